@@ -1,0 +1,35 @@
+# Quillaby: make run (install, build, play) and make test (install, build, test).
+PACKAGES := cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core \
+  libsdl2-mixer-dev libbox2d-dev libsqlite3-dev libtomlplusplus-dev libcli11-dev libimgui-dev \
+  libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick sqlite3
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: deps build run test sanitize clean format
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -z "$$missing" ]; then exit 0; fi; \
+	if [ "$$(id -u)" = 0 ]; then SUDO=; elif command -v sudo >/dev/null 2>&1; then SUDO=sudo; \
+	else echo "missing packages; install them with: apt-get install $$missing" >&2; exit 1; fi; \
+	$$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing
+
+build:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: deps build
+	./$(BUILD)/quillaby
+
+test: deps build
+	cd $(BUILD) && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+
+sanitize: deps
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DQUILLABY_SANITIZE=ON -DQUILLABY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
+
+format:
+	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,64 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillaby";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quillaby";
+    return "quillaby-data";
+}
+
+std::string DefaultConfigDir() {
+    // Next to the program first (an installed copy), then the source tree it was built from.
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (auto dir : {exe.parent_path() / "config", exe.parent_path().parent_path() / "config"})
+            if (std::filesystem::exists(dir / "scene.toml", ec)) return dir.string();
+    }
+    return std::string(QUILLABY_SOURCE_DIR) + "/config";
+}
+
+std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
+    CLI::App app{"Quillaby: steer the snake up an endless field of numbered blocks."};
+    app.set_version_flag("--version", std::string("quillaby ") + QUILLABY_VERSION);
+    app.add_flag("--headless", out.headless, "run without a window or audio device, fixed 1/60 s frames");
+    app.add_flag("--autoplay", out.autoplay, "let the autopilot play");
+    app.add_option("--runs", out.runs, "stop after N runs")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", out.seconds, "stop after S seconds of game time")->check(CLI::PositiveNumber);
+    app.add_option("--frames", out.frames, "stop after F frames")->check(CLI::PositiveNumber);
+    uint64_t seed = 0;
+    auto* seedOpt = app.add_option("--seed", seed, "seed of the random draws (a run repeats exactly)");
+    out.dataDir = DefaultDataDir();
+    app.add_option("--data-dir", out.dataDir, "folder of the saved progress")->capture_default_str();
+    out.configDir = DefaultConfigDir();
+    app.add_option("--config", out.configDir, "folder with scene.toml and services.toml")
+        ->check(CLI::ExistingDirectory)
+        ->capture_default_str();
+    app.add_flag("--summary", out.summary, "print one JSON line per run and a closing line with totals");
+    app.add_option("--screenshot", out.screenshot, "write the last frame as PNG to FILE");
+    app.add_option("--log-file", out.logFile, "write every log message to FILE, one per line");
+    app.add_option("--width", out.width, "window width in pixels")->check(CLI::Range(160, 8192));
+    app.add_option("--height", out.height, "window height in pixels")->check(CLI::Range(160, 8192));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << "quillaby " << QUILLABY_VERSION << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        // One line: the argument and what was expected.
+        std::string msg = e.what();
+        std::replace(msg.begin(), msg.end(), '\n', ' ');
+        std::cerr << "quillaby: " << msg << " (see --help)\n";
+        return 2;
+    }
+    if (seedOpt->count() > 0) out.seed = seed;
+    return std::nullopt;
+}

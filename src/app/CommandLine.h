@@ -1,0 +1,28 @@
+#pragma once
+// The program's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct CommandLine {
+    bool headless = false;
+    bool autoplay = false;
+    long runs = 0;      // 0: unbounded
+    double seconds = 0; // 0: unbounded
+    long frames = 0;    // 0: unbounded
+    std::optional<uint64_t> seed;
+    std::string dataDir;
+    std::string configDir;
+    bool summary = false;
+    std::string screenshot;
+    std::string logFile;
+    int width = 540;
+    int height = 960;
+};
+
+// Parses argv. Returns the exit code to stop with (0 after --help/--version, 2 for bad arguments,
+// with one line printed), or nothing to go on.
+std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out);
+// $XDG_DATA_HOME/quillaby, else ~/.local/share/quillaby.
+std::string DefaultDataDir();
+std::string DefaultConfigDir();

@@ -1,0 +1,5 @@
+#pragma once
+#include "app/CommandLine.h"
+
+// Runs the game as the command line asks; returns the process exit code.
+int RunProgram(const CommandLine& cl);

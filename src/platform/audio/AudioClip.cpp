@@ -1,0 +1,135 @@
+#include "platform/audio/AudioClip.h"
+
+#include "platform/engine/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace eng {
+namespace {
+
+void PutU16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v & 0xff));
+    out.push_back(uint8_t((v >> 8) & 0xff));
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    PutU16(out, v & 0xffff);
+    PutU16(out, v >> 16);
+}
+void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+constexpr int kMaxSampleRate = 384000;
+
+} // namespace
+
+AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate, int channels)
+    : _name(std::move(name)), _samples(std::move(samples)), _sampleRate(sampleRate), _channels(channels) {
+    _length = double(frameCount()) / double(_sampleRate);
+}
+
+AudioClip::~AudioClip() { ReleaseChunk(); }
+
+std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, std::vector<int16_t> samples, int sampleRate,
+                                              int channels) {
+    if (channels != 1 && channels != 2) {
+        Log::Error("audio: clip '" + name + "': channels is " + std::to_string(channels) + ", expected 1 or 2");
+        return nullptr;
+    }
+    if (sampleRate <= 0 || sampleRate > kMaxSampleRate) {
+        Log::Error("audio: clip '" + name + "': sample rate is " + std::to_string(sampleRate) +
+                   " Hz, expected 1.." + std::to_string(kMaxSampleRate));
+        return nullptr;
+    }
+    if (samples.size() % std::size_t(channels) != 0) {
+        Log::Error("audio: clip '" + name + "': " + std::to_string(samples.size()) +
+                   " samples is not a whole number of stereo frames");
+        return nullptr;
+    }
+    return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(samples), sampleRate, channels));
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromWavFile(const std::string& path) {
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+        Log::Error("audio: cannot load WAV file '" + path + "': " + SDL_GetError());
+        return nullptr;
+    }
+    // Keep what the game can pan: more than two channels fold down to stereo.
+    const int channels = spec.channels >= 2 ? 2 : 1;
+    SDL_AudioCVT cvt;
+    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels),
+                                        spec.freq);
+    if (built < 0) {
+        Log::Error("audio: cannot convert WAV file '" + path + "': " + SDL_GetError());
+        SDL_FreeWAV(data);
+        return nullptr;
+    }
+    std::vector<uint8_t> work(std::size_t(bytes) * std::size_t(std::max(1, cvt.len_mult)));
+    if (bytes > 0) std::memcpy(work.data(), data, bytes);
+    SDL_FreeWAV(data);
+    std::size_t outBytes = bytes;
+    if (built == 1) {
+        cvt.buf = work.data();
+        cvt.len = int(bytes);
+        if (SDL_ConvertAudio(&cvt) < 0) {
+            Log::Error("audio: cannot convert WAV file '" + path + "': " + SDL_GetError());
+            return nullptr;
+        }
+        outBytes = std::size_t(cvt.len_cvt);
+    }
+    const std::size_t frameBytes = sizeof(int16_t) * std::size_t(channels);
+    std::vector<int16_t> samples((outBytes / frameBytes) * std::size_t(channels));
+    if (!samples.empty()) std::memcpy(samples.data(), work.data(), samples.size() * sizeof(int16_t));
+    return FromPcm(path, std::move(samples), spec.freq, channels);
+}
+
+std::vector<uint8_t> AudioClip::EncodeWav() const {
+    const uint32_t dataBytes = uint32_t(_samples.size() * sizeof(int16_t));
+    std::vector<uint8_t> out;
+    out.reserve(44 + dataBytes);
+    PutTag(out, "RIFF");
+    PutU32(out, 36 + dataBytes);
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    PutU32(out, 16);
+    PutU16(out, 1); // integer PCM
+    PutU16(out, uint32_t(_channels));
+    PutU32(out, uint32_t(_sampleRate));
+    PutU32(out, uint32_t(_sampleRate * _channels * 2));
+    PutU16(out, uint32_t(_channels * 2));
+    PutU16(out, 16);
+    PutTag(out, "data");
+    PutU32(out, dataBytes);
+    for (int16_t s : _samples) PutU16(out, uint16_t(s));
+    return out;
+}
+
+Mix_Chunk* AudioClip::ChunkFor(uint64_t deviceGeneration) {
+    if (_chunkGeneration != deviceGeneration) {
+        // Made for a device that has since closed (its format may differ): start over.
+        ReleaseChunk();
+        _chunkGeneration = deviceGeneration;
+        _chunkFailed = false;
+    }
+    if (_chunk || _chunkFailed || _samples.empty()) return _chunk;
+    const std::vector<uint8_t> wav = EncodeWav();
+    // SDL_mixer copies and converts the samples to the device format, so the image may go now.
+    _chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+    if (!_chunk) {
+        _chunkFailed = true;
+        Log::Error("audio: clip '" + _name + "' cannot be prepared for the audio device: " + Mix_GetError());
+    }
+    return _chunk;
+}
+
+void AudioClip::ReleaseChunk() {
+    if (_chunk) Mix_FreeChunk(_chunk);
+    _chunk = nullptr;
+}
+
+} // namespace eng

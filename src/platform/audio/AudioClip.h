@@ -1,0 +1,65 @@
+#pragma once
+// A sound: 16-bit PCM samples kept in memory, shared by everyone who plays it
+// (std::shared_ptr<AudioClip>). Its name and length are known with or without an audio device;
+// the device's copy (converted to the device format) is made the first time the clip is played
+// on an open device and dropped when the device closes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Mix_Chunk; // SDL_mixer's sound, opaque here
+
+namespace eng {
+
+class AudioSystem;
+
+class AudioClip {
+public:
+    // Interleaved samples (left, right for stereo). sampleRate in Hz (> 0); channels 1 or 2; the
+    // sample count must be a whole number of frames. Bad input logs one error naming the clip and
+    // gives nullptr.
+    static std::shared_ptr<AudioClip> FromPcm(std::string name, std::vector<int16_t> samples, int sampleRate,
+                                              int channels);
+    // Any WAV that SDL reads (8/16/32-bit, float, 1..8 channels), kept as 16-bit mono or stereo at
+    // the file's rate. Named after the path. A missing or unreadable file logs one error naming the
+    // file and gives nullptr.
+    static std::shared_ptr<AudioClip> FromWavFile(const std::string& path);
+
+    ~AudioClip();
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
+    const std::string& name() const { return _name; }
+    // Seconds.
+    double length() const { return _length; }
+    int sampleRate() const { return _sampleRate; }
+    int channels() const { return _channels; }
+    // Interleaved, as given to FromPcm.
+    const std::vector<int16_t>& samples() const { return _samples; }
+    // Number of frames (samples per channel).
+    std::size_t frameCount() const { return _samples.size() / std::size_t(_channels); }
+
+    // The clip as a canonical 16-bit PCM WAV file image (44-byte header, little-endian).
+    std::vector<uint8_t> EncodeWav() const;
+
+private:
+    friend class AudioSystem;
+    AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate, int channels);
+
+    // The device copy for the device opened as `deviceGeneration`, made on first use; nullptr when
+    // SDL_mixer refuses it (logged once per device).
+    Mix_Chunk* ChunkFor(uint64_t deviceGeneration);
+    void ReleaseChunk();
+
+    std::string _name;
+    std::vector<int16_t> _samples;
+    int _sampleRate = 0;
+    int _channels = 1;
+    double _length = 0.0;
+    Mix_Chunk* _chunk = nullptr;
+    uint64_t _chunkGeneration = 0;
+    bool _chunkFailed = false;
+};
+
+} // namespace eng

@@ -1,0 +1,63 @@
+#include "platform/engine/Log.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace eng {
+namespace {
+struct LogState {
+    Log::Listener listener;
+    std::FILE* file = nullptr;
+    bool toStderr = true;
+    ~LogState() {
+        if (file) std::fclose(file);
+    }
+};
+LogState& State() {
+    static LogState state;
+    return state;
+}
+const char* Prefix(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+} // namespace
+
+void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
+void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
+void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+
+void Log::Write(LogLevel level, std::string_view message) {
+    auto& s = State();
+    if (s.toStderr) std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), int(message.size()), message.data());
+    if (s.file) {
+        std::fprintf(s.file, "%.*s\n", int(message.size()), message.data());
+        std::fflush(s.file);
+    }
+    if (s.listener) {
+        // Copy first: a listener may replace itself while it runs.
+        auto listener = s.listener;
+        listener(level, std::string(message));
+    }
+}
+
+void Log::SetListener(Listener listener) { State().listener = std::move(listener); }
+
+bool Log::SetFile(const std::string& path) {
+    auto& s = State();
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    if (path.empty()) return true;
+    s.file = std::fopen(path.c_str(), "a");
+    return s.file != nullptr;
+}
+
+void Log::SetStderrEnabled(bool enabled) { State().toStderr = enabled; }
+
+} // namespace eng

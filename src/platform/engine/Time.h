@@ -1,0 +1,26 @@
+#pragma once
+// Game time. Game rules read time only from here, never from the wall clock.
+// The frame loop advances it; times are seconds.
+namespace eng {
+
+class Time {
+public:
+    static double Now();                // scaled game time since the engine started
+    static float DeltaTime();           // scaled frame time (0 while paused); the fixed step inside FixedUpdate
+    static float FixedDeltaTime();      // physics step length
+    static double UnscaledTime();
+    static float UnscaledDeltaTime();
+    static float TimeScale();
+    static void SetTimeScale(float scale); // 0 pauses game time, timed waits and physics
+    static long FrameCount();
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int fps);
+
+    // Driven by the frame loop only.
+    static void SetFixedDeltaTime(float dt);
+    static void BeginFrame(float unscaledDelta);
+    static void SetInFixedStep(bool inFixed);
+    static void Reset();
+};
+
+} // namespace eng

@@ -1,0 +1,39 @@
+#pragma once
+// One-finger touch input and keys. Screen positions are pixels with the origin at the bottom-left
+// of the play area. The desktop feeds it from the mouse (a drag is a finger), the arrow keys (a
+// finger sliding at a fixed rate) and touch devices; tests and the autopilot inject the same way.
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace eng {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position;
+    Vec2 deltaPosition; // movement since the last frame, pixels
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key { Left, Right, Escape, P, F11, Space, Return, Backquote, Count };
+
+class Input {
+public:
+    static int TouchCount();
+    static Touch GetTouch(int index);
+    static bool GetKey(Key key);
+    static bool GetKeyDown(Key key); // went down this frame
+
+    // Fed by back ends and tests between frames. A finger that is down keeps its position until moved.
+    static void SetFinger(int fingerId, bool down, Vec2 position);
+    static void SetKey(Key key, bool down);
+    // Arrow keys slide a virtual finger by this many pixels per second.
+    static void SetKeyboardSlideSpeed(float pixelsPerSecond);
+    // Turns the fed state into this frame's touches; called once per frame by the engine.
+    static void BeginFrame(float unscaledDelta);
+    static void Clear();
+};
+
+} // namespace eng

@@ -1,0 +1,80 @@
+#include "platform/physics/PhysicsSystem.h"
+
+#include <vector>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/ComponentList.h"
+#include "platform/engine/GameObject.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+
+namespace eng {
+namespace {
+std::unique_ptr<PhysicsWorld>& WorldPtr() {
+    static std::unique_ptr<PhysicsWorld> world = std::make_unique<PhysicsWorld>();
+    return world;
+}
+bool g_dispatching = false;
+
+enum class Kind { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
+
+void Send(GameObject& to, GameObject& other, Kind kind) {
+    std::vector<Ref<Behaviour>> targets;
+    for (auto& c : to.Components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.emplace_back(b);
+    Ref<GameObject> otherRef(&other);
+    for (auto& r : targets) {
+        Behaviour* b = r.Get();
+        if (!b || !otherRef || !b->IsActiveAndEnabled()) continue;
+        switch (kind) {
+        case Kind::CollisionEnter: b->OnCollisionEnter(other); break;
+        case Kind::CollisionExit: b->OnCollisionExit(other); break;
+        case Kind::TriggerEnter: b->OnTriggerEnter(other); break;
+        case Kind::TriggerExit: b->OnTriggerExit(other); break;
+        }
+    }
+}
+
+void Dispatch(std::vector<ContactRecord> records) {
+    for (const auto& r : records) {
+        Collider2D* a = Collider2D::FromUserData(r.userA);
+        Collider2D* b = Collider2D::FromUserData(r.userB);
+        if (!a || !b || !a->gameObject || !b->gameObject) continue;
+        Ref<GameObject> ga(a->gameObject), gb(b->gameObject);
+        const Kind kind = r.sensor ? (r.begin ? Kind::TriggerEnter : Kind::TriggerExit)
+                                   : (r.begin ? Kind::CollisionEnter : Kind::CollisionExit);
+        Send(*ga, *gb, kind);
+        if (ga && gb) Send(*gb, *ga, kind);
+    }
+}
+} // namespace
+
+PhysicsWorld& PhysicsSystem::World() { return *WorldPtr(); }
+
+void PhysicsSystem::ResetWorld() { WorldPtr() = std::make_unique<PhysicsWorld>(); }
+
+void PhysicsSystem::Step(float dt) {
+    // Copies: a sync may not add or remove components, but stay safe against it.
+    auto bodies = ComponentList<Rigidbody2D>::All();
+    for (auto* rb : bodies)
+        if (rb->gameObject && rb->gameObject->ActiveInHierarchy()) rb->BeforeStep(dt);
+    auto colliders = ComponentList<Collider2D>::All();
+    for (auto* c : colliders) c->Sync();
+    DispatchPending(); // end contacts of colliders the sync switched off
+    World().Step(dt);
+    for (auto* rb : ComponentList<Rigidbody2D>::All())
+        if (rb->gameObject && rb->gameObject->ActiveInHierarchy()) rb->AfterStep();
+    g_dispatching = true;
+    Dispatch(World().TakeContacts());
+    g_dispatching = false;
+}
+
+void PhysicsSystem::DispatchPending() {
+    // A handler that disables a collider gets its end contacts with the next dispatch, not nested.
+    if (g_dispatching) return;
+    g_dispatching = true;
+    Dispatch(World().TakeContacts());
+    g_dispatching = false;
+}
+
+} // namespace eng

@@ -1,0 +1,30 @@
+#pragma once
+// The orthographic play-field camera. Its object's position is the centre of the view.
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Color.h"
+#include "platform/engine/Math.h"
+
+namespace eng {
+
+class Camera : public Component {
+public:
+    Camera();
+    ~Camera() override;
+
+    float orthographicSize = 5; // half the visible height, world units
+    Color backgroundColor{0.1f, 0.1f, 0.15f, 1};
+
+    float Aspect() const; // width / height of the play area
+    int PixelWidth() const;
+    int PixelHeight() const;
+    // Screen pixels (origin bottom-left of the play area, z ignored) to world units.
+    Vec3 ScreenToWorldPoint(Vec3 screen) const;
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    float PixelsPerUnit() const;
+
+    // The first camera created, unless another was made main.
+    static Camera* Main();
+    void MakeMain();
+};
+
+} // namespace eng

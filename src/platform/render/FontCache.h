@@ -1,0 +1,60 @@
+#pragma once
+// Text for the renderer. Fonts are opened per whole pixel size; rendered strings are kept as white
+// textures (the renderer tints them when drawing, so one texture serves every colour) in a
+// least-recently-used cache with a fixed bound, so score texts that change every frame do not pile up.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Texture;
+
+// Where the text box sits relative to the x given to a draw call: its left edge, its centre or its
+// right edge. Lines of a multi-line text are aligned the same way inside the box.
+enum class TextAlign { Left, Center, Right };
+
+class FontCache {
+public:
+    // Turns a rendered SDL_Surface (opaque here; the caller keeps ownership) into a texture, or null.
+    using TextureMaker = std::function<std::shared_ptr<Texture>(void* sdlSurface)>;
+
+    static constexpr std::size_t kDefaultCapacity = 512;
+    // Larger requests are rendered at this size and scaled by the caller.
+    static constexpr int kMaxPixelSize = 256;
+
+    // Empty paths mean the standard font folders (DejaVu Sans and DejaVu Sans Bold). A given regular
+    // font with no bold one uses the regular font in synthetic bold. With no usable font one error is
+    // logged here and every text then renders as nothing.
+    explicit FontCache(TextureMaker makeTexture, std::string regularPath = "", std::string boldPath = "",
+                       std::size_t capacity = kDefaultCapacity);
+    ~FontCache();
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    bool hasFont() const { return !_regularPath.empty(); }
+    const std::string& regularPath() const { return _regularPath; }
+
+    // The white texture of `utf8` at `pixelSize` (the font's em size in pixels, clamped to
+    // [1, kMaxPixelSize]); '\n' starts a new line, aligned by `align`. Null for empty text, without a
+    // font, or when rendering fails.
+    std::shared_ptr<Texture> Get(const std::string& utf8, int pixelSize, bool bold, TextAlign align);
+    // The box Get would return, in pixels at `pixelSize`; 0 x 0 without a font. Empty text is 0 wide
+    // and one line tall.
+    void Measure(const std::string& utf8, int pixelSize, bool bold, int& w, int& h);
+
+    std::size_t cachedTextCount() const;
+    std::size_t capacity() const { return _capacity; }
+
+    // The first existing DejaVu Sans (or Bold) file in the usual font folders, or "".
+    static std::string FindSystemFont(bool bold);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    std::string _regularPath;
+    std::size_t _capacity;
+};
+
+} // namespace eng

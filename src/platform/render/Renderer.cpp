@@ -1,0 +1,371 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/engine/Log.h"
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+
+namespace eng {
+namespace {
+
+// SDL_image is started once for all renderers and stopped with the last; IMG_Quit is not counted by
+// SDL_image itself. SDL_ttf counts its own starts (FontCache), SDL counts video (Window), and the
+// offscreen path needs neither a display nor SDL's video subsystem.
+int gMediaUsers = 0;
+
+void AcquireMedia() {
+    if (gMediaUsers++ > 0) return;
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        Log::Warning(std::string("Renderer: SDL_image has no PNG support (") + SDL_GetError() + ")");
+}
+
+void ReleaseMedia() {
+    if (--gMediaUsers == 0) IMG_Quit();
+}
+
+// More rasterised sprites than this and the ones nobody holds any more are dropped (a window resize
+// makes every sprite again at the new size).
+constexpr std::size_t kSvgCacheSoftLimit = 256;
+// Larger sprites are a size bug, not art; refuse them before allocating.
+constexpr int kMaxTextureSide = 8192;
+
+struct SvgKey {
+    std::size_t hash;
+    std::size_t length;
+    int w, h;
+    bool operator==(const SvgKey&) const = default;
+};
+struct SvgKeyHash {
+    std::size_t operator()(const SvgKey& k) const {
+        std::size_t h = k.hash;
+        for (std::size_t v : {k.length, std::size_t(k.w), std::size_t(k.h)}) h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+
+Uint8 ToByte(float v) {
+    if (!(v > 0.0f)) return 0; // also NaN
+    if (v >= 1.0f) return 255;
+    return Uint8(std::lround(v * 255.0f));
+}
+
+std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+} // namespace
+
+struct Renderer::Impl {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr; // the offscreen target, owned; null for a window
+    bool mediaAcquired = false;
+    // Textures hold a weak reference: once this goes they know SDL freed them with the renderer.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    std::unique_ptr<FontCache> fonts;
+    std::unordered_map<SvgKey, std::shared_ptr<Texture>, SvgKeyHash> svgs;
+
+    ~Impl() {
+        fonts.reset();
+        svgs.clear();
+        alive.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+        if (mediaAcquired) ReleaseMedia();
+    }
+
+    std::shared_ptr<Texture> MakeTexture(SDL_Surface* from) {
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, from);
+        if (!texture) return nullptr;
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        return std::shared_ptr<Texture>(new Texture(texture, from->w, from->h, alive));
+    }
+
+    std::unique_ptr<FontCache> MakeFonts(std::string regular = "", std::string bold = "") {
+        return std::make_unique<FontCache>([this](void* s) { return MakeTexture(static_cast<SDL_Surface*>(s)); },
+                                           std::move(regular), std::move(bold));
+    }
+
+    bool Usable(const Texture& texture) const {
+        return texture.valid() && texture.width() > 0 && texture.height() > 0;
+    }
+
+    void Copy(const Texture& texture, const SDL_Rect* src, float cx, float cy, float w, float h,
+              float rotationDeg, Color tint) {
+        if (!Usable(texture) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(w) ||
+            !std::isfinite(h) || w == 0.0f || h == 0.0f)
+            return;
+        int flip = SDL_FLIP_NONE;
+        if (w < 0) {
+            w = -w;
+            flip |= SDL_FLIP_HORIZONTAL;
+        }
+        if (h < 0) {
+            h = -h;
+            flip |= SDL_FLIP_VERTICAL;
+        }
+        auto* sdl = static_cast<SDL_Texture*>(texture.sdlTexture());
+        // The texture is shared by every drawer; its tint is set per draw.
+        SDL_SetTextureColorMod(sdl, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
+        SDL_SetTextureAlphaMod(sdl, ToByte(tint.a));
+        SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+        const double angle = std::isfinite(rotationDeg) ? double(rotationDeg) : 0.0;
+        SDL_RenderCopyExF(renderer, sdl, src, &dst, angle, nullptr, SDL_RendererFlip(flip));
+    }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int w, int h) {
+    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) {
+        Log::Error("Renderer: offscreen size " + SizeText(w, h) + " is outside 1.." +
+                   std::to_string(kMaxTextureSide));
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    AcquireMedia();
+    impl->mediaAcquired = true;
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!impl->surface) {
+        Log::Error("Renderer: cannot make a " + SizeText(w, h) + " offscreen surface (" + SDL_GetError() + ")");
+        return nullptr;
+    }
+    impl->renderer = SDL_CreateSoftwareRenderer(impl->surface);
+    if (!impl->renderer) {
+        Log::Error(std::string("Renderer: cannot make the software renderer (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    impl->fonts = impl->MakeFonts();
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window) {
+    auto* sdlWindow = static_cast<SDL_Window*>(window.sdlWindow());
+    auto impl = std::make_unique<Impl>();
+    AcquireMedia();
+    impl->mediaAcquired = true;
+    impl->renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!impl->renderer) {
+        Log::Info(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "), using software");
+        impl->renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!impl->renderer) {
+        Log::Error(std::string("Renderer: cannot make a renderer for the window (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(impl->renderer, &info) == 0)
+        Log::Info(std::string("Renderer: using ") + (info.name ? info.name : "?"));
+    impl->fonts = impl->MakeFonts();
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+int Renderer::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
+    return w;
+}
+
+int Renderer::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
+    return h;
+}
+
+bool Renderer::offscreen() const { return _impl->surface != nullptr; }
+void* Renderer::sdlRenderer() const { return _impl->renderer; }
+
+void Renderer::Clear(Color color) {
+    SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+    SDL_RenderClear(_impl->renderer);
+}
+
+std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixelW, int pixelH,
+                                           std::string_view sourceName) {
+    const SvgKey key{std::hash<std::string>{}(svgText), svgText.size(), pixelW, pixelH};
+    auto& svgs = _impl->svgs;
+    if (auto it = svgs.find(key); it != svgs.end()) return it->second;
+
+    std::shared_ptr<Texture> texture;
+    if (pixelW <= 0 || pixelH <= 0 || pixelW > kMaxTextureSide || pixelH > kMaxTextureSide) {
+        Log::Error("Renderer: " + std::string(sourceName) + ": size " + SizeText(pixelW, pixelH) +
+                   " is outside 1.." + std::to_string(kMaxTextureSide));
+    } else if (SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), int(svgText.size()))) {
+        SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
+        SDL_RWclose(rw); // IMG_LoadSizedSVG_RW leaves it open
+        if (!surface) {
+            Log::Error("Renderer: " + std::string(sourceName) + ": not a readable SVG (" + SDL_GetError() + ")");
+        } else {
+            texture = _impl->MakeTexture(surface);
+            SDL_FreeSurface(surface);
+            if (!texture)
+                Log::Error("Renderer: " + std::string(sourceName) + ": cannot make a texture (" + SDL_GetError() +
+                           ")");
+        }
+    } else {
+        Log::Error("Renderer: " + std::string(sourceName) + ": " + SDL_GetError());
+    }
+
+    if (svgs.size() >= kSvgCacheSoftLimit)
+        std::erase_if(svgs, [](const auto& entry) { return entry.second.use_count() <= 1; });
+    svgs.emplace(key, texture); // failures too: asked again, they stay quiet
+    return texture;
+}
+
+std::shared_ptr<Texture> Renderer::LoadSvgFile(const std::string& path, int pixelW, int pixelH) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error("Renderer: cannot read SVG file '" + path + "'");
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return LoadSvg(text.str(), pixelW, pixelH, "SVG file '" + path + "'");
+}
+
+std::shared_ptr<Texture> Renderer::LoadPng(const std::string& path) {
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface) {
+        Log::Error("Renderer: cannot load PNG '" + path + "' (" + SDL_GetError() + ")");
+        return nullptr;
+    }
+    auto texture = _impl->MakeTexture(surface);
+    SDL_FreeSurface(surface);
+    if (!texture) Log::Error("Renderer: cannot make a texture from '" + path + "' (" + SDL_GetError() + ")");
+    return texture;
+}
+
+void Renderer::DrawTexture(const Texture& texture, float centerX, float centerY, float w, float h,
+                           float rotationDeg, Color tint) {
+    _impl->Copy(texture, nullptr, centerX, centerY, w, h, rotationDeg, tint);
+}
+
+void Renderer::DrawTextureRegion(const Texture& texture, float srcX, float srcY, float srcW, float srcH,
+                                 float centerX, float centerY, float w, float h, float rotationDeg,
+                                 Color tint) {
+    if (!_impl->Usable(texture)) return;
+    // SDL takes whole texels for the source.
+    const float tw = float(texture.width()), th = float(texture.height());
+    const float x0 = std::clamp(srcX, 0.0f, 1.0f) * tw, y0 = std::clamp(srcY, 0.0f, 1.0f) * th;
+    const float x1 = std::clamp(srcX + srcW, 0.0f, 1.0f) * tw, y1 = std::clamp(srcY + srcH, 0.0f, 1.0f) * th;
+    if (!(x1 > x0) || !(y1 > y0)) return;
+    const int left = int(std::lround(x0)), top = int(std::lround(y0));
+    const SDL_Rect src{left, top, std::max(1, int(std::lround(x1)) - left), std::max(1, int(std::lround(y1)) - top)};
+    _impl->Copy(texture, &src, centerX, centerY, w, h, rotationDeg, tint);
+}
+
+void Renderer::DrawTextureFill(const Texture& texture, float centerX, float centerY, float w, float h,
+                               float fillFraction, bool horizontal, Color tint) {
+    const float f = std::isfinite(fillFraction) ? std::clamp(fillFraction, 0.0f, 1.0f) : 0.0f;
+    if (f <= 0.0f) return;
+    if (horizontal) {
+        const float left = centerX - w * 0.5f;
+        DrawTextureRegion(texture, 0, 0, f, 1, left + w * f * 0.5f, centerY, w * f, h, 0, tint);
+    } else {
+        const float bottom = centerY + h * 0.5f;
+        DrawTextureRegion(texture, 0, 1 - f, 1, f, centerX, bottom - h * f * 0.5f, w, h * f, 0, tint);
+    }
+}
+
+void Renderer::FillRect(float x, float y, float w, float h, Color color) {
+    if (!(w > 0) || !(h > 0) || !std::isfinite(x) || !std::isfinite(y)) return;
+    SDL_SetRenderDrawBlendMode(_impl->renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+    const SDL_FRect rect{x, y, w, h};
+    SDL_RenderFillRectF(_impl->renderer, &rect);
+}
+
+void Renderer::SetClip(float x, float y, float w, float h) {
+    SDL_Rect rect{0, 0, 0, 0};
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) {
+        // Whole pixels that the rectangle touches at all.
+        const int left = int(std::floor(x)), top = int(std::floor(y));
+        rect = SDL_Rect{left, top, int(std::ceil(x + w)) - left, int(std::ceil(y + h)) - top};
+    }
+    SDL_RenderSetClipRect(_impl->renderer, &rect);
+}
+
+void Renderer::ClearClip() { SDL_RenderSetClipRect(_impl->renderer, nullptr); }
+
+namespace {
+// Fonts are rendered at whole sizes and the texture scaled to the exact requested height, so text
+// grows smoothly with the window.
+bool TextScale(float pixelHeight, int& size, float& scale) {
+    if (!std::isfinite(pixelHeight) || pixelHeight < 0.5f) return false;
+    size = std::clamp(int(std::lround(pixelHeight)), 1, FontCache::kMaxPixelSize);
+    scale = pixelHeight / float(size);
+    return true;
+}
+} // namespace
+
+void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, float pixelHeight, Color color,
+                        TextAlign align, bool bold) {
+    int size = 0;
+    float scale = 1;
+    if (!_impl->fonts || !TextScale(pixelHeight, size, scale)) return;
+    auto texture = _impl->fonts->Get(utf8, size, bold, align);
+    if (!texture) return;
+    const float w = float(texture->width()) * scale, h = float(texture->height()) * scale;
+    const float left = align == TextAlign::Left ? centerX : align == TextAlign::Center ? centerX - w * 0.5f : centerX - w;
+    _impl->Copy(*texture, nullptr, left + w * 0.5f, centerY, w, h, 0, color);
+}
+
+void Renderer::MeasureText(const std::string& utf8, float pixelHeight, bool bold, float& w, float& h) {
+    w = h = 0;
+    int size = 0;
+    float scale = 1;
+    if (!_impl->fonts || !TextScale(pixelHeight, size, scale)) return;
+    int iw = 0, ih = 0;
+    _impl->fonts->Measure(utf8, size, bold, iw, ih);
+    w = float(iw) * scale;
+    h = float(ih) * scale;
+}
+
+bool Renderer::SetFontFiles(const std::string& regularPath, const std::string& boldPath) {
+    if (regularPath.empty()) {
+        Log::Error("Renderer: no regular font file given");
+        return false;
+    }
+    auto fonts = _impl->MakeFonts(regularPath, boldPath);
+    if (!fonts->hasFont()) return false;
+    _impl->fonts = std::move(fonts);
+    return true;
+}
+
+bool Renderer::hasFont() const { return _impl->fonts && _impl->fonts->hasFont(); }
+std::size_t Renderer::cachedTextCount() const { return _impl->fonts ? _impl->fonts->cachedTextCount() : 0; }
+std::size_t Renderer::textCacheCapacity() const { return _impl->fonts ? _impl->fonts->capacity() : 0; }
+
+bool Renderer::SavePng(const std::string& path) {
+    const int w = width(), h = height();
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = shot && SDL_RenderReadPixels(_impl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                           shot->pitch) == 0;
+    ok = ok && IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) Log::Error("Renderer: cannot write screenshot '" + path + "' (" + SDL_GetError() + ")");
+    if (shot) SDL_FreeSurface(shot);
+    return ok;
+}
+
+bool Renderer::ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return false;
+    const SDL_Rect rect{x, y, 1, 1};
+    Uint32 pixel = 0;
+    if (SDL_RenderReadPixels(_impl->renderer, &rect, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) != 0) return false;
+    r = Uint8(pixel >> 16);
+    g = Uint8(pixel >> 8);
+    b = Uint8(pixel);
+    return true;
+}
+
+void Renderer::Present() { SDL_RenderPresent(_impl->renderer); }
+
+} // namespace eng

@@ -1,0 +1,103 @@
+#pragma once
+// The low-level 2-D renderer: textures from SVG and PNG, tinted and rotated quads, rectangles, clipped
+// regions, text and screenshots. All coordinates are pixels of the output, x right and y down, origin
+// at the top-left; the camera converts world units to these. Two back ends: a window (accelerated
+// with vsync, software if that fails) and offscreen (SDL's software renderer onto a surface, no
+// display needed) for headless runs and screenshot tests.
+#include "platform/engine/Color.h"
+#include "platform/render/FontCache.h"
+#include "platform/render/Texture.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class Window;
+
+class Renderer {
+public:
+    // Null, with one error line, when the size is not positive or SDL cannot make the renderer.
+    static std::unique_ptr<Renderer> CreateOffscreen(int w, int h);
+    // The window must outlive the renderer. SDL_RENDER_DRIVER picks a driver (SDL reads it itself).
+    static std::unique_ptr<Renderer> CreateForWindow(Window& window);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Output size in pixels, read every call so a resized window is followed.
+    int width() const;
+    int height() const;
+    bool offscreen() const;
+
+    // Fills the whole target, ignoring the clip rectangle.
+    void Clear(Color color);
+
+    // Rasterises SVG source to fit pixelW x pixelH, keeping the picture's aspect (the texture may be
+    // smaller on one side; DrawTexture still stretches it to any box). Cached by (text, size): the same
+    // sprite at the same size again is the same texture. Null with one error line (naming
+    // `sourceName`) on bad SVG or size; a bad SVG is remembered, so asking each frame stays quiet.
+    std::shared_ptr<Texture> LoadSvg(const std::string& svgText, int pixelW, int pixelH,
+                                     std::string_view sourceName = "SVG text");
+    std::shared_ptr<Texture> LoadSvgFile(const std::string& path, int pixelW, int pixelH);
+    // Not cached: keep the handle. Null with an error line naming the file on failure.
+    std::shared_ptr<Texture> LoadPng(const std::string& path);
+
+    // Draws the texture stretched to w x h centred on (centerX, centerY), turned clockwise on screen by
+    // rotationDeg about that centre, multiplied by tint (alpha is opacity). A negative w or h mirrors.
+    void DrawTexture(const Texture& texture, float centerX, float centerY, float w, float h,
+                     float rotationDeg = 0, Color tint = {});
+    // Like DrawTexture, from the part of the texture at (srcX, srcY) sized srcW x srcH, all fractions of
+    // the texture (0..1, y down); rotation turns about the destination's centre.
+    void DrawTextureRegion(const Texture& texture, float srcX, float srcY, float srcW, float srcH,
+                           float centerX, float centerY, float w, float h, float rotationDeg = 0,
+                           Color tint = {});
+    // A progress-bar fill: of the w x h image centred on (centerX, centerY), only the first
+    // fillFraction (clamped to 0..1) is drawn, from the left when horizontal, else from the bottom,
+    // without squashing the picture.
+    void DrawTextureFill(const Texture& texture, float centerX, float centerY, float w, float h,
+                         float fillFraction, bool horizontal, Color tint = {});
+    // Top-left corner and size, blended by the colour's alpha.
+    void FillRect(float x, float y, float w, float h, Color color);
+
+    // Later draws (not Clear) touch only this rectangle (top-left and size), until ClearClip.
+    void SetClip(float x, float y, float w, float h);
+    void ClearClip();
+
+    // pixelHeight is the font size (em) in pixels; the drawn box is about 1.17 times taller (the line
+    // height). The box is vertically centred on centerY; centerX is its left edge, centre or right
+    // edge by align. '\n' breaks lines. Without a font nothing is drawn (one error at start-up).
+    void DrawText(const std::string& utf8, float centerX, float centerY, float pixelHeight, Color color,
+                  TextAlign align = TextAlign::Center, bool bold = false);
+    // The box DrawText would fill, in pixels; 0 x 0 without a font.
+    void MeasureText(const std::string& utf8, float pixelHeight, bool bold, float& w, float& h);
+    // Replaces the system DejaVu fonts (e.g. with the game's own). An empty bold path means synthetic
+    // bold. False, with an error naming the file, when the regular font cannot be opened; the
+    // current fonts stay.
+    bool SetFontFiles(const std::string& regularPath, const std::string& boldPath);
+    bool hasFont() const;
+    // Rendered strings currently cached, never above textCacheCapacity().
+    std::size_t cachedTextCount() const;
+    std::size_t textCacheCapacity() const;
+
+    // Writes the current frame (call before Present) as a PNG. False, with an error naming the path,
+    // on failure.
+    bool SavePng(const std::string& path);
+    // One pixel of the current frame; false outside the target.
+    bool ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
+    // Shows the frame in the window; offscreen the frame stays readable until the next Clear.
+    void Present();
+
+    // The SDL_Renderer, opaque, for platform code (the log console).
+    void* sdlRenderer() const;
+
+private:
+    struct Impl;
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace eng

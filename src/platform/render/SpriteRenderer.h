@@ -1,0 +1,33 @@
+#pragma once
+// Draws a sprite at its object's transform, tinted, in sorting order.
+#include "platform/engine/Color.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/render/Sprite.h"
+
+namespace eng {
+
+struct Bounds {
+    Vec3 center;
+    Vec3 size; // full extents; z is 0 for flat sprites
+};
+
+class SpriteRenderer : public Component {
+public:
+    SpriteRenderer();
+    ~SpriteRenderer() override;
+
+    SpriteRef sprite;
+    Color color = White();
+    bool enabled = true;
+    int sortingOrder = 0;
+
+    // The world-space axis-aligned box of the sprite as drawn now (position, rotation, scale).
+    Bounds WorldBounds() const;
+    uint64_t Sequence() const { return _sequence; }
+
+private:
+    uint64_t _sequence;
+};
+
+} // namespace eng

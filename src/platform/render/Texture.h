@@ -1,0 +1,34 @@
+#pragma once
+// A picture on the GPU (or in the software renderer), made by a Renderer and shared by handle:
+// std::shared_ptr<Texture>. Sizes are in pixels of the rasterised image.
+#include <memory>
+
+namespace eng {
+
+class Renderer;
+
+class Texture {
+public:
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    // False once the renderer that made it has gone (SDL freed the texture with it); drawing it then
+    // does nothing.
+    bool valid() const { return !_rendererAlive.expired(); }
+    // The SDL_Texture as an opaque pointer, for platform code (the log console); null when not valid.
+    void* sdlTexture() const { return valid() ? _sdlTexture : nullptr; }
+
+private:
+    friend class Renderer;
+    Texture(void* sdlTexture, int width, int height, std::weak_ptr<void> rendererAlive);
+
+    void* _sdlTexture = nullptr;
+    int _width = 0;
+    int _height = 0;
+    std::weak_ptr<void> _rendererAlive;
+};
+
+} // namespace eng

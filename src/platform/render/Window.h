@@ -1,0 +1,34 @@
+#pragma once
+// The game's desktop window: resizable, high-DPI aware. Events are polled by the input layer, which
+// reaches the SDL window through sdlWindow(). Destroy every Renderer made for a window before it.
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Window {
+public:
+    // Null, with one error line, when SDL's video cannot start or the window cannot be made.
+    // w and h are the requested size in screen coordinates (pixels on a display without scaling).
+    static std::unique_ptr<Window> Create(const std::string& title, int w, int h);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Between windowed and borderless full screen on the current display.
+    void ToggleFullscreen();
+    bool fullscreen() const;
+
+    // Drawable size in pixels (larger than the window size on high-DPI displays).
+    int pixelWidth() const;
+    int pixelHeight() const;
+
+    // The SDL_Window, opaque, for platform code (event pump, log console, renderer).
+    void* sdlWindow() const { return _sdlWindow; }
+
+private:
+    explicit Window(void* sdlWindow) : _sdlWindow(sdlWindow) {}
+    void* _sdlWindow = nullptr;
+};
+
+} // namespace eng

@@ -1,0 +1,124 @@
+#include "platform/render/WorldRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/engine/ComponentList.h"
+#include "platform/engine/GameObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextMesh.h"
+
+namespace eng {
+namespace {
+int g_lastDrawCount = 0;
+
+const std::string& DotSvg() {
+    static const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
+        "<circle cx='32' cy='32' r='30' fill='white'/></svg>";
+    return svg;
+}
+
+// Rasterise at a size rounded up to a step, so small zoom changes reuse one texture.
+int Quantize(float px) {
+    const int v = int(std::ceil(px));
+    const int step = v <= 64 ? 4 : (v <= 256 ? 16 : 32);
+    return std::max(step, (v + step - 1) / step * step);
+}
+
+struct Item {
+    int order;
+    int kind; // 0 sprite, 1 particles, 2 text: ties drawn in this order
+    uint64_t seq;
+    const void* ptr;
+};
+} // namespace
+
+int WorldRenderer::LastDrawCount() { return g_lastDrawCount; }
+
+void WorldRenderer::Draw(Renderer& r) {
+    Camera* cam = Camera::Main();
+    if (!cam || !cam->gameObject) return;
+    const ScreenRect area = Screen::Area();
+    const float ppu = cam->PixelsPerUnit();
+    const Vec3 c = cam->gameObject->Position();
+    const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;
+    auto toPx = [&](float wx, float wy, float& px, float& py) {
+        px = float(area.x) + (wx - c.x + halfW) * ppu;
+        py = float(area.y) + (halfH - (wy - c.y)) * ppu;
+    };
+    auto visible = [&](float wx, float wy, float radius) {
+        return std::fabs(wx - c.x) <= halfW + radius && std::fabs(wy - c.y) <= halfH + radius;
+    };
+
+    std::vector<Item> items;
+    for (auto* s : ComponentList<SpriteRenderer>::All())
+        if (s->enabled && s->sprite && s->color.a > 0 && s->gameObject->ActiveInHierarchy())
+            items.push_back({s->sortingOrder, 0, s->Sequence(), s});
+    for (auto* p : ComponentList<ParticleSystem>::All())
+        if (p->IsPlaying() && p->gameObject->ActiveInHierarchy()) items.push_back({p->sortingOrder, 1, p->Sequence(), p});
+    for (auto* t : ComponentList<TextMesh>::All())
+        if (t->enabled && !t->text.empty() && t->gameObject->ActiveInHierarchy())
+            items.push_back({t->sortingOrder, 2, t->Sequence(), t});
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.seq < b.seq;
+    });
+
+    r.SetClip(float(area.x), float(area.y), float(area.width), float(area.height));
+    int drawn = 0;
+    for (const Item& it : items) {
+        if (it.kind == 0) {
+            auto* s = static_cast<const SpriteRenderer*>(it.ptr);
+            const Vec3 p = s->gameObject->Position();
+            const Vec3 sc = s->gameObject->LossyScale();
+            const float w = s->sprite->width * std::fabs(sc.x), h = s->sprite->height * std::fabs(sc.y);
+            if (!visible(p.x, p.y, std::max(w, h))) continue;
+            auto tex = r.LoadSvg(s->sprite->svg, Quantize(w * ppu), Quantize(h * ppu), s->sprite->name);
+            if (!tex) continue;
+            float px, py;
+            toPx(p.x, p.y, px, py);
+            r.DrawTexture(*tex, px, py, w * ppu, h * ppu, -s->gameObject->Rotation(), s->color);
+            ++drawn;
+        } else if (it.kind == 1) {
+            auto* ps = static_cast<const ParticleSystem*>(it.ptr);
+            const std::string& svg = ps->sprite ? ps->sprite->svg : DotSvg();
+            const int texSize = Quantize(std::max(ps->sizeStart, ps->sizeEnd) * ppu);
+            auto tex = r.LoadSvg(svg, texSize, texSize, ps->sprite ? ps->sprite->name : "particle");
+            if (!tex) continue;
+            for (const auto& pt : ps->Particles()) {
+                const float t = std::clamp(pt.age / pt.life, 0.0f, 1.0f);
+                const float size = (ps->sizeStart + (ps->sizeEnd - ps->sizeStart) * t) * ppu;
+                if (size <= 0.5f) continue;
+                Color col{ps->colorStart.r + (ps->colorEnd.r - ps->colorStart.r) * t,
+                          ps->colorStart.g + (ps->colorEnd.g - ps->colorStart.g) * t,
+                          ps->colorStart.b + (ps->colorEnd.b - ps->colorStart.b) * t,
+                          ps->colorStart.a + (ps->colorEnd.a - ps->colorStart.a) * t};
+                float px, py;
+                toPx(pt.position.x, pt.position.y, px, py);
+                r.DrawTexture(*tex, px, py, size, size, -pt.angle, col);
+                ++drawn;
+            }
+        } else {
+            auto* t = static_cast<const TextMesh*>(it.ptr);
+            const Vec3 p = t->gameObject->Position();
+            if (!visible(p.x, p.y, t->characterSize * 8)) continue;
+            const float px_h = t->characterSize * std::fabs(t->gameObject->LossyScale().y) * ppu;
+            float px, py;
+            toPx(p.x, p.y, px, py);
+            r.DrawText(t->text, px, py, px_h, t->color, t->alignment, t->bold);
+            ++drawn;
+        }
+    }
+    r.ClearClip();
+    g_lastDrawCount = drawn;
+}
+
+} // namespace eng

@@ -1,0 +1,13 @@
+#pragma once
+// Draws the world through the main camera: sprites, texts and particles by sorting order.
+namespace eng {
+
+class Renderer;
+
+class WorldRenderer {
+public:
+    static void Draw(Renderer& renderer);
+    static int LastDrawCount();
+};
+
+} // namespace eng

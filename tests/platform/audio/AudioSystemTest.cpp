@@ -1,0 +1,280 @@
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using eng::AudioClip;
+using eng::AudioSystem;
+using eng::Log;
+using eng::LogLevel;
+
+std::shared_ptr<AudioClip> Tone(double seconds, int channels = 1, int rate = 44100) {
+    const std::size_t frames = std::size_t(seconds * rate + 0.5);
+    std::vector<int16_t> samples(frames * std::size_t(channels));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(8000.0 * std::sin(double(i / std::size_t(channels)) * 0.06));
+    return AudioClip::FromPcm("tone", std::move(samples), rate, channels);
+}
+
+// Sets an environment variable for the scope and puts the previous value back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        setenv(name, value, 1);
+    }
+    ~EnvVar() {
+        if (_old)
+            setenv(_name, _old->c_str(), 1);
+        else
+            unsetenv(_name);
+    }
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+// Every test starts and ends with the device closed, and records the log lines it causes.
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AudioSystem::Get().Close();
+        AudioSystem::Get().SetPaused(false);
+        ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio subsystem is held elsewhere";
+        Log::SetListener([this](LogLevel level, const std::string& text) { lines.push_back({level, text}); });
+    }
+    void TearDown() override {
+        Log::SetListener({});
+        AudioSystem::Get().Close();
+        AudioSystem::Get().SetPaused(false);
+        // Forget any silent voices a test left behind.
+        AudioSystem::Get().Advance(1e9);
+    }
+    std::vector<LogLine> lines;
+};
+
+using AudioSystemTest = AudioTest;
+using AudioClipTest = AudioTest;
+
+TEST_F(AudioSystemTest, DummyDeviceOpensAndLoopPlaysUntilStopped) {
+    EnvVar driver("SDL_AUDIODRIVER", "dummy");
+    auto& audio = AudioSystem::Get();
+    ASSERT_TRUE(audio.Open());
+    EXPECT_TRUE(audio.available());
+    EXPECT_TRUE(audio.Open()) << "opening an open device is fine";
+
+    const int voice = audio.Play(Tone(0.05), 0.5f, true);
+    EXPECT_GT(voice, 0);
+    audio.SetVolume(voice, 2.0f); // clamped, not an error
+    audio.Advance(1.0);
+    EXPECT_TRUE(audio.IsPlaying(voice)) << "a loop outlasts its clip";
+    audio.Stop(voice);
+    EXPECT_FALSE(audio.IsPlaying(voice));
+    audio.Stop(voice); // twice is harmless
+
+    audio.Close();
+    EXPECT_FALSE(audio.available());
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(AudioSystemTest, DeviceKeepsClipAliveWhileItPlays) {
+    EnvVar driver("SDL_AUDIODRIVER", "dummy");
+    auto& audio = AudioSystem::Get();
+    ASSERT_TRUE(audio.Open());
+    auto clip = Tone(0.1, 2);
+    std::weak_ptr<AudioClip> watch = clip;
+    const int voice = audio.Play(clip, 1.0f, true);
+    clip.reset();
+    ASSERT_FALSE(watch.expired());
+    audio.Advance(0.5);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    audio.Stop(voice);
+    EXPECT_TRUE(watch.expired()) << "a stopped voice lets its clip go";
+}
+
+TEST_F(AudioSystemTest, ReusedChannelDoesNotReportTheOldVoice) {
+    EnvVar driver("SDL_AUDIODRIVER", "dummy");
+    auto& audio = AudioSystem::Get();
+    ASSERT_TRUE(audio.Open());
+    auto clip = Tone(0.1);
+    const int first = audio.Play(clip, 1.0f, true);
+    // Ends every channel behind the system's back, as a finished one-shot would, so the next voice
+    // takes the same channel.
+    Mix_HaltChannel(-1);
+    const int second = audio.Play(clip, 1.0f, true);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(audio.IsPlaying(first));
+    EXPECT_TRUE(audio.IsPlaying(second));
+    audio.Stop(first); // must not silence the channel's new voice
+    EXPECT_TRUE(audio.IsPlaying(second));
+    audio.Stop(second);
+}
+
+TEST_F(AudioSystemTest, ClipOutlivesDeviceAndPlaysOnTheNextOne) {
+    EnvVar driver("SDL_AUDIODRIVER", "dummy");
+    auto& audio = AudioSystem::Get();
+    auto clip = Tone(0.2);
+    ASSERT_TRUE(audio.Open());
+    const int before = audio.Play(clip, 1.0f, true);
+    audio.Close();
+    EXPECT_FALSE(audio.IsPlaying(before)) << "closing ends the device's voices";
+    ASSERT_TRUE(audio.Open());
+    const int after = audio.Play(clip, 1.0f, true);
+    EXPECT_TRUE(audio.IsPlaying(after));
+    audio.Stop(after);
+}
+
+TEST_F(AudioSystemTest, ImpossibleDriverRunsSilentWithOneWarning) {
+    auto& audio = AudioSystem::Get();
+    {
+        EnvVar driver("SDL_AUDIODRIVER", "nonexistent");
+        EXPECT_FALSE(audio.Open());
+    }
+    EXPECT_FALSE(audio.available());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Warning);
+    EXPECT_EQ(lines[0].text.rfind("audio: no audio device (", 0), 0u) << lines[0].text;
+    EXPECT_TRUE(lines[0].text.ends_with("); the game runs silent")) << lines[0].text;
+    EXPECT_GT(lines[0].text.size(), std::string("audio: no audio device (); the game runs silent").size())
+        << "names the reason";
+
+    auto clip = Tone(0.5);
+    std::set<int> ids;
+    for (int i = 0; i < 3; ++i) ids.insert(audio.Play(clip, 1.0f, false));
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_GT(*ids.begin(), 0);
+    for (int id : ids) {
+        EXPECT_TRUE(audio.IsPlaying(id));
+        audio.SetVolume(id, 0.2f);
+        audio.Stop(id);
+        EXPECT_FALSE(audio.IsPlaying(id));
+    }
+    audio.SetPaused(true);
+    audio.SetPaused(false);
+    audio.Close();
+    EXPECT_EQ(lines.size(), 1u) << "silence is reported once";
+}
+
+TEST_F(AudioSystemTest, SilentOneShotPlaysForItsLength) {
+    auto& audio = AudioSystem::Get();
+    const int voice = audio.Play(Tone(0.5), 1.0f, false);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    audio.Advance(0.4);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    audio.Advance(0.2);
+    EXPECT_FALSE(audio.IsPlaying(voice));
+    EXPECT_EQ(audio.voiceCount(), 0u) << "finished voices are forgotten";
+}
+
+TEST_F(AudioSystemTest, SilentLoopPlaysUntilStopped) {
+    auto& audio = AudioSystem::Get();
+    const int voice = audio.Play(Tone(0.5), 1.0f, true);
+    for (int frame = 0; frame < 600; ++frame) audio.Advance(1.0 / 60.0);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    audio.Stop(voice);
+    EXPECT_FALSE(audio.IsPlaying(voice));
+}
+
+TEST_F(AudioSystemTest, PauseHoldsSilentTime) {
+    auto& audio = AudioSystem::Get();
+    const int voice = audio.Play(Tone(0.5), 1.0f, false);
+    audio.SetPaused(true);
+    audio.Advance(2.0);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    audio.SetPaused(false);
+    audio.Advance(0.6);
+    EXPECT_FALSE(audio.IsPlaying(voice));
+}
+
+TEST_F(AudioSystemTest, NullClipIsIgnored) {
+    auto& audio = AudioSystem::Get();
+    const std::size_t before = audio.voiceCount();
+    EXPECT_EQ(audio.Play(nullptr, 1.0f, true), 0);
+    EXPECT_EQ(audio.voiceCount(), before);
+    EXPECT_FALSE(audio.IsPlaying(0));
+    audio.Stop(0);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(AudioClipTest, LengthComesFromFramesAndRate) {
+    struct Case {
+        std::size_t samples;
+        int rate, channels;
+        double seconds;
+    };
+    const Case cases[] = {{22050, 44100, 1, 0.5}, {44100, 44100, 2, 0.5}, {16000, 16000, 1, 1.0},
+                          {0, 44100, 1, 0.0}};
+    for (const Case& c : cases) {
+        auto clip = AudioClip::FromPcm("c", std::vector<int16_t>(c.samples, 100), c.rate, c.channels);
+        ASSERT_TRUE(clip);
+        EXPECT_DOUBLE_EQ(clip->length(), c.seconds) << c.samples << " samples, " << c.channels << " ch";
+        EXPECT_EQ(clip->name(), "c");
+    }
+}
+
+TEST_F(AudioClipTest, BadPcmIsRefusedWithOneErrorNamingTheClip) {
+    struct Case {
+        std::size_t samples;
+        int rate, channels;
+    };
+    const Case cases[] = {{100, 44100, 3}, {100, 44100, 0}, {100, 0, 1}, {100, -44100, 1}, {101, 44100, 2}};
+    for (const Case& c : cases) {
+        lines.clear();
+        EXPECT_FALSE(AudioClip::FromPcm("broken", std::vector<int16_t>(c.samples), c.rate, c.channels));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, LogLevel::Error);
+        EXPECT_NE(lines[0].text.find("'broken'"), std::string::npos) << lines[0].text;
+    }
+}
+
+TEST_F(AudioClipTest, WavFileRoundTripsAndBadFilesAreNamed) {
+    const auto dir = std::filesystem::temp_directory_path() / ("quillaby-audio-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto original = Tone(0.25, 2, 22050);
+    const auto wav = original->EncodeWav();
+    const auto good = (dir / "tone.wav").string();
+    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    const auto junk = (dir / "junk.wav").string();
+    std::ofstream(junk) << "not a wave file";
+
+    auto loaded = AudioClip::FromWavFile(good);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->channels(), 2);
+    EXPECT_EQ(loaded->sampleRate(), 22050);
+    EXPECT_DOUBLE_EQ(loaded->length(), original->length());
+    EXPECT_EQ(loaded->samples(), original->samples());
+    EXPECT_TRUE(lines.empty());
+
+    for (const std::string& bad : {junk, (dir / "missing.wav").string()}) {
+        lines.clear();
+        EXPECT_FALSE(AudioClip::FromWavFile(bad));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, LogLevel::Error);
+        EXPECT_NE(lines[0].text.find(bad), std::string::npos) << lines[0].text;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
