@@ -275,7 +275,11 @@ std::vector<double> GameOver() {
     OnePole pulseTone(1400.0);
     Svf vowel;
     double phase = 0.25, sub = 0.0, current = phrase[0].note;
+    // Pitch glides between notes; loudness and the filter follow their targets through a few
+    // milliseconds so that no note change clicks.
     const double glide = 1.0 - std::exp(-1.0 / (0.015 * kRate));
+    const double smooth = 1.0 - std::exp(-1.0 / (0.004 * kRate));
+    double amp = 0.0, cutoff = 500.0;
     std::size_t step = 0;
     double stepStart = 0.0;
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -294,14 +298,16 @@ std::vector<double> GameOver() {
         }
         current += (target - current) * glide;
         const double f = MidiHz(current + vibrato);
-        double env = std::min(1.0, lt / 0.02) * (0.75 + 0.25 * std::exp(-lt / 0.1));
-        if (!last && dur - lt < 0.03) env *= 0.5 + 0.5 * (dur - lt) / 0.03; // articulate each note
-        if (last && lt > 0.2) env *= std::exp(-(lt - 0.2) / 0.16);
+        double level = 0.75 + 0.25 * std::exp(-lt / 0.1);
+        if (!last && dur - lt < 0.04) level *= 0.45; // a breath between notes
+        if (last && lt > 0.2) level *= std::exp(-(lt - 0.2) / 0.16);
+        amp += (level - amp) * smooth;
         // A "wah" that opens with each note gives the phrase its sighing voice.
-        vowel.Set(500.0 + 1500.0 * std::min(1.0, lt / 0.04) * std::exp(-lt / 0.25), 1.4);
+        cutoff += (500.0 + 1500.0 * std::exp(-lt / 0.25) - cutoff) * smooth;
+        vowel.Set(cutoff, 1.4);
         const double raw = 0.55 * Triangle(phase) + 0.45 * pulseTone.Low(Pulse(phase, f / kRate, 0.5));
         vowel.Run(raw);
-        out[i] = (vowel.low + 0.25 * Sine(sub)) * env;
+        out[i] = (vowel.low + 0.25 * Sine(sub)) * amp;
         Advance(phase, f / kRate);
         Advance(sub, 0.5 * f / kRate);
     }
@@ -491,7 +497,7 @@ std::vector<double> BackgroundMusic() {
         }
         for (int s = 0; s < kStepsPerBar; s += 2) {
             const bool open = s == 14 && bar % 4 == 3;
-            Hat(track, At(bar, s), s % 4 == 2 ? 0.08 : 0.05, open ? 0.06 : 0.018, noise);
+            Hat(track, At(bar, s), s % 4 == 2 ? 0.1 : 0.065, open ? 0.06 : 0.018, noise);
         }
     }
 

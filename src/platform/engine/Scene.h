@@ -21,6 +21,8 @@ public:
 
     static Scene* Current();
 
+    std::string name = "Game";
+
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
     // Runs the template's recipe on a new object at the given world position, under parent.
     GameObject* Instantiate(const PrefabRef& prefab, Vec3 position, GameObject* parent = nullptr);

@@ -63,7 +63,8 @@ struct FontCache::Impl {
     ~Impl() {
         index.clear();
         lru.clear();
-        for (auto& [key, open] : fonts) TTF_CloseFont(open.font);
+        for (auto& [key, open] : fonts)
+            TTF_CloseFont(open.font);
         if (ttfStarted) TTF_Quit();
     }
 
@@ -115,7 +116,8 @@ FontCache::FontCache(TextureMaker makeTexture, std::string regularPath, std::str
         }
     }
     if (TTF_Init() != 0) {
-        Log::Error(std::string("Text: cannot start SDL_ttf (") + SDL_GetError() + "); texts will not be drawn");
+        Log::Error(std::string("Text: cannot start SDL_ttf (") + SDL_GetError() +
+                   "); texts will not be drawn");
         return;
     }
     _impl->ttfStarted = true;
@@ -138,7 +140,9 @@ FontCache::FontCache(TextureMaker makeTexture, std::string regularPath, std::str
 
 FontCache::~FontCache() = default;
 
-std::size_t FontCache::cachedTextCount() const { return _impl->lru.size(); }
+std::size_t FontCache::cachedTextCount() const {
+    return _impl->lru.size();
+}
 
 std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, bool bold, TextAlign align) {
     if (!hasFont() || utf8.empty()) return nullptr;

@@ -16,7 +16,7 @@ class Texture;
 enum class TextAlign { Left, Center, Right };
 
 class FontCache {
-public:
+  public:
     // Turns a rendered SDL_Surface (opaque here; the caller keeps ownership) into a texture, or null.
     using TextureMaker = std::function<std::shared_ptr<Texture>(void* sdlSurface)>;
 
@@ -50,7 +50,7 @@ public:
     // The first existing DejaVu Sans (or Bold) file in the usual font folders, or "".
     static std::string FindSystemFont(bool bold);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
     std::string _regularPath;

@@ -47,7 +47,8 @@ struct SvgKey {
 struct SvgKeyHash {
     std::size_t operator()(const SvgKey& k) const {
         std::size_t h = k.hash;
-        for (std::size_t v : {k.length, std::size_t(k.w), std::size_t(k.h)}) h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        for (std::size_t v : {k.length, std::size_t(k.w), std::size_t(k.h)})
+            h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
         return h;
     }
 };
@@ -58,7 +59,9 @@ Uint8 ToByte(float v) {
     return Uint8(std::lround(v * 255.0f));
 }
 
-std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+std::string SizeText(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
 
 } // namespace
 
@@ -88,8 +91,9 @@ struct Renderer::Impl {
     }
 
     std::unique_ptr<FontCache> MakeFonts(std::string regular = "", std::string bold = "") {
-        return std::make_unique<FontCache>([this](void* s) { return MakeTexture(static_cast<SDL_Surface*>(s)); },
-                                           std::move(regular), std::move(bold));
+        return std::make_unique<FontCache>(
+            [this](void* s) { return MakeTexture(static_cast<SDL_Surface*>(s)); }, std::move(regular),
+            std::move(bold));
     }
 
     bool Usable(const Texture& texture) const {
@@ -135,7 +139,8 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int w, int h) {
     impl->mediaAcquired = true;
     impl->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!impl->surface) {
-        Log::Error("Renderer: cannot make a " + SizeText(w, h) + " offscreen surface (" + SDL_GetError() + ")");
+        Log::Error("Renderer: cannot make a " + SizeText(w, h) + " offscreen surface (" + SDL_GetError() +
+                   ")");
         return nullptr;
     }
     impl->renderer = SDL_CreateSoftwareRenderer(impl->surface);
@@ -180,11 +185,16 @@ int Renderer::height() const {
     return h;
 }
 
-bool Renderer::offscreen() const { return _impl->surface != nullptr; }
-void* Renderer::sdlRenderer() const { return _impl->renderer; }
+bool Renderer::offscreen() const {
+    return _impl->surface != nullptr;
+}
+void* Renderer::sdlRenderer() const {
+    return _impl->renderer;
+}
 
 void Renderer::Clear(Color color) {
-    SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+    SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
+                           ToByte(color.a));
     SDL_RenderClear(_impl->renderer);
 }
 
@@ -198,17 +208,21 @@ std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixel
     if (pixelW <= 0 || pixelH <= 0 || pixelW > kMaxTextureSide || pixelH > kMaxTextureSide) {
         Log::Error("Renderer: " + std::string(sourceName) + ": size " + SizeText(pixelW, pixelH) +
                    " is outside 1.." + std::to_string(kMaxTextureSide));
+    } else if (svgText.find("<svg") == std::string::npos) {
+        // SDL_image 2.6 leaks its parse result on text that has no picture; refuse that before it.
+        Log::Error("Renderer: " + std::string(sourceName) + ": not an SVG (no <svg> element)");
     } else if (SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), int(svgText.size()))) {
         SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
         SDL_RWclose(rw); // IMG_LoadSizedSVG_RW leaves it open
         if (!surface) {
-            Log::Error("Renderer: " + std::string(sourceName) + ": not a readable SVG (" + SDL_GetError() + ")");
+            Log::Error("Renderer: " + std::string(sourceName) + ": not a readable SVG (" + SDL_GetError() +
+                       ")");
         } else {
             texture = _impl->MakeTexture(surface);
             SDL_FreeSurface(surface);
             if (!texture)
-                Log::Error("Renderer: " + std::string(sourceName) + ": cannot make a texture (" + SDL_GetError() +
-                           ")");
+                Log::Error("Renderer: " + std::string(sourceName) + ": cannot make a texture (" +
+                           SDL_GetError() + ")");
         }
     } else {
         Log::Error("Renderer: " + std::string(sourceName) + ": " + SDL_GetError());
@@ -258,7 +272,8 @@ void Renderer::DrawTextureRegion(const Texture& texture, float srcX, float srcY,
     const float x1 = std::clamp(srcX + srcW, 0.0f, 1.0f) * tw, y1 = std::clamp(srcY + srcH, 0.0f, 1.0f) * th;
     if (!(x1 > x0) || !(y1 > y0)) return;
     const int left = int(std::lround(x0)), top = int(std::lround(y0));
-    const SDL_Rect src{left, top, std::max(1, int(std::lround(x1)) - left), std::max(1, int(std::lround(y1)) - top)};
+    const SDL_Rect src{left, top, std::max(1, int(std::lround(x1)) - left),
+                       std::max(1, int(std::lround(y1)) - top)};
     _impl->Copy(texture, &src, centerX, centerY, w, h, rotationDeg, tint);
 }
 
@@ -278,7 +293,8 @@ void Renderer::DrawTextureFill(const Texture& texture, float centerX, float cent
 void Renderer::FillRect(float x, float y, float w, float h, Color color) {
     if (!(w > 0) || !(h > 0) || !std::isfinite(x) || !std::isfinite(y)) return;
     SDL_SetRenderDrawBlendMode(_impl->renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+    SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
+                           ToByte(color.a));
     const SDL_FRect rect{x, y, w, h};
     SDL_RenderFillRectF(_impl->renderer, &rect);
 }
@@ -293,7 +309,9 @@ void Renderer::SetClip(float x, float y, float w, float h) {
     SDL_RenderSetClipRect(_impl->renderer, &rect);
 }
 
-void Renderer::ClearClip() { SDL_RenderSetClipRect(_impl->renderer, nullptr); }
+void Renderer::ClearClip() {
+    SDL_RenderSetClipRect(_impl->renderer, nullptr);
+}
 
 namespace {
 // Fonts are rendered at whole sizes and the texture scaled to the exact requested height, so text
@@ -314,7 +332,9 @@ void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, f
     auto texture = _impl->fonts->Get(utf8, size, bold, align);
     if (!texture) return;
     const float w = float(texture->width()) * scale, h = float(texture->height()) * scale;
-    const float left = align == TextAlign::Left ? centerX : align == TextAlign::Center ? centerX - w * 0.5f : centerX - w;
+    const float left = align == TextAlign::Left     ? centerX
+                       : align == TextAlign::Center ? centerX - w * 0.5f
+                                                    : centerX - w;
     _impl->Copy(*texture, nullptr, left + w * 0.5f, centerY, w, h, 0, color);
 }
 
@@ -340,9 +360,15 @@ bool Renderer::SetFontFiles(const std::string& regularPath, const std::string& b
     return true;
 }
 
-bool Renderer::hasFont() const { return _impl->fonts && _impl->fonts->hasFont(); }
-std::size_t Renderer::cachedTextCount() const { return _impl->fonts ? _impl->fonts->cachedTextCount() : 0; }
-std::size_t Renderer::textCacheCapacity() const { return _impl->fonts ? _impl->fonts->capacity() : 0; }
+bool Renderer::hasFont() const {
+    return _impl->fonts && _impl->fonts->hasFont();
+}
+std::size_t Renderer::cachedTextCount() const {
+    return _impl->fonts ? _impl->fonts->cachedTextCount() : 0;
+}
+std::size_t Renderer::textCacheCapacity() const {
+    return _impl->fonts ? _impl->fonts->capacity() : 0;
+}
 
 bool Renderer::SavePng(const std::string& path) {
     const int w = width(), h = height();
@@ -366,6 +392,8 @@ bool Renderer::ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::ui
     return true;
 }
 
-void Renderer::Present() { SDL_RenderPresent(_impl->renderer); }
+void Renderer::Present() {
+    SDL_RenderPresent(_impl->renderer);
+}
 
 } // namespace eng

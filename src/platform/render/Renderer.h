@@ -19,7 +19,7 @@ namespace eng {
 class Window;
 
 class Renderer {
-public:
+  public:
     // Null, with one error line, when the size is not positive or SDL cannot make the renderer.
     static std::unique_ptr<Renderer> CreateOffscreen(int w, int h);
     // The window must outlive the renderer. SDL_RENDER_DRIVER picks a driver (SDL reads it itself).
@@ -94,7 +94,7 @@ public:
     // The SDL_Renderer, opaque, for platform code (the log console).
     void* sdlRenderer() const;
 
-private:
+  private:
     struct Impl;
     explicit Renderer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> _impl;

@@ -8,7 +8,7 @@ namespace eng {
 class Renderer;
 
 class Texture {
-public:
+  public:
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -21,7 +21,7 @@ public:
     // The SDL_Texture as an opaque pointer, for platform code (the log console); null when not valid.
     void* sdlTexture() const { return valid() ? _sdlTexture : nullptr; }
 
-private:
+  private:
     friend class Renderer;
     Texture(void* sdlTexture, int width, int height, std::weak_ptr<void> rendererAlive);
 

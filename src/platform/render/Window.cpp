@@ -6,7 +6,9 @@
 
 namespace eng {
 namespace {
-SDL_Window* Sdl(void* window) { return static_cast<SDL_Window*>(window); }
+SDL_Window* Sdl(void* window) {
+    return static_cast<SDL_Window*>(window);
+}
 } // namespace
 
 std::unique_ptr<Window> Window::Create(const std::string& title, int w, int h) {
@@ -19,9 +21,8 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int w, int h) {
         Log::Error(std::string("Window: cannot start SDL video (") + SDL_GetError() + ")");
         return nullptr;
     }
-    SDL_Window* window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         Log::Error(std::string("Window: cannot create a ") + std::to_string(w) + "x" + std::to_string(h) +
                    " window (" + SDL_GetError() + ")");
@@ -37,7 +38,8 @@ Window::~Window() {
 }
 
 bool Window::fullscreen() const {
-    return (SDL_GetWindowFlags(Sdl(_sdlWindow)) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return (SDL_GetWindowFlags(Sdl(_sdlWindow)) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void Window::ToggleFullscreen() {

@@ -7,7 +7,7 @@
 namespace eng {
 
 class Window {
-public:
+  public:
     // Null, with one error line, when SDL's video cannot start or the window cannot be made.
     // w and h are the requested size in screen coordinates (pixels on a display without scaling).
     static std::unique_ptr<Window> Create(const std::string& title, int w, int h);
@@ -26,7 +26,7 @@ public:
     // The SDL_Window, opaque, for platform code (event pump, log console, renderer).
     void* sdlWindow() const { return _sdlWindow; }
 
-private:
+  private:
     explicit Window(void* sdlWindow) : _sdlWindow(sdlWindow) {}
     void* _sdlWindow = nullptr;
 };

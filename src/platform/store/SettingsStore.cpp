@@ -363,6 +363,9 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dataDir) {
         return store;
     }
 
+    // Checking a WAL file leaves an empty -wal and a -shm when it had none; those are ours to remove again,
+    // so that a damaged file is moved aside exactly as it was found.
+    const bool hadWal = Exists(s.path + "-wal"), hadShm = Exists(s.path + "-shm");
     Attempt attempt;
     if (Exists(s.path) && access(s.path.c_str(), R_OK | W_OK) != 0)
         attempt = {OpenOutcome::Damaged, "this program may not read and write it"};
@@ -373,6 +376,11 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dataDir) {
 
     if (attempt.outcome == OpenOutcome::Damaged) {
         s.values.clear();
+        std::error_code sizeError;
+        if (!hadWal && Exists(s.path + "-wal") && fs::file_size(s.path + "-wal", sizeError) == 0 && !sizeError) {
+            fs::remove(s.path + "-wal", sizeError);
+            if (!hadShm) fs::remove(s.path + "-shm", sizeError);
+        }
         std::string movedTo, error;
         if (!MoveAside(s.path, movedTo, error)) {
             Log::Error("settings: " + s.path + " is damaged (" + attempt.reason + "; " + kExpected + ") and " +

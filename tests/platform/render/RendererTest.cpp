@@ -82,7 +82,7 @@ struct TempDir {
 };
 
 class RendererTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kW = 64, kH = 96;
     void SetUp() override {
         renderer = Renderer::CreateOffscreen(kW, kH);
@@ -259,7 +259,8 @@ TEST_F(RendererTest, FillDrawsOnlyTheLeadingPartWithoutSquashing) {
             const bool first = c.horizontal ? x < 32 : y < 48;
             EXPECT_TRUE(PixelNear(*renderer, x, y, first ? kRed : kGreen));
         }
-        for (auto [x, y] : c.hidden) EXPECT_TRUE(PixelNear(*renderer, x, y, kClearRgb));
+        for (auto [x, y] : c.hidden)
+            EXPECT_TRUE(PixelNear(*renderer, x, y, kClearRgb));
     }
 }
 
@@ -284,7 +285,7 @@ TEST_F(RendererTest, ClipLimitsDrawsUntilCleared) {
 // ---- text ----
 
 class RendererTextTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kW = 240, kH = 64;
     void SetUp() override {
         renderer = Renderer::CreateOffscreen(kW, kH);
@@ -372,7 +373,8 @@ TEST_F(RendererTextTest, CacheStaysWithinItsBoundAndReusesEntries) {
     renderer->DrawText("Best 0", 120, 32, 16, {0, 1, 0, 1});
     EXPECT_EQ(renderer->cachedTextCount(), 1u) << "one white texture serves every colour";
 
-    for (int i = 0; i < 2000; ++i) renderer->DrawText(std::to_string(i), 120, 32, 16, {1, 1, 1, 1});
+    for (int i = 0; i < 2000; ++i)
+        renderer->DrawText(std::to_string(i), 120, 32, 16, {1, 1, 1, 1});
     EXPECT_EQ(renderer->cachedTextCount(), renderer->textCacheCapacity());
 
     // An evicted string renders again.
@@ -404,8 +406,12 @@ TEST_F(RendererTextTest, BadHeightsAndMissingFontFilesDrawNothing) {
 TEST(RendererFontCacheTest, WithoutAFontEveryTextIsEmptyAfterOneError) {
     LogCapture log;
     int made = 0;
-    FontCache fonts([&](void*) { ++made; return std::shared_ptr<Texture>(); }, "/nonexistent/A.ttf",
-                    "/nonexistent/B.ttf", 8);
+    FontCache fonts(
+        [&](void*) {
+            ++made;
+            return std::shared_ptr<Texture>();
+        },
+        "/nonexistent/A.ttf", "/nonexistent/B.ttf", 8);
     EXPECT_FALSE(fonts.hasFont());
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(fonts.Get("hello", 16, i % 2 == 0, TextAlign::Center), nullptr);

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -372,7 +373,7 @@ TEST_F(SettingsStoreTest, CompletedTransactionSurvivesAKill) {
 }
 
 // A throwing fn undoes its writes on disk and in memory, including those of a nested Transaction that had
-// already returned; on disk and in memory alike.
+// already returned.
 TEST_F(SettingsStoreTest, ThrowingTransactionUndoesEverything) {
     for (bool onDisk : {true, false}) {
         SCOPED_TRACE(onDisk ? "on disk" : "in memory");
@@ -434,6 +435,20 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
              bytes.replace(2 * 4096, 4096, Garbage(4096, 5));
              WriteBytes(dbPath, bytes);
          }},
+        {"a corrupt page with a -wal of the last writes",
+         [&] {
+             validStore(300);
+             RunInKilledChild([&] {
+                 auto store = SettingsStore::Open(dataDir);
+                 store->SetInt("extra", 1);
+                 kill(getpid(), SIGKILL);
+             });
+             ASSERT_TRUE(fs::exists(dbPath + "-wal"));
+             // Every page but the header: the few pages the -wal holds newer copies of hide no damage.
+             std::string bytes = ReadBytes(dbPath);
+             bytes.replace(4096, bytes.size() - 4096, Garbage(bytes.size() - 4096, 8));
+             WriteBytes(dbPath, bytes);
+         }},
         {"a truncated file",
          [&] {
              validStore(300);
@@ -442,6 +457,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
          }},
         {"a prefs table of another shape",
          [&] {
+             // Made by another tool, in rollback journal mode: checking it must not switch it to WAL.
              RawDb raw(dbPath);
              raw.Exec("CREATE TABLE prefs(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO prefs VALUES(1, 'key0')");
          }},
@@ -453,9 +469,9 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
         c.damage();
         errors.clear();
         std::string bytes = ReadBytes(dbPath);
-        std::optional<std::string> wal, shm;
+        std::optional<std::string> wal;
         if (fs::exists(dbPath + "-wal")) wal = ReadBytes(dbPath + "-wal");
-        if (fs::exists(dbPath + "-shm")) shm = ReadBytes(dbPath + "-shm");
+        const bool shm = fs::exists(dbPath + "-shm");
 
         auto store = SettingsStore::Open(dataDir);
         ASSERT_TRUE(store->persistent());
@@ -463,12 +479,14 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
         auto damaged = DamagedFiles();
         ASSERT_EQ(damaged.size(), 1u);
         EXPECT_TRUE(HasBytes(damaged[0], bytes));
+        // The set moved aside is the one that was there, no more files and no fewer. The -shm is an index
+        // that SQLite rewrites while reading, so only its presence counts.
         if (wal) {
             EXPECT_TRUE(HasBytes(damaged[0].string() + "-wal", *wal));
+        } else {
+            EXPECT_FALSE(fs::exists(damaged[0].string() + "-wal"));
         }
-        if (shm) {
-            EXPECT_TRUE(HasBytes(damaged[0].string() + "-shm", *shm));
-        }
+        EXPECT_EQ(fs::exists(damaged[0].string() + "-shm"), shm);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(dbPath), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(damaged[0].filename().string()), std::string::npos) << errors[0];

@@ -1,0 +1,22 @@
+#pragma once
+// The game's art and sound: sprites from the SVG files under assets/, clips from the synthesizer.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Sprite.h"
+
+namespace eng {
+class AudioClip;
+}
+
+class Assets {
+public:
+    // The assets folder: next to the program, else the source tree it was built from.
+    static const std::string& Dir();
+    // An SVG sprite of the given world size; a missing file logs its path and gives a visible
+    // placeholder, never a crash.
+    static eng::SpriteRef Sprite(const std::string& relativePath, float width, float height);
+    // The eight clips of the Sounds table, made once per process.
+    static const std::vector<std::shared_ptr<eng::AudioClip>>& Clips();
+};

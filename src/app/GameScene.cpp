@@ -1,0 +1,9 @@
+#include "app/GameScene.h"
+
+#include "platform/engine/Scene.h"
+
+void BuildGameScene(eng::Scene& scene, const SceneConfig& config) {
+    eng::Scene::BuildScope scope(scene);
+    SceneBuild b{scene, config, {}};
+    BuildFlowObjects(b);
+}

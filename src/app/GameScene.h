@@ -1,0 +1,37 @@
+#pragma once
+// Assembles the game's scene from the designer settings: every manager, template and page,
+// wired to each other. Each subsystem adds its objects in its own builder, in this order:
+// flow and sound, snake and camera, field, interface.
+#include "app/SceneConfig.h"
+
+namespace eng {
+class Scene;
+class GameObject;
+class Camera;
+} // namespace eng
+
+class GamePlayManager;
+class GameData;
+class SoundManager;
+class GamePlayUI;
+
+// What the builders made so far, for the builders after them.
+struct SceneRefs {
+    eng::GameObject* cameraObject = nullptr;
+    eng::Camera* camera = nullptr;
+    GamePlayManager* gamePlayManager = nullptr;
+    GameData* gameData = nullptr;
+    SoundManager* soundManager = nullptr;
+    GamePlayUI* gamePlayUI = nullptr;
+};
+
+struct SceneBuild {
+    eng::Scene& scene;
+    const SceneConfig& config;
+    SceneRefs refs;
+};
+
+void BuildGameScene(eng::Scene& scene, const SceneConfig& config);
+
+// The subsystem builders (each in its own file under app/).
+void BuildFlowObjects(SceneBuild& b);

@@ -1,0 +1,60 @@
+#include "app/SceneConfig.h"
+
+#include <set>
+
+#include "platform/config/ConfigFile.h"
+
+const eng::Schema<SceneSettings>& SceneSettingsSchema() {
+    using S = SceneSettings;
+    static const auto schema = [] {
+        eng::Schema<S> s("Scene");
+        s.Int("progressBarSlots", &S::progressBarSlots, 2, 8)
+            .Float("keyboardSlidePixelsPerSecond", &S::keyboardSlidePixelsPerSecond, 0.0f, 20000.0f);
+        return s;
+    }();
+    return schema;
+}
+
+const eng::Schema<AdSettings>& AdSettingsSchema() {
+    using S = AdSettings;
+    static const auto schema = [] {
+        eng::Schema<S> s("GoogleAdMobController");
+        // Both divide the play counter.
+        s.Int("showAdAfterGamePlayCount", &S::showAdAfterGamePlayCount, 1, 1000)
+            .Int("showRewardedAdAfterGamePlayCount", &S::showRewardedAdAfterGamePlayCount, 1, 1000);
+        return s;
+    }();
+    return schema;
+}
+
+namespace {
+bool LoadAll(const eng::ConfigFile& file, SceneConfig& out, std::vector<std::string>& errors) {
+    bool ok = true;
+    ok &= SceneSettingsSchema().Load(file, out.scene, errors);
+    ok &= GamePlayManagerSettingsSchema().Load(file, out.gamePlayManager, errors);
+    ok &= GameDataSettingsSchema().Load(file, out.gameData, errors);
+    ok &= AdSettingsSchema().Load(file, out.ads, errors);
+    return ok;
+}
+} // namespace
+
+bool LoadSceneConfig(const std::string& dir, SceneConfig& out, std::vector<std::string>& errors) {
+    std::string error;
+    auto file = eng::ConfigFile::Load(dir + "/scene.toml", error);
+    if (!file) {
+        errors.push_back(error);
+        return false;
+    }
+    return LoadAll(*file, out, errors);
+}
+
+bool ParseSceneConfig(const std::string& text, const std::string& name, SceneConfig& out,
+                      std::vector<std::string>& errors) {
+    std::string error;
+    auto file = eng::ConfigFile::Parse(text, name, error);
+    if (!file) {
+        errors.push_back(error);
+        return false;
+    }
+    return LoadAll(*file, out, errors);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Every designer setting of the scene, loaded from config/scene.toml and validated by the schema
+// of each settings struct. The game does not start on a bad file.
+#include <string>
+#include <vector>
+
+#include "flow/GameData.h"
+#include "flow/GamePlayManager.h"
+
+// Settings of the scene's own wiring (not of one behaviour).
+struct SceneSettings {
+    int progressBarSlots = 3;            // HUD power-up bar slots; two effects may run at once
+    float keyboardSlidePixelsPerSecond = 900; // arrow-key steering, as a finger moving this fast
+};
+const eng::Schema<SceneSettings>& SceneSettingsSchema();
+
+struct AdSettings {
+    int showAdAfterGamePlayCount = 2;
+    int showRewardedAdAfterGamePlayCount = 3;
+};
+const eng::Schema<AdSettings>& AdSettingsSchema();
+
+struct SceneConfig {
+    SceneSettings scene;
+    GamePlayManagerSettings gamePlayManager;
+    GameDataSettings gameData;
+    AdSettings ads;
+};
+
+// Loads <dir>/scene.toml into out. False with one line per problem in errors.
+bool LoadSceneConfig(const std::string& dir, SceneConfig& out, std::vector<std::string>& errors);
+// The same from text (tests).
+bool ParseSceneConfig(const std::string& text, const std::string& name, SceneConfig& out,
+                      std::vector<std::string>& errors);

@@ -1,0 +1,54 @@
+#pragma once
+// The numbers of a run that several subsystems share: the score with its change notification, the
+// diamond balance, the generator's starting ranges and the screen's world edges (refreshed every
+// frame while a run is not over). Also the measuring operation SizeOfObj.
+#include "platform/config/Schema.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Math.h"
+
+// Designer settings: the starting values of each run's generator ranges.
+struct GameDataSettings {
+    int minNumberOnBlock = 1;
+    int maxNumberOnBlock = 6;
+    int changeInMinNumberOnBlock = 1;
+    int changeInMaxNumberOnBlock = 10;
+    int ChangeAfterScreen = 4;
+    int minNumberOnIncreaser = 1;
+    int maxNumberOnIncreaser = 6;
+};
+const eng::Schema<GameDataSettings>& GameDataSettingsSchema();
+
+using ScoreChangedAction = std::function<void()>;
+
+class GameData : public eng::Behaviour, public GameDataSettings {
+public:
+    static GameData* instance;
+
+    int score = 0;
+    int currentDiamond = 0;
+    float leftScreenBoundry = 0;
+    float rightScreenBoundry = 0;
+    float bottomScreenBoundry = 0;
+
+    // Raised after every score change (the HUD's score text listens).
+    static eng::Event scoreChangedEvent;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void ScoreChange(int change);
+    void SetScoreDirectly(int passedScore);
+    void ResetValues();
+    void DiamondChange(int diamondChange);
+    void SetCurrentSnake(int currentSnake);
+    // World size of the axis-aligned box of the object's sprite as drawn now; zero without a sprite.
+    static eng::Vec3 SizeOfObj(const eng::GameObject& obj);
+
+    void RefreshScreenEdges();
+
+private:
+    eng::Subscription _onPlayMode;
+};

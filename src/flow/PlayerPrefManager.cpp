@@ -1,0 +1,71 @@
+#include "flow/PlayerPrefManager.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/store/SettingsStore.h"
+
+PlayerPrefManager* PlayerPrefManager::instance = nullptr;
+
+namespace {
+eng::SettingsStore* Store() {
+    auto* s = eng::SettingsStore::Current();
+    if (!s) {
+        // Tests and tools without an engine still get a working (volatile) store.
+        static auto fallback = eng::SettingsStore::OpenInMemory();
+        s = fallback.get();
+    }
+    return s;
+}
+int GetInt(const char* key, int def) { return Store()->GetInt(key, def); }
+void SetInt(const char* key, int v) { Store()->SetInt(key, v); }
+float GetFloat(const char* key, float def) { return Store()->GetFloat(key, def); }
+void SetFloat(const char* key, float v) { Store()->SetFloat(key, v); }
+bool GetFlag(const char* key, int def) { return Store()->GetInt(key, def) == 1; }
+void SetFlag(const char* key, bool v) { Store()->SetInt(key, v ? 1 : 0); }
+} // namespace
+
+void PlayerPrefManager::Awake() {
+    if (instance && instance != this) {
+        eng::Destroy(gameObject);
+        return;
+    }
+    instance = this;
+    gameObject->DontDestroyOnLoad();
+}
+
+void PlayerPrefManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+int PlayerPrefManager::highestScore() { return GetInt("highestScore", 0); }
+void PlayerPrefManager::highestScore(int v) { SetInt("highestScore", v); }
+int PlayerPrefManager::collectedDiamond() { return GetInt("diamond", 0); }
+void PlayerPrefManager::collectedDiamond(int v) { SetInt("diamond", v); }
+int PlayerPrefManager::currentSnake() { return GetInt("currentSnake", 0); }
+void PlayerPrefManager::currentSnake(int v) { SetInt("currentSnake", v); }
+int PlayerPrefManager::boughtSnakeIndex() { return GetInt("boughtSnakeIndex", 0); }
+void PlayerPrefManager::boughtSnakeIndex(int v) { SetInt("boughtSnakeIndex", v); }
+float PlayerPrefManager::soundStatus() { return GetFloat("soundStatus", 1.0f); }
+void PlayerPrefManager::soundStatus(float v) { SetFloat("soundStatus", v); }
+float PlayerPrefManager::musicStatus() { return GetFloat("musicStatus", 1.0f); }
+void PlayerPrefManager::musicStatus(float v) { SetFloat("musicStatus", v); }
+bool PlayerPrefManager::notification() { return GetFlag("notification", 1); }
+void PlayerPrefManager::notification(bool v) { SetFlag("notification", v); }
+bool PlayerPrefManager::isRated() { return GetFlag("isRated", 0); }
+void PlayerPrefManager::isRated(bool v) { SetFlag("isRated", v); }
+int PlayerPrefManager::pushId() { return GetInt("PushId", 0); }
+void PlayerPrefManager::pushId(int v) { SetInt("PushId", v); }
+
+void PlayerPrefManager::SetSnakeBought(int value) {
+    eng::Log::Info("in set snake bought.....");
+    // Index first, then the entry, as the saved format expects; one transaction so that an
+    // interruption can never leave a counted entry that reads 0.
+    Store()->Transaction([&] {
+        const int i = boughtSnakeIndex();
+        boughtSnakeIndex(i + 1);
+        Store()->SetInt(boughtSnakeString + std::to_string(i), value);
+    });
+}
+
+int PlayerPrefManager::BoughtSnake(int i) const { return Store()->GetInt(boughtSnakeString + std::to_string(i), 0); }

@@ -1,0 +1,45 @@
+#pragma once
+// The one accessor of the saved progress and settings. Every property reads the settings store on
+// get and writes it through on set; nothing is cached. Keys and encodings are the saved format:
+//   "highestScore" int 0, "diamond" int 0, "currentSnake" int 0, "soundStatus" float 1,
+//   "musicStatus" float 1, "notification" flag 1, "isRated" flag 0, "boughtSnakeIndex" int 0,
+//   boughtSnakeString + i int 0 (the i-th bought skin), "PushId" int 0.
+// A flag is stored as int 1 or 0 and reads true only when the stored int is exactly 1.
+#include <string>
+
+#include "platform/engine/Behaviour.h"
+
+class PlayerPrefManager : public eng::Behaviour {
+public:
+    static PlayerPrefManager* instance;
+
+    std::string boughtSnakeString = "boughtSnake";
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Works with or without a live instance (the keys are fixed).
+    static int highestScore();
+    static void highestScore(int v);
+    static int collectedDiamond();
+    static void collectedDiamond(int v);
+    static int currentSnake();
+    static void currentSnake(int v);
+    static int boughtSnakeIndex();
+    static void boughtSnakeIndex(int v);
+    static float soundStatus();
+    static void soundStatus(float v);
+    static float musicStatus();
+    static void musicStatus(float v);
+    static bool notification();
+    static void notification(bool v);
+    static bool isRated();
+    static void isRated(bool v);
+    static int pushId();
+    static void pushId(int v);
+
+    // Appends a skin number to the bought-skin list; the index and the entry commit together.
+    void SetSnakeBought(int value);
+    // The i-th bought skin (0 past the end of the list).
+    int BoughtSnake(int i) const;
+};

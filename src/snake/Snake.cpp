@@ -1,0 +1,3 @@
+#include "snake/Snake.h"
+
+Snake* Snake::instance = nullptr;

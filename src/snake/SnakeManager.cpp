@@ -1,0 +1,3 @@
+#include "snake/SnakeManager.h"
+
+SnakeManager* SnakeManager::instance = nullptr;

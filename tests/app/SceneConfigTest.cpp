@@ -1,0 +1,44 @@
+// The shipped designer settings load, and values that would break a rule stop the game with the
+// file, line and key.
+#include <gtest/gtest.h>
+
+#include "app/SceneConfig.h"
+
+namespace {
+
+TEST(SceneConfig, ShippedFileLoads) {
+    SceneConfig cfg;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(LoadSceneConfig(std::string(QUILLABY_SOURCE_DIR) + "/config", cfg, errors))
+        << (errors.empty() ? "" : errors.front());
+}
+
+struct BadCase {
+    const char* text;
+    const char* fragment;
+};
+
+class SceneConfigBad : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(SceneConfigBad, NamesFileLineAndKey) {
+    SceneConfig cfg;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(ParseSceneConfig(GetParam().text, "scene.toml", cfg, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().find(GetParam().fragment), std::string::npos) << errors.front();
+    EXPECT_EQ(errors.front().rfind("scene.toml:", 0), 0u) << errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SceneConfigBad,
+    ::testing::Values(BadCase{"[GamePlayManager]\nstartingSpeed = 12.0\nmaxSpeed = 9.0\n", "startingSpeed"},
+                      BadCase{"[GamePlayManager]\nwaitTimeForGameOver = -1.0\n", "waitTimeForGameOver"},
+                      BadCase{"[GamePlayManager]\neffectTimeForContinueGame = -0.5\n", "effectTimeForContinueGame"},
+                      BadCase{"[GoogleAdMobController]\nshowAdAfterGamePlayCount = 0\n", "showAdAfterGamePlayCount"},
+                      BadCase{"[GoogleAdMobController]\nshowRewardedAdAfterGamePlayCount = 0\n",
+                              "showRewardedAdAfterGamePlayCount"},
+                      BadCase{"[Scene]\nprogressBarSlots = 1\n", "progressBarSlots"},
+                      BadCase{"[GameData]\nminNumberOnBlock = 5\nmaxNumberOnBlock = 2\n", "maxNumberOnBlock"},
+                      BadCase{"[GamePlayManager]\nstartingSpeeed = 4.0\n", "startingSpeeed"}));
+
+} // namespace
