@@ -6,4 +6,5 @@ void BuildGameScene(eng::Scene& scene, const SceneConfig& config) {
     eng::Scene::BuildScope scope(scene);
     SceneBuild b{scene, config, {}};
     BuildFlowObjects(b);
+    BuildSnakeObjects(b);
 }

@@ -14,6 +14,8 @@ class GamePlayManager;
 class GameData;
 class SoundManager;
 class GamePlayUI;
+class SnakeManager;
+class CameraScript;
 
 // What the builders made so far, for the builders after them.
 struct SceneRefs {
@@ -23,6 +25,9 @@ struct SceneRefs {
     GameData* gameData = nullptr;
     SoundManager* soundManager = nullptr;
     GamePlayUI* gamePlayUI = nullptr;
+    SnakeManager* snakeManager = nullptr;
+    CameraScript* cameraScript = nullptr;
+    eng::GameObject* background = nullptr; // the first background tile
 };
 
 struct SceneBuild {
@@ -35,3 +40,4 @@ void BuildGameScene(eng::Scene& scene, const SceneConfig& config);
 
 // The subsystem builders (each in its own file under app/).
 void BuildFlowObjects(SceneBuild& b);
+void BuildSnakeObjects(SceneBuild& b);

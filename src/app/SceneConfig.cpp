@@ -34,6 +34,10 @@ bool LoadAll(const eng::ConfigFile& file, SceneConfig& out, std::vector<std::str
     ok &= GamePlayManagerSettingsSchema().Load(file, out.gamePlayManager, errors);
     ok &= GameDataSettingsSchema().Load(file, out.gameData, errors);
     ok &= AdSettingsSchema().Load(file, out.ads, errors);
+    ok &= SnakeSettingsSchema().Load(file, out.snake, errors);
+    ok &= SnakeManagerSettingsSchema().Load(file, out.snakeManager, errors);
+    ok &= SnakeTemplateSettingsSchema().Load(file, out.snakeTemplates, errors);
+    ok &= CameraScriptSettingsSchema().Load(file, out.cameraScript, errors);
     return ok;
 }
 } // namespace

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "field/CameraScript.h"
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
+#include "snake/Snake.h"
+#include "snake/SnakeManager.h"
 
 // Settings of the scene's own wiring (not of one behaviour).
 struct SceneSettings {
@@ -25,6 +28,10 @@ struct SceneConfig {
     GamePlayManagerSettings gamePlayManager;
     GameDataSettings gameData;
     AdSettings ads;
+    SnakeSettings snake;
+    SnakeManagerSettings snakeManager;
+    SnakeTemplateSettings snakeTemplates;
+    CameraScriptSettings cameraScript;
 };
 
 // Loads <dir>/scene.toml into out. False with one line per problem in errors.

@@ -1,13 +1,80 @@
 #pragma once
-// The snake's head. (Being completed: steering, contacts, count text.)
+// The snake's head: the one object the player steers and the one that touches the play field.
+// Each physics step it climbs at the run's speed (held while CameraScript::isStopped) and slides by
+// the finger's horizontal movement, refusing a step that would put an edge past a screen edge.
+// Contacts that begin are dispatched on the other object's ColliderType; it shows the snake's real
+// length in a text above it.
+//
+// Contacts: the head is a dynamic body with a solid collider. A solid block stops it (collision
+// contact); balls, liquid power-ups and game killers may be solid or triggers — both kinds of begin
+// contact go through the same dispatch, so a pickup made a trigger never holds the head back.
+#include <vector>
+
+#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+#include "platform/input/Input.h"
 
 namespace eng {
+class Rigidbody2D;
 class SpriteRenderer;
-}
+class TextMesh;
+} // namespace eng
 
-class Snake : public eng::Behaviour {
+// Designer settings.
+struct SnakeSettings {
+    // World units per second of sideways movement per screen pixel of finger movement per frame.
+    float slidingSpeed = 1.0f;
+    // Per second: how fast the head turns back upright; the body nodes' sideways follow rate.
+    float followingSpeed = 15.0f;
+    // x, y, z offset of the count text from the head, world units; applied once at start.
+    std::vector<float> textGap{0.0f, 0.75f, 0.0f};
+};
+const eng::Schema<SnakeSettings>& SnakeSettingsSchema();
+
+class Snake : public eng::Behaviour, public SnakeSettings {
 public:
     static Snake* instance;
-    eng::SpriteRenderer* _spriteRenderer = nullptr; // the head visual's drawer; tinted by game over and blink
+
+    // Set by the head's template: the child that draws the head (the snake manager jiggles it while
+    // paying) and the count text.
+    eng::GameObject* snakeHeadVisual = nullptr;
+    eng::TextMesh* textOnObj = nullptr;
+
+    eng::Vec3 snakeOriginalPos;          // home, restored at run start and game over
+    eng::Touch touchFirstFinger;         // the last single touch read
+    float deltaMagnitudeForSliding = 0;  // sideways move of the current step; 0 between steps
+    eng::RoutineList routines;           // stopped at game over
+    eng::Vec2 _sizeOfObj;                // the head's own sprite bounds, measured at start
+    eng::SpriteRenderer* _spriteRenderer = nullptr; // the visual's drawer; tinted by game over and blink
+    eng::Rigidbody2D* _rigidBody = nullptr;
+    eng::Ref<eng::GameObject> currentCollidedObj; // the other object of the latest dispatched contact
+    float speed = 0;                     // vertical speed of the latest step, units per second
+
+    void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
+    void OnCollisionEnter(eng::GameObject& other) override;
+    void OnCollisionExit(eng::GameObject& other) override;
+    void OnTriggerEnter(eng::GameObject& other) override;
+    void OnTriggerExit(eng::GameObject& other) override;
+
+    void ResetValues();
+    void OnGameOver();
+    void ContinueGame();
+    void EnableSnakeHead();
+    void DisableSnakeHead();
+
+    // textGap as a vector (missing entries are 0).
+    eng::Vec3 TextGap() const;
+
+private:
+    void DispatchContact(eng::GameObject& other, bool trigger);
+    void ContactEnded(eng::GameObject& other);
+    void SetCountText();
+    eng::Routine UprightRoutine();
+    eng::Subscription _onPlayMode, _onGameOver, _onContinue;
 };

@@ -1,17 +1,107 @@
 #pragma once
-// The snake's length and node display. (Being completed: pool, paying, lengthening, blink.)
+// The snake's length. Creates the head and a fixed pool of body nodes once, keeps the real length
+// (shown on the head) and the number of nodes drawn (capped by the pool), lengthens the snake for
+// balls, pays blocks node by node in a timed routine (destroys them outright in safe mode) and
+// makes the snake blink while safe mode lasts. Its own object is the node container.
+#include <functional>
 #include <vector>
 
+#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Prefab.h"
+#include "platform/engine/Routine.h"
+#include "platform/render/Sprite.h"
 
 namespace eng {
+class ParticleSystem;
 class SpriteRenderer;
-}
+} // namespace eng
 
-class SnakeManager : public eng::Behaviour {
+// Designer settings.
+struct SnakeManagerSettings {
+    int totalSnkaeNodesVisibleInScreen = 25;  // node pool size: the most body nodes ever drawn
+    int visibleSnakeNodes = 4;                // real length at run start
+    int visibleSnakeNodesOnContinueGame = 5;  // real length after a continue
+    float gapBetweenSnakeNodes = 0.05f;       // free space between neighbouring segments, world units
+    float secondForHidingNode = 0.08f;        // seconds between two paid nodes
+    float displacementAtCollision = 6.0f;     // jiggle at each paid node, world units per second
+};
+const eng::Schema<SnakeManagerSettings>& SnakeManagerSettingsSchema();
+
+// Designer settings of the head and node templates the scene builds.
+struct SnakeTemplateSettings {
+    float snakeHeadSize = 0.8f;   // width and height of the head, world units
+    float snakeNodeSize = 0.7f;   // width and height of a body node
+    float snakeHeadStartY = -4.5f; // the head's home y; its x is the background's centre
+};
+const eng::Schema<SnakeTemplateSettings>& SnakeTemplateSettingsSchema();
+
+// Callbacks the head builds from a touched block.
+using ChangeTextOnCollidedObj = std::function<void()>; // count the block down by one
+using DestroyObjAfterUse = std::function<void()>;      // remove the block
+
+class SnakeManager : public eng::Behaviour, public SnakeManagerSettings {
 public:
     static SnakeManager* instance;
-    int currentRealSnakeNodes = 0;
-    int currentSnakeNodeVisible = 0;
-    std::vector<eng::SpriteRenderer*> nodeSpriteRenderers; // the node sprite array, index 0 behind the head
+
+    // Set by the scene.
+    std::vector<eng::SpriteRef> snakeHeadSprites; // per skin, indexed by the saved skin number
+    std::vector<eng::SpriteRef> snakeNodeSprites;
+    eng::PrefabRef snakeHead;                     // cloned once
+    eng::Vec3 snakeHeadPosition;                  // where the head template is placed
+    eng::PrefabRef snakeNode;                     // cloned once per pool slot
+    eng::ParticleSystem* smallParticalSystem = nullptr; // a burst per paid node, at the head's lower edge
+    eng::ParticleSystem* bigParticalSystem = nullptr;   // a block destroyed, at the head's upper edge
+
+    // Pool, index 0 right behind the head. Created at start; live for the whole scene.
+    std::vector<eng::GameObject*> snakeNodes;
+    std::vector<eng::SpriteRenderer*> nodeSpriteRenderers; // also tinted by the game-over shake
+    eng::Ref<eng::GameObject> snakeHeadObject;
+
+    int currentRealSnakeNodes = 0;   // the real length, shown on the head
+    int currentSnakeNodeVisible = 0; // nodes drawn, counted from index 0; at most the pool size
+    eng::Vec2 originalPos;           // rest local position of the node container
+    eng::WaitSeconds waitSecondForHidingNode{0};
+    eng::WaitSeconds secondForDraggingBack{0.01f};
+    bool isHideSnakeRunning = false;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // The head's contact entry point: n >= 0 lengthens (a ball), n < 0 pays a block of -n.
+    void ChangeSnakeNode(int nodeNumberChange, eng::GameObject* collidedObj,
+                         ChangeTextOnCollidedObj changeTextOnCollidedObj, DestroyObjAfterUse destroyObjAfterUse);
+    void ShowSnake(int number);
+    // 0 starts the game-over sequence; then the real length and the head's text take the value.
+    void UpdateAndShowCurrentRealSnakeNode(int realSnakeNode);
+    void EnableSnakeNodes();
+    void DisableSnakeNodes();
+    void InstantiateSnake();
+    void ResetValues();
+    void OnGameOver();
+    void ContinueGame();
+    // The blink while safe mode lasts; whoever starts it owns it.
+    eng::Routine ChangeSnakeColor();
+    void PlayAnimationOfSnake(int sign);
+    void PlayBlastAnimationOfSnake();
+    void StopBlastAnimationOfSnake();
+    void PlayBlastAnimationOfObstecal();
+    void StopBlastAnimationOfObstecal();
+    eng::Routine AfterBlockDestroy(DestroyObjAfterUse destroyObjAfterUse);
+    eng::Routine HideSnakeWithDuration(int number, eng::Ref<eng::GameObject> collidedObj,
+                                       ChangeTextOnCollidedObj changeTextOnCollidedObj,
+                                       DestroyObjAfterUse destroyObjAfterUse);
+
+    // The saved skin number, or 0 when it is not in both sprite tables (an older or damaged save).
+    int SkinIndex() const;
+    int PoolSize() const { return int(snakeNodes.size()); }
+
+private:
+    void SetNodeShown(int i, bool shown);
+    void PutHeadVisualBack();
+    eng::Subscription _onPlayMode, _onGameOver, _onContinue;
 };

@@ -42,7 +42,7 @@ bool MapKey(SDL_Scancode sc, Key& key) {
 }
 } // namespace
 
-Engine::Engine(EngineConfig config) : _config(std::move(config)) {
+Engine::Engine(EngineConfig config) : _config(std::move(config)), _created(std::chrono::steady_clock::now()) {
     g_engine = this;
     Time::Reset();
     Time::SetFixedDeltaTime(_config.fixedDeltaTime);
@@ -62,7 +62,7 @@ Engine::~Engine() {
     _renderer.reset();
     _window.reset();
     AudioSystem::Get().Close();
-    if (_sdlVideo) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    if (_sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (g_engine == this) g_engine = nullptr;
     if (!_config.logFile.empty()) Log::SetFile("");
 }
@@ -245,6 +245,10 @@ void Engine::RunWindow(long maxFrames, const std::function<void()>& afterFrame) 
         RenderFrame();
         if (afterFrame) afterFrame();
         Present();
+        if (frames == 0) {
+            const double ms = std::chrono::duration<double, std::milli>(clock::now() - _created).count();
+            Log::Info("first frame presented " + std::to_string(int(ms + 0.5)) + " ms after the engine started");
+        }
         ++frames;
         if (maxFrames > 0 && frames >= maxFrames) break;
         // Vsync paces us; without it, do not run faster than the requested rate.

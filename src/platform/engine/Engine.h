@@ -4,6 +4,7 @@
 // Every frame: input, fixed physics steps (FixedUpdate, the Box2D step, its contacts), Start of new
 // behaviours, Update, routines, LateUpdate, end-of-frame destroys, then drawing (world through the
 // main camera, then the screen-space overlays such as pages and the log console).
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +87,7 @@ private:
     bool _quit = false;
     bool _mouseDown = false;
     bool _sdlVideo = false;
+    std::chrono::steady_clock::time_point _created;
 };
 
 } // namespace eng

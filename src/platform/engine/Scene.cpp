@@ -218,7 +218,7 @@ void Scene::ProcessDestroys() {
             GameObject* owner = c->gameObject;
             if (auto* b = dynamic_cast<Behaviour*>(c)) {
                 DeactivateBehaviour(b);
-                b->OnDestroy();
+                if (b->_awoken) b->OnDestroy();
                 std::replace(_behaviours.begin(), _behaviours.end(), b, static_cast<Behaviour*>(nullptr));
                 _behavioursDirty = true;
             }
@@ -258,8 +258,15 @@ void Scene::DestroyNow(GameObject* object) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
     }
     Ref<GameObject> ref(object);
+    // Colliders leave the world first, so their end contacts reach behaviours that are still alive.
+    for (GameObject* g : subtree)
+        if (g->ActiveInHierarchy())
+            for (auto& c : g->_components)
+                if (!dynamic_cast<Behaviour*>(c.get())) c->OnHierarchyActiveChanged(false);
     for (Behaviour* b : behaviours) DeactivateBehaviour(b);
-    for (Behaviour* b : behaviours) b->OnDestroy();
+    // A behaviour that never woke (hidden all its life) gets no OnDestroy either.
+    for (Behaviour* b : behaviours)
+        if (b->_awoken) b->OnDestroy();
     if (!ref) return; // an OnDestroy cannot delete it (destroys are queued), but stay safe
     for (GameObject* g : subtree)
         for (auto& c : g->_components) c->OnRemoved();

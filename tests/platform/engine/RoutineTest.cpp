@@ -160,6 +160,14 @@ TEST_F(RoutineTest, TimedWaitsFreezeWhilePausedAndNextFrameWaitsDoNot) {
     EXPECT_EQ(timed.steps, 1);
     Step(1);
     EXPECT_EQ(timed.steps, 2) << "resumes after 0.1 s of game time";
+
+    // Game time now lags the wall clock by the pause; a new wait still counts game time.
+    Trace late;
+    host->StartRoutine(WaitThenMark(&late, 0.1f));
+    Step(5);
+    EXPECT_EQ(late.steps, 1);
+    Step(1);
+    EXPECT_EQ(late.steps, 2);
 }
 
 TEST_F(RoutineTest, StoppingIsHarmlessOnceEndedOrTwice) {

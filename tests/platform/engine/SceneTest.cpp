@@ -2,7 +2,6 @@
 // destroys, component removal, scene reload, and weak references across slot reuse.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,9 +27,8 @@ void ExpectNear(eng::Vec3 got, eng::Vec3 want, const char* what) {
 class Probe : public eng::Behaviour {
 public:
     Probe(std::string probeName, std::vector<std::string>* out) : _name(std::move(probeName)), _out(out) {}
-    int awakes = 0, enables = 0, disables = 0, destroys = 0, updates = 0;
+    int enables = 0, disables = 0, destroys = 0, updates = 0;
     bool logLate = false;
-    void Awake() override { ++awakes; }
     void OnEnable() override { ++enables; }
     void Update() override { ++updates; }
     void LateUpdate() override {
@@ -225,6 +223,7 @@ TEST_F(SceneDestroyTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
     EXPECT_FALSE(grandRef);
     EXPECT_FALSE(probeRef);
     EXPECT_TRUE(otherRef);
+    ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "parent.LateUpdate") << "a marked object lives out its frame";
     for (const char* n : {"parent", "child", "grandchild"}) {
         const std::string name(n);
@@ -291,6 +290,14 @@ TEST_F(SceneDestroyTest, DelayedDestroyRunsOnScaledGameTime) {
     EXPECT_TRUE(paused);
     Step();
     EXPECT_FALSE(paused);
+
+    // Game time now lags the wall clock by the pause; the delay still counts game time.
+    eng::Ref<eng::GameObject> afterPause(scene.CreateObject("afterPause"));
+    scene.Destroy(afterPause.Get(), 0.5f);
+    Step(29);
+    EXPECT_TRUE(afterPause);
+    Step();
+    EXPECT_FALSE(afterPause);
 
     // A delayed destroy of something already gone is harmless.
     eng::GameObject* twice = scene.CreateObject("twice");

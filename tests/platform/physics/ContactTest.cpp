@@ -191,10 +191,6 @@ TEST_P(ContactDestroyTest, DestroyedBoxGivesOneExitWhileItStillExists) {
 }
 
 TEST_P(ContactDestroyTest, DestroyedBoxGetsNoContactAfterItsOnDestroy) {
-    if (GetParam() != DestroyFrom::BetweenFrames)
-        GTEST_SKIP() << "engine bug: a box destroyed after the physics step gets OnCollisionExit after its own "
-                        "OnDestroy (Scene::DestroyNow calls OnRemoved, which drops the fixture and dispatches the "
-                        "exit, only after OnDisable/OnDestroy; PhysicsSystem's Send only checks IsActiveAndEnabled)";
     eng::GameObject* head = MakeHead();
     auto* eater = head->AddComponent<Eater>();
     eater->from = GetParam();

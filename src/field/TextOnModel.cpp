@@ -1,0 +1,35 @@
+#include "field/TextOnModel.h"
+
+#include <string>
+
+#include "flow/GameData.h"
+#include "flow/GamePlayManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+
+void TextOnModel::Start() {
+    StartRoutine(CheckOutOfBoundry(kOutOfBoundryMargin));
+    _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] { DestroyObjImmediatly(); });
+}
+
+void TextOnModel::OnDestroy() { _onGameOver.Reset(); }
+
+void TextOnModel::DestroyObjImmediatly() {
+    if (!gameObject) return;
+    const std::string name = gameObject->name;
+    eng::Log::Info("{{{{{{{{{{{in game over ...." + name);
+    eng::Destroy(gameObject);
+    eng::Log::Info("}}}}}}}}}}}in game over ...." + name);
+}
+
+eng::Routine TextOnModel::CheckOutOfBoundry(float margin) {
+    while (true) {
+        const GameData* data = GameData::instance;
+        if (data && data->bottomScreenBoundry > gameObject->Position().y + margin) {
+            DestroyObjImmediatly();
+            co_return;
+        }
+        co_await eng::NextFrame();
+    }
+}
