@@ -7,4 +7,5 @@ void BuildGameScene(eng::Scene& scene, const SceneConfig& config) {
     SceneBuild b{scene, config, {}};
     BuildFlowObjects(b);
     BuildSnakeObjects(b);
+    BuildFieldObjects(b);
 }

@@ -41,3 +41,4 @@ void BuildGameScene(eng::Scene& scene, const SceneConfig& config);
 // The subsystem builders (each in its own file under app/).
 void BuildFlowObjects(SceneBuild& b);
 void BuildSnakeObjects(SceneBuild& b);
+void BuildFieldObjects(SceneBuild& b);

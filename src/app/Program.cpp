@@ -1,17 +1,60 @@
 #include "app/Program.h"
 
-#include <cstdio>
-#include <iostream>
+#include <sys/resource.h>
 
-#include "app/PlaceholderScene.h"
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/Autopilot.h"
+#include "app/GameScene.h"
+#include "app/PlayControl.h"
+#include "app/RunRecorder.h"
+#include "app/SceneConfig.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UISystem.h"
+
+namespace {
+
+double PeakRssMb() {
+    struct rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+std::string RunLine(const RunRecord& r) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "{\"run\":%d,\"seed\":%llu,\"score\":%d,\"best\":%d,\"screens\":%d,\"frames\":%ld,"
+                  "\"game_seconds\":%.3f,\"max_length\":%d,\"cause\":\"%s\"}",
+                  r.run, (unsigned long long)r.seed, r.score, r.best, r.screens, r.frames, r.gameSeconds,
+                  r.maxLength, r.cause.c_str());
+    return buf;
+}
+
+} // namespace
 
 int RunProgram(const CommandLine& cl) {
     using namespace eng;
-    if (cl.seed) Random::InitState(*cl.seed);
+    SceneConfig config;
+    std::vector<std::string> errors;
+    if (!LoadSceneConfig(cl.configDir, config, errors)) {
+        for (auto& e : errors) std::cerr << "quillaby: " << e << "\n";
+        return 2;
+    }
+    const uint64_t baseSeed =
+        cl.seed ? *cl.seed
+                : (cl.headless ? 1 : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::InitState(baseSeed);
+    if (cl.headless && cl.summary) Log::SetStderrEnabled(false);
+
     EngineConfig ec;
     ec.headless = cl.headless;
     ec.width = cl.width;
@@ -25,19 +68,75 @@ int RunProgram(const CommandLine& cl) {
         std::cerr << "quillaby: " << error << "\n";
         return 1;
     }
-    engine.GetScene().SetBuilder(BuildPlaceholderScene);
-    engine.GetScene().Build();
+    Input::SetKeyboardSlideSpeed(config.scene.keyboardSlidePixelsPerSecond);
+    Scene& scene = engine.GetScene();
+    scene.SetBuilder([config](Scene& s) { BuildGameScene(s, config); });
+    scene.Build();
+    engine.AddOverlay([](eng::Renderer& r) { eng::UISystem::Draw(r); });
 
-    const long frameLimit =
-        cl.frames > 0 ? cl.frames : (cl.seconds > 0 ? long(cl.seconds * 60.0 + 0.5) : (cl.headless ? 600 : 0));
-    if (cl.headless) {
-        engine.StepFrames(int(frameLimit));
+    GameObject* session = scene.CreateObject("Session");
+    session->DontDestroyOnLoad();
+    auto* recorder = session->AddComponent<RunRecorder>();
+    recorder->seedOfRun = baseSeed;
+    int played = 0;
+    auto play = [&] {
+        // Every run starts from its own seed, so any one of them repeats alone.
+        const uint64_t seed = baseSeed + uint64_t(played++);
+        Random::InitState(seed);
+        recorder->seedOfRun = seed;
+        PressPlay(engine);
+    };
+    Autopilot* pilot = cl.autoplay ? session->AddComponent<Autopilot>() : nullptr;
+    // A frame of no length starts every object, so a run can begin before the first real frame.
+    engine.Step(0);
+    if (pilot) {
+        pilot->pressPlay = play;
+        engine.onBeforeFrame = [pilot] { pilot->Drive(); };
     } else {
-        engine.RunWindow(frameLimit);
+        StartWithoutAutopilot(engine, play);
     }
+
+    const long runsWanted = cl.runs > 0 ? cl.runs : 0;
+    long frameLimit = cl.frames > 0 ? cl.frames : (cl.seconds > 0 ? long(cl.seconds * 60.0 + 0.5) : 0);
+    if (cl.headless && frameLimit == 0 && runsWanted == 0) frameLimit = cl.autoplay ? 0 : 600;
+    const long runsLimit = (cl.headless && cl.autoplay && frameLimit == 0 && runsWanted == 0) ? 1 : runsWanted;
+
+    size_t printed = 0;
+    auto printNew = [&] {
+        if (!cl.summary) return;
+        for (; printed < recorder->records.size(); ++printed)
+            std::cout << RunLine(recorder->records[printed]) << "\n" << std::flush;
+    };
+    const auto wallStart = std::chrono::steady_clock::now();
+    long frames = 0;
+    auto done = [&] {
+        if (frameLimit > 0 && frames >= frameLimit) return true;
+        return runsLimit > 0 && long(recorder->records.size()) >= runsLimit;
+    };
+    if (cl.headless) {
+        while (!done()) {
+            engine.Step(ec.fixedDeltaTime);
+            ++frames;
+            printNew();
+        }
+    } else {
+        engine.RunWindow(0, [&] {
+            ++frames;
+            printNew();
+            if (done()) engine.RequestQuit();
+        });
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (!cl.screenshot.empty()) {
         if (!engine.SaveScreenshot(cl.screenshot)) return 1;
         Log::Info("screenshot written: " + cl.screenshot);
+    }
+    if (cl.summary) {
+        char buf[256];
+        std::snprintf(buf, sizeof buf,
+                      "{\"runs\":%zu,\"frames\":%ld,\"wall_seconds\":%.3f,\"frames_per_second\":%.1f,\"peak_rss_mb\":%.1f}",
+                      recorder->records.size(), frames, wall, wall > 0 ? double(frames) / wall : 0.0, PeakRssMb());
+        std::cout << buf << "\n";
     }
     return 0;
 }

@@ -38,6 +38,15 @@ bool LoadAll(const eng::ConfigFile& file, SceneConfig& out, std::vector<std::str
     ok &= SnakeManagerSettingsSchema().Load(file, out.snakeManager, errors);
     ok &= SnakeTemplateSettingsSchema().Load(file, out.snakeTemplates, errors);
     ok &= CameraScriptSettingsSchema().Load(file, out.cameraScript, errors);
+    ok &= SpawnerSettingsSchema().Load(file, out.spawner, errors);
+    ok &= PolygoneObstecalSettingsSchema().Load(file, out.block, errors);
+    ok &= NodeIncreaserPowerUpSettingsSchema().Load(file, out.ball, errors);
+    ok &= DiamondSettingsSchema().Load(file, out.liquidPowerUp, errors);
+    ok &= BombSettingsSchema().Load(file, out.bomb, errors);
+    ok &= BombEffectSettingsSchema().Load(file, out.bombEffect, errors);
+    ok &= BombParticalSettingsSchema().Load(file, out.bombPartical, errors);
+    ok &= GameKillerPowerUPSettingsSchema().Load(file, out.gameKiller, errors);
+    ok = ok && CheckColorCodesCoverBlocks(file, out.block, out.gameData, errors);
     return ok;
 }
 } // namespace

@@ -5,8 +5,16 @@
 #include <vector>
 
 #include "field/CameraScript.h"
+#include "field/Diamond.h"
+#include "field/NodeIncreaserPowerUp.h"
+#include "field/PolygoneObstecal.h"
+#include "field/Spawner.h"
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
+#include "powerups/Bomb.h"
+#include "powerups/BombEffect.h"
+#include "powerups/BombPartical.h"
+#include "powerups/GameKillerPowerUP.h"
 #include "snake/Snake.h"
 #include "snake/SnakeManager.h"
 
@@ -32,6 +40,14 @@ struct SceneConfig {
     SnakeManagerSettings snakeManager;
     SnakeTemplateSettings snakeTemplates;
     CameraScriptSettings cameraScript;
+    SpawnerSettings spawner;
+    PolygoneObstecalSettings block;
+    NodeIncreaserPowerUpSettings ball;
+    DiamondSettings liquidPowerUp;
+    BombSettings bomb;
+    BombEffectSettings bombEffect;
+    BombParticalSettings bombPartical;
+    GameKillerPowerUPSettings gameKiller;
 };
 
 // Loads <dir>/scene.toml into out. False with one line per problem in errors.

@@ -34,10 +34,12 @@ const char* kBackgroundSvg =
     "<line x1='54' y1='0' x2='54' y2='160'/><line x1='72' y1='0' x2='72' y2='160'/></g>"
     "</svg>";
 
-std::string SkinPath(const char* kind, int i) { return "sprites/snake/" + std::string(kind) + std::to_string(i) + ".svg"; }
+std::string SkinPath(const char* kind, int i) {
+    return "sprites/snake/" + std::string(kind) + std::to_string(i) + ".svg";
+}
 
-eng::ParticleSystem* MakeBurst(eng::Scene& scene, const std::string& name, int count, float lifetime, float speedMin,
-                               float speedMax, float size, eng::Color start) {
+eng::ParticleSystem* MakeBurst(eng::Scene& scene, const std::string& name, int count, float lifetime,
+                               float speedMin, float speedMax, float size, eng::Color start) {
     auto* obj = scene.CreateObject(name);
     auto* ps = obj->AddComponent<eng::ParticleSystem>();
     ps->burstCount = count;
@@ -84,32 +86,33 @@ void BuildSnakeObjects(SceneBuild& b) {
         nodes.push_back(Assets::Sprite(SkinPath("node", i), look.snakeNodeSize, look.snakeNodeSize));
     }
 
-    auto headPrefab = eng::MakePrefab("SnakeHead", [snakeCfg, look, head = heads.front()](eng::GameObject& root) {
-        eng::Scene& s = root.GetScene();
-        // The head's own sprite is only measured; the visual child draws the skin.
-        auto* own = root.AddComponent<eng::SpriteRenderer>();
-        own->sprite = head;
-        own->enabled = false;
-        own->sortingOrder = kHeadOrder;
-        root.AddComponent<eng::Rigidbody2D>();
-        root.AddComponent<eng::CircleCollider2D>()->radius = look.snakeHeadSize / 2;
-        root.AddComponent<GameCollider>()->colliderType = ColliderType::snake;
+    auto headPrefab =
+        eng::MakePrefab("SnakeHead", [snakeCfg, look, head = heads.front()](eng::GameObject& root) {
+            eng::Scene& s = root.GetScene();
+            // The head's own sprite is only measured; the visual child draws the skin.
+            auto* own = root.AddComponent<eng::SpriteRenderer>();
+            own->sprite = head;
+            own->enabled = false;
+            own->sortingOrder = kHeadOrder;
+            root.AddComponent<eng::Rigidbody2D>();
+            root.AddComponent<eng::CircleCollider2D>()->radius = look.snakeHeadSize / 2;
+            root.AddComponent<GameCollider>()->colliderType = ColliderType::snake;
 
-        eng::GameObject* visual = s.CreateObject("SnakeHeadVisual", &root);
-        auto* sr = visual->AddComponent<eng::SpriteRenderer>();
-        sr->sprite = head;
-        sr->sortingOrder = kHeadOrder;
+            eng::GameObject* visual = s.CreateObject("SnakeHeadVisual", &root);
+            auto* sr = visual->AddComponent<eng::SpriteRenderer>();
+            sr->sprite = head;
+            sr->sortingOrder = kHeadOrder;
 
-        eng::GameObject* textObj = s.CreateObject("SnakeNodeCount", &root);
-        auto* text = textObj->AddComponent<eng::TextMesh>();
-        text->characterSize = 0.45f;
-        text->sortingOrder = kHeadOrder + 1;
+            eng::GameObject* textObj = s.CreateObject("SnakeNodeCount", &root);
+            auto* text = textObj->AddComponent<eng::TextMesh>();
+            text->characterSize = 0.45f;
+            text->sortingOrder = kHeadOrder + 1;
 
-        auto* snake = root.AddComponent<Snake>();
-        static_cast<SnakeSettings&>(*snake) = snakeCfg;
-        snake->snakeHeadVisual = visual;
-        snake->textOnObj = text;
-    });
+            auto* snake = root.AddComponent<Snake>();
+            static_cast<SnakeSettings&>(*snake) = snakeCfg;
+            snake->snakeHeadVisual = visual;
+            snake->textOnObj = text;
+        });
 
     auto nodePrefab = eng::MakePrefab("SnakeNode", [node = nodes.front()](eng::GameObject& root) {
         auto* sr = root.AddComponent<eng::SpriteRenderer>();
@@ -127,9 +130,9 @@ void BuildSnakeObjects(SceneBuild& b) {
     sm->snakeHead = headPrefab;
     sm->snakeHeadPosition = {background->Position().x, look.snakeHeadStartY, 0};
     sm->snakeNode = nodePrefab;
-    sm->smallParticalSystem = MakeBurst(scene, "SmallParticalSystem", 8, 0.35f, 1.0f, 2.5f, 0.12f,
-                                        {1.0f, 0.95f, 0.8f, 0.9f});
-    sm->bigParticalSystem = MakeBurst(scene, "BigParticalSystem", 26, 0.6f, 2.0f, 5.5f, 0.22f,
-                                      {1.0f, 0.82f, 0.3f, 1.0f});
+    sm->smallParticalSystem =
+        MakeBurst(scene, "SmallParticalSystem", 8, 0.35f, 1.0f, 2.5f, 0.12f, {1.0f, 0.95f, 0.8f, 0.9f});
+    sm->bigParticalSystem =
+        MakeBurst(scene, "BigParticalSystem", 26, 0.6f, 2.0f, 5.5f, 0.22f, {1.0f, 0.82f, 0.3f, 1.0f});
     b.refs.snakeManager = sm;
 }

@@ -76,7 +76,9 @@ void CameraScript::ResetValues() {
     RePositionToWorld();
 }
 
-void CameraScript::ContinueMoving() { isStopped = false; }
+void CameraScript::ContinueMoving() {
+    isStopped = false;
+}
 
 void CameraScript::LateUpdate() {
     const Snake* head = Snake::instance;

@@ -25,7 +25,7 @@ struct CameraScriptSettings {
 const eng::Schema<CameraScriptSettings>& CameraScriptSettingsSchema();
 
 class CameraScript : public eng::Behaviour, public CameraScriptSettings {
-public:
+  public:
     static CameraScript* instance;
 
     // The first background tile, set by the scene: its sprite bounds are the world's width and its
@@ -51,7 +51,7 @@ public:
     void ResetValues();
     void ContinueMoving();
 
-private:
+  private:
     eng::Camera* _camera = nullptr;
     eng::Vec3 _home; // the background's position at Start, should the tile be gone later
     eng::Subscription _onPlayMode, _onContinue;

@@ -1,9 +1,38 @@
 #include "field/Diamond.h"
 
+#include "flow/GameData.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/ParticleSystem.h"
+
+const eng::Schema<DiamondSettings>& DiamondSettingsSchema() {
+    using S = DiamondSettings;
+    static const auto schema = [] {
+        eng::Schema<S> s("Diamond");
+        s.Float("size", &S::size, 0.1f, 10.0f);
+        return s;
+    }();
+    return schema;
+}
+
+void Diamond::Start() {
+    _sizeOfObj = GameData::SizeOfObj(*gameObject).XY();
+    if (eng::ParticleSystem* effect = effectParticalSystem.Get()) effect->Play();
+    StartRoutine(CheckOutOfBoundry(0.5f * _sizeOfObj.y));
+}
 
 void Diamond::DestroyObjImmediately() {
     if (!gameObject || gameObject->PendingDestroy()) return;
     eng::Destroy(gameObject);
+}
+
+eng::Routine Diamond::CheckOutOfBoundry(float margin) {
+    while (true) {
+        const GameData* data = GameData::instance;
+        if (data && data->bottomScreenBoundry > gameObject->Position().y + margin) {
+            DestroyObjImmediately();
+            co_return;
+        }
+        co_await eng::NextFrame();
+    }
 }

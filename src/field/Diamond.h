@@ -1,10 +1,32 @@
 #pragma once
-// The liquid power-up pickup: collecting it grants safe mode (the head does that). This is the
-// part of the pickup the snake relies on; the play field adds its effect and clean-up.
+// The liquid power-up pickup (generator type liquidPowerUP, tag liquidPoweUP): collecting it grants
+// safe mode, which the head does. The pickup plays its effect from start and removes itself once its
+// top edge is below the bottom of the screen; it goes with its tile at game over.
+#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+
+namespace eng {
+class ParticleSystem;
+}
+
+// Designer settings of the pickup template.
+struct DiamondSettings {
+    float size = 1.0f; // sprite and trigger, world units
+};
+const eng::Schema<DiamondSettings>& DiamondSettingsSchema();
 
 class Diamond : public eng::Behaviour {
 public:
+    eng::Ref<eng::ParticleSystem> effectParticalSystem; // played from start; set by the template
+    eng::Vec2 _sizeOfObj;                               // sprite bounds, measured at start
+
+    void Start() override;
+
     // Collected or scrolled out: removes the pickup; nothing when it is already going.
     void DestroyObjImmediately();
+
+private:
+    eng::Routine CheckOutOfBoundry(float margin);
 };

@@ -1,12 +1,49 @@
 #pragma once
-// A numbered ball: the head gains `number` body nodes when it collects it. This is the part of the
-// ball the snake relies on; the play field adds its text, number draw and magnet pull.
+// A numbered ball: the head gains `number` body nodes when it collects it. Its number is drawn at
+// start from the generator's current ball range and shown on it; it removes itself, with its text,
+// once its top edge is below the bottom of the screen.
+//
+// Magnet pull: when a magnet's attraction area (tag magnetEffect) enters the ball's trigger, the
+// ball switches its collider off (the head can no longer collect it), steps towards the area each
+// frame and is credited to the snake when it arrives within 0.3 units or the area is gone.
+#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+
+namespace eng {
+class Collider2D;
+class TextMesh;
+} // namespace eng
+
+// Designer settings of the ball template.
+struct NodeIncreaserPowerUpSettings {
+    float diameter = 0.8f; // sprite and circle, world units
+    float textSize = 0.42f; // line height of the number, world units
+};
+const eng::Schema<NodeIncreaserPowerUpSettings>& NodeIncreaserPowerUpSettingsSchema();
 
 class NodeIncreaserPowerUp : public eng::Behaviour {
 public:
-    int number = 1; // nodes the snake gains
+    static constexpr float kCreditDistance = 0.3f; // world units
+    static constexpr float kPullStep = 2.0f;       // world units per frame, not scaled by frame time
+    static constexpr float kTextLead = 0.02f;      // the text runs this much further ahead
 
-    // Collected or scrolled out: removes the ball.
+    eng::Ref<eng::TextMesh> textOnObj; // the number, an object of its own; set by the template
+    int number = 1;                    // nodes the snake gains
+    // True when `number` is already chosen; otherwise the ball draws its own at start. The ball
+    // template sets false; a ball put together by hand keeps the number it was given.
+    bool numberSetManually = true;
+    eng::Vec2 _sizeOfObj;              // sprite bounds, measured at start
+    bool isPulled = false;             // a magnet is pulling it in
+
+    void Start() override;
+    void OnTriggerEnter(eng::GameObject& other) override;
+
+    // Collected, credited or scrolled out: removes the text and the ball.
     void DestroyObjImmediately();
+    eng::Routine MoveToMagnet(eng::Ref<eng::GameObject> magnet);
+
+private:
+    eng::Routine CheckOutOfBoundry(float margin);
 };

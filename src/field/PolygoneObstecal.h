@@ -1,18 +1,86 @@
 #pragma once
-// A numbered block: the head pays one body node per point of `number` (the block counts down as it
-// is paid) and the block goes when it is paid off. This is the part of the block the snake relies
-// on; the play field adds its colouring, text and blinking.
+// A numbered block, the obstacle of the play field: a solid collider tagged blockObsetcal with its
+// number drawn on top. The head pays one body node per point of `number` (the block counts down as
+// it is paid) and the block goes when it is paid off; the bomb's blast removes it outright.
+//
+// At start it takes its number (or draws one from the generator's current block range), colours
+// itself by number band and, when the generator made it hidden, starts invisible and flashes in
+// once the snake comes within range. It removes itself, with its text, once its top edge is below
+// the bottom of the screen. It does not subscribe to game events: it goes with its tile.
+#include <string>
+#include <vector>
+
+#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Color.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
 
-class PolygoneObstecal : public eng::Behaviour {
+namespace eng {
+class ConfigFile;
+class SpriteRenderer;
+class TextMesh;
+} // namespace eng
+struct GameDataSettings;
+
+// Designer settings of the block template.
+struct PolygoneObstecalSettings {
+    // Block colour per number band; index = number / numberGapForColor. Must cover the largest
+    // number the generator can make (checked with the scene's other settings).
+    std::vector<eng::Color> colorCodes{{0.16f, 0.62f, 0.36f, 1}, {0.09f, 0.54f, 0.68f, 1},
+                                       {0.23f, 0.36f, 0.85f, 1}, {0.48f, 0.17f, 0.75f, 1},
+                                       {0.76f, 0.09f, 0.36f, 1}, {0.91f, 0.44f, 0.0f, 1},
+                                       {0.84f, 0.16f, 0.16f, 1}, {0.62f, 0.01f, 0.03f, 1}};
+    int numberGapForColor = 3; // width of one number band
+    float width = 1.8f;        // sprite and collider, world units
+    float height = 1.55f;
+    float textSize = 0.8f;     // line height of the number, world units
+};
+const eng::Schema<PolygoneObstecalSettings>& PolygoneObstecalSettingsSchema();
+// The largest number the generator can write on a block over a run with these ranges: one below
+// the raised ceiling, and at least the 3 of the first screen's full rows.
+int LargestBlockNumber(const GameDataSettings& data);
+// colorCodes must hold a colour for the band of LargestBlockNumber; false with one error line
+// naming the file, line and key otherwise.
+bool CheckColorCodesCoverBlocks(const eng::ConfigFile& file, const PolygoneObstecalSettings& block,
+                                const GameDataSettings& data, std::vector<std::string>& errors);
+
+class PolygoneObstecal : public eng::Behaviour, public PolygoneObstecalSettings {
 public:
-    int number = 1;                 // nodes still needed to pay the block off; set by the generator
-    bool isNumberBlinking = false;  // cleared by the snake when it starts paying into the block
+    // Hidden blocks: passes of the flash-in, and its waits in seconds.
+    static constexpr int kNumberOfBlinks = 10;
+    static constexpr float kDimWait = 0.1f;
+    static constexpr float kBrightWait = 0.01f;
+    // The flash-in waits until the block is no higher than this above the head's top edge.
+    static constexpr float kBlinkRange = 2.8f;
 
+    eng::Ref<eng::TextMesh> textOnObj; // the number, an object of its own; set by the template
+    int number = 1;                 // nodes still needed to pay the block off; set by the generator
+    // True when `number` is already chosen; otherwise the block draws its own at start. The block
+    // template sets false; a block put together by hand keeps the number it was given.
+    bool numberSetManually = true;
+    bool isNumberBlinking = false;  // start hidden and flash in; cleared by the snake when it starts paying
+    int numberOfBlinks = kNumberOfBlinks;
+    int currentNumberOfBlink = 0;
+    eng::Vec2 _sizeOfObj;           // sprite bounds, measured at start
+    eng::SpriteRenderer* _spriteRenderer = nullptr;
+
+    void Start() override;
+
+    // Text := no; sprite colour := the band colour of no. Does not change `number`.
+    void SetNumberOnBlock(int no);
     // One point paid: the number counts down by one, never below 1.
     void DecreaseTextOnObj();
-    // Paid off: removes the block.
+    // Paid off: removes the text, then the block.
     void DestroyObj();
     // Blast and out-of-bounds removal; nothing when the block is already going.
     void DestroyObjImmediately();
+    // The band colour of a number; the band index is clamped to the table.
+    eng::Color ColorFor(int no) const;
+
+    eng::Routine BlinkObstecal();
+
+private:
+    eng::Routine CheckOutOfBoundry(float margin);
+    void SetOpacity(eng::Color base, float alpha);
 };

@@ -1,10 +1,40 @@
 #pragma once
-// The game killer hazard: touching it ends the run, except in safe mode, where the head removes
-// it. This is the part of the hazard the snake relies on; the power-up layer adds its animation.
-#include "platform/engine/Behaviour.h"
+// The game killer hazard: a solid object tagged gameKiller. Touching it ends the run, except in
+// safe mode, where the head removes it (the head decides). The hazard cycles its sprites from start
+// until a run is lost; then, at its next frame change, it falls back to its resting sprite (entry 0)
+// and stops animating for good. It removes itself once its top edge is below the bottom of the
+// screen and goes with its tile at game over.
+#include <vector>
 
-class GameKillerPowerUP : public eng::Behaviour {
+#include "platform/config/Schema.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Math.h"
+#include "platform/render/Sprite.h"
+
+namespace eng {
+class SpriteRenderer;
+}
+
+// Designer settings of the hazard template.
+struct GameKillerPowerUPSettings {
+    float secondForSpriteChange = 0.12f; // seconds of game time each frame stays on screen
+    int currentSpriteIndex = 0;          // frame the animation starts from (modulo the frame count)
+    float size = 1.3f;                   // sprite and collider, world units
+};
+const eng::Schema<GameKillerPowerUPSettings>& GameKillerPowerUPSettingsSchema();
+
+class GameKillerPowerUP : public eng::Behaviour, public GameKillerPowerUPSettings {
 public:
+    std::vector<eng::SpriteRef> characterSprite; // animation frames; entry 0 is the resting frame
+    eng::Vec2 _sizeOfObj;                        // sprite bounds, measured at start
+    eng::SpriteRenderer* _spriteRenderer = nullptr;
+
+    void Start() override;
+
     // Removed in safe mode or scrolled out; nothing when it is already going.
     void DestroyObjImmediately();
+    eng::Routine SpriteChange();
+
+private:
+    eng::Routine CheckOutOfBoundry(float margin);
 };

@@ -38,7 +38,9 @@ const eng::Schema<SnakeSettings>& SnakeSettingsSchema() {
 }
 
 namespace {
-bool Stopped() { return CameraScript::instance && CameraScript::instance->isStopped; }
+bool Stopped() {
+    return CameraScript::instance && CameraScript::instance->isStopped;
+}
 
 void PlayClip(Sounds which) {
     if (auto* sm = SoundManager::instance) Sound::PlayOneShot(sm->Clip(which), 1);
@@ -51,8 +53,10 @@ bool Dispatched(ColliderType type) {
     case ColliderType::blockObsetcal:
     case ColliderType::ballIncreaser:
     case ColliderType::liquidPoweUP:
-    case ColliderType::gameKiller: return true;
-    default: return false;
+    case ColliderType::gameKiller:
+        return true;
+    default:
+        return false;
     }
 }
 } // namespace
@@ -122,10 +126,18 @@ void Snake::FixedUpdate() {
     deltaMagnitudeForSliding = 0;
 }
 
-void Snake::OnCollisionEnter(eng::GameObject& other) { DispatchContact(other, false); }
-void Snake::OnTriggerEnter(eng::GameObject& other) { DispatchContact(other, true); }
-void Snake::OnCollisionExit(eng::GameObject& other) { ContactEnded(other); }
-void Snake::OnTriggerExit(eng::GameObject& other) { ContactEnded(other); }
+void Snake::OnCollisionEnter(eng::GameObject& other) {
+    DispatchContact(other, false);
+}
+void Snake::OnTriggerEnter(eng::GameObject& other) {
+    DispatchContact(other, true);
+}
+void Snake::OnCollisionExit(eng::GameObject& other) {
+    ContactEnded(other);
+}
+void Snake::OnTriggerExit(eng::GameObject& other) {
+    ContactEnded(other);
+}
 
 void Snake::DispatchContact(eng::GameObject& other, bool trigger) {
     auto* gpm = GamePlayManager::instance;
@@ -174,17 +186,21 @@ void Snake::DispatchContact(eng::GameObject& other, bool trigger) {
         }
         break;
     }
-    default: eng::Log::Info("call defualt."); break;
+    default:
+        eng::Log::Info("call defualt.");
+        break;
     }
 }
 
 void Snake::ContactEnded(eng::GameObject& other) {
     // Sliding off the block being paid (or the block going) lets the climb resume.
-    if (currentCollidedObj.Get() == &other && CameraScript::instance) CameraScript::instance->isStopped = false;
+    if (currentCollidedObj.Get() == &other && CameraScript::instance)
+        CameraScript::instance->isStopped = false;
 }
 
 void Snake::SetCountText() {
-    if (textOnObj && SnakeManager::instance) textOnObj->text = std::to_string(SnakeManager::instance->currentRealSnakeNodes);
+    if (textOnObj && SnakeManager::instance)
+        textOnObj->text = std::to_string(SnakeManager::instance->currentRealSnakeNodes);
 }
 
 void Snake::EnableSnakeHead() {
@@ -200,7 +216,8 @@ void Snake::DisableSnakeHead() {
 void Snake::ResetValues() {
     // Every run start follows a game over, which stopped these; stop them anyway so that a second
     // upright routine can never run beside the first.
-    for (auto& h : routines) h.Stop();
+    for (auto& h : routines)
+        h.Stop();
     routines.clear();
     gameObject->SetPosition(snakeOriginalPos);
     SetCountText();
@@ -214,7 +231,8 @@ void Snake::ResetValues() {
 }
 
 void Snake::OnGameOver() {
-    for (auto& h : routines) h.Stop();
+    for (auto& h : routines)
+        h.Stop();
     DisableSnakeHead();
     gameObject->SetPosition(snakeOriginalPos);
 }

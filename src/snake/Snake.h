@@ -35,7 +35,7 @@ struct SnakeSettings {
 const eng::Schema<SnakeSettings>& SnakeSettingsSchema();
 
 class Snake : public eng::Behaviour, public SnakeSettings {
-public:
+  public:
     static Snake* instance;
 
     // Set by the head's template: the child that draws the head (the snake manager jiggles it while
@@ -43,15 +43,15 @@ public:
     eng::GameObject* snakeHeadVisual = nullptr;
     eng::TextMesh* textOnObj = nullptr;
 
-    eng::Vec3 snakeOriginalPos;          // home, restored at run start and game over
-    eng::Touch touchFirstFinger;         // the last single touch read
-    float deltaMagnitudeForSliding = 0;  // sideways move of the current step; 0 between steps
-    eng::RoutineList routines;           // stopped at game over
-    eng::Vec2 _sizeOfObj;                // the head's own sprite bounds, measured at start
+    eng::Vec3 snakeOriginalPos;                     // home, restored at run start and game over
+    eng::Touch touchFirstFinger;                    // the last single touch read
+    float deltaMagnitudeForSliding = 0;             // sideways move of the current step; 0 between steps
+    eng::RoutineList routines;                      // stopped at game over
+    eng::Vec2 _sizeOfObj;                           // the head's own sprite bounds, measured at start
     eng::SpriteRenderer* _spriteRenderer = nullptr; // the visual's drawer; tinted by game over and blink
     eng::Rigidbody2D* _rigidBody = nullptr;
     eng::Ref<eng::GameObject> currentCollidedObj; // the other object of the latest dispatched contact
-    float speed = 0;                     // vertical speed of the latest step, units per second
+    float speed = 0;                              // vertical speed of the latest step, units per second
 
     void Awake() override;
     void Start() override;
@@ -71,7 +71,7 @@ public:
     // textGap as a vector (missing entries are 0).
     eng::Vec3 TextGap() const;
 
-private:
+  private:
     void DispatchContact(eng::GameObject& other, bool trigger);
     void ContactEnded(eng::GameObject& other);
     void SetCountText();

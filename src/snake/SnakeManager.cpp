@@ -53,7 +53,9 @@ const eng::Schema<SnakeTemplateSettings>& SnakeTemplateSettingsSchema() {
 }
 
 namespace {
-GamePlayManager* Gpm() { return GamePlayManager::instance; }
+GamePlayManager* Gpm() {
+    return GamePlayManager::instance;
+}
 
 void PlayClip(Sounds which) {
     if (auto* sm = SoundManager::instance) Sound::PlayOneShot(sm->Clip(which), 1);
@@ -63,10 +65,14 @@ void SetStopped(bool stopped) {
     if (CameraScript::instance) CameraScript::instance->isStopped = stopped;
 }
 
-bool IsStopped() { return CameraScript::instance && CameraScript::instance->isStopped; }
+bool IsStopped() {
+    return CameraScript::instance && CameraScript::instance->isStopped;
+}
 
 // "Still exists": a block removed earlier this frame (a blast) counts as gone.
-bool Exists(const eng::Ref<eng::GameObject>& obj) { return obj && !obj->PendingDestroy(); }
+bool Exists(const eng::Ref<eng::GameObject>& obj) {
+    return obj && !obj->PendingDestroy();
+}
 
 // Moves an object along its own up axis.
 void MoveUp(eng::GameObject* obj, float distance) {
@@ -79,7 +85,9 @@ eng::Vec3 HeadPosition() {
     return Snake::instance ? Snake::instance->gameObject->Position() : eng::Vec3{};
 }
 
-float HeadHeight() { return Snake::instance ? Snake::instance->_sizeOfObj.y : 0.0f; }
+float HeadHeight() {
+    return Snake::instance ? Snake::instance->_sizeOfObj.y : 0.0f;
+}
 } // namespace
 
 void SnakeManager::Awake() {
@@ -143,8 +151,8 @@ void SnakeManager::InstantiateSnake() {
     for (int i = 0; i < pool; ++i) {
         eng::GameObject* node = scene.Instantiate(snakeNode, p, gameObject);
         if (!node) continue;
-        const float spacing = gapBetweenSnakeNodes + GameData::SizeOfObj(*previous).y / 2 +
-                              GameData::SizeOfObj(*node).y / 2;
+        const float spacing =
+            gapBetweenSnakeNodes + GameData::SizeOfObj(*previous).y / 2 + GameData::SizeOfObj(*node).y / 2;
         p = {p.x, p.y - spacing, p.z};
         node->SetPosition(p);
         node->name = "SnakeNode" + std::to_string(i);
@@ -171,11 +179,14 @@ void SnakeManager::PutHeadVisualBack() {
 void SnakeManager::ResetValues() {
     const int saved = PlayerPrefManager::currentSnake();
     if (SkinIndex() != saved)
-        eng::Log::Warning("SnakeManager: saved skin " + std::to_string(saved) + " has no sprites; using skin 0");
+        eng::Log::Warning("SnakeManager: saved skin " + std::to_string(saved) +
+                          " has no sprites; using skin 0");
     EnableSnakeNodes();
 }
 
-void SnakeManager::OnGameOver() { DisableSnakeNodes(); }
+void SnakeManager::OnGameOver() {
+    DisableSnakeNodes();
+}
 
 void SnakeManager::ContinueGame() {
     EnableSnakeNodes();
@@ -198,7 +209,8 @@ void SnakeManager::EnableSnakeNodes() {
 }
 
 void SnakeManager::DisableSnakeNodes() {
-    for (int i = 0; i < PoolSize(); ++i) SetNodeShown(i, false);
+    for (int i = 0; i < PoolSize(); ++i)
+        SetNodeShown(i, false);
     currentSnakeNodeVisible = 0;
     currentRealSnakeNodes = 0;
 }
@@ -212,7 +224,8 @@ void SnakeManager::ChangeSnakeNode(int nodeNumberChange, eng::GameObject* collid
     } else if (!gpm || !gpm->isAfterGameContinueEffect) {
         // Not listed for game over: the routine always ends through its own release step.
         StartRoutine(HideSnakeWithDuration(nodeNumberChange, eng::Ref<eng::GameObject>(collidedObj),
-                                           std::move(changeTextOnCollidedObj), std::move(destroyObjAfterUse)));
+                                           std::move(changeTextOnCollidedObj),
+                                           std::move(destroyObjAfterUse)));
     } else {
         StartRoutine(AfterBlockDestroy(std::move(destroyObjAfterUse)));
         // During the continue grace destroyed blocks score nothing.
@@ -241,7 +254,8 @@ void SnakeManager::UpdateAndShowCurrentRealSnakeNode(int realSnakeNode) {
         }
     }
     currentRealSnakeNodes = realSnakeNode;
-    if (Snake::instance && Snake::instance->textOnObj) Snake::instance->textOnObj->text = std::to_string(realSnakeNode);
+    if (Snake::instance && Snake::instance->textOnObj)
+        Snake::instance->textOnObj->text = std::to_string(realSnakeNode);
 }
 
 void SnakeManager::PlayAnimationOfSnake(int sign) {

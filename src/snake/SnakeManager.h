@@ -22,20 +22,20 @@ class SpriteRenderer;
 
 // Designer settings.
 struct SnakeManagerSettings {
-    int totalSnkaeNodesVisibleInScreen = 25;  // node pool size: the most body nodes ever drawn
-    int visibleSnakeNodes = 4;                // real length at run start
-    int visibleSnakeNodesOnContinueGame = 5;  // real length after a continue
-    float gapBetweenSnakeNodes = 0.05f;       // free space between neighbouring segments, world units
-    float secondForHidingNode = 0.08f;        // seconds between two paid nodes
-    float displacementAtCollision = 6.0f;     // jiggle at each paid node, world units per second
+    int totalSnkaeNodesVisibleInScreen = 25; // node pool size: the most body nodes ever drawn
+    int visibleSnakeNodes = 4;               // real length at run start
+    int visibleSnakeNodesOnContinueGame = 5; // real length after a continue
+    float gapBetweenSnakeNodes = 0.05f;      // free space between neighbouring segments, world units
+    float secondForHidingNode = 0.08f;       // seconds between two paid nodes
+    float displacementAtCollision = 6.0f;    // jiggle at each paid node, world units per second
 };
 const eng::Schema<SnakeManagerSettings>& SnakeManagerSettingsSchema();
 
 // Designer settings of the head and node templates the scene builds.
 struct SnakeTemplateSettings {
-    float snakeHeadSize = 0.8f;   // width and height of the head, world units
-    float snakeNodeSize = 0.7f;   // width and height of a body node
-    float snakeHeadStartY = -4.5f; // the head's home y; its x is the background's centre
+    float snakeHeadSize = 0.8f;    // width and height of the head, world units
+    float snakeNodeSize = 0.7f;    // width and height of a body node
+    float snakeHeadStartY = -3.0f; // the head's home y; its x is the background's centre
 };
 const eng::Schema<SnakeTemplateSettings>& SnakeTemplateSettingsSchema();
 
@@ -44,15 +44,15 @@ using ChangeTextOnCollidedObj = std::function<void()>; // count the block down b
 using DestroyObjAfterUse = std::function<void()>;      // remove the block
 
 class SnakeManager : public eng::Behaviour, public SnakeManagerSettings {
-public:
+  public:
     static SnakeManager* instance;
 
     // Set by the scene.
     std::vector<eng::SpriteRef> snakeHeadSprites; // per skin, indexed by the saved skin number
     std::vector<eng::SpriteRef> snakeNodeSprites;
-    eng::PrefabRef snakeHead;                     // cloned once
-    eng::Vec3 snakeHeadPosition;                  // where the head template is placed
-    eng::PrefabRef snakeNode;                     // cloned once per pool slot
+    eng::PrefabRef snakeHead;                           // cloned once
+    eng::Vec3 snakeHeadPosition;                        // where the head template is placed
+    eng::PrefabRef snakeNode;                           // cloned once per pool slot
     eng::ParticleSystem* smallParticalSystem = nullptr; // a burst per paid node, at the head's lower edge
     eng::ParticleSystem* bigParticalSystem = nullptr;   // a block destroyed, at the head's upper edge
 
@@ -74,7 +74,8 @@ public:
 
     // The head's contact entry point: n >= 0 lengthens (a ball), n < 0 pays a block of -n.
     void ChangeSnakeNode(int nodeNumberChange, eng::GameObject* collidedObj,
-                         ChangeTextOnCollidedObj changeTextOnCollidedObj, DestroyObjAfterUse destroyObjAfterUse);
+                         ChangeTextOnCollidedObj changeTextOnCollidedObj,
+                         DestroyObjAfterUse destroyObjAfterUse);
     void ShowSnake(int number);
     // 0 starts the game-over sequence; then the real length and the head's text take the value.
     void UpdateAndShowCurrentRealSnakeNode(int realSnakeNode);
@@ -100,7 +101,7 @@ public:
     int SkinIndex() const;
     int PoolSize() const { return int(snakeNodes.size()); }
 
-private:
+  private:
     void SetNodeShown(int i, bool shown);
     void PutHeadVisualBack();
     eng::Subscription _onPlayMode, _onGameOver, _onContinue;

@@ -31,7 +31,8 @@ void SnakeNodes::Update() {
     if (!head || !leader) return;
     const eng::Vec3 target = leader->Position();
     const float dx = target.x - gameObject->Position().x;
-    if (std::fabs(dx) > 0.002f) gameObject->Translate({eng::Time::DeltaTime() * head->followingSpeed * dx, 0, 0});
+    if (std::fabs(dx) > 0.002f)
+        gameObject->Translate({eng::Time::DeltaTime() * head->followingSpeed * dx, 0, 0});
     const eng::Vec3 p = gameObject->Position();
     // Moving by (dy - gap) lands exactly one spacing below the leader; set it so, free of rounding.
     if (std::fabs(target.y - p.y) > 0.002f) gameObject->SetPosition({p.x, target.y - gapBetweenNodes.y, p.z});
@@ -44,4 +45,6 @@ void SnakeNodes::ResetValues() {
     if (skin < int(sm->snakeNodeSprites.size())) _spriteRenderer->sprite = sm->snakeNodeSprites[size_t(skin)];
 }
 
-void SnakeNodes::OnGameOver() { gameObject->SetPosition(originalPos); }
+void SnakeNodes::OnGameOver() {
+    gameObject->SetPosition(originalPos);
+}

@@ -16,7 +16,7 @@ class SpriteRenderer;
 }
 
 class SnakeNodes : public eng::Behaviour {
-public:
+  public:
     // Set by the snake manager when it creates the node.
     eng::Ref<eng::GameObject> leadingNode; // the head for node 1, the previous node otherwise
     int nodeNumber = 0;                    // 1 right behind the head; identification only
@@ -33,6 +33,6 @@ public:
     void ResetValues();
     void OnGameOver();
 
-private:
+  private:
     eng::Subscription _onPlayMode, _onGameOver;
 };

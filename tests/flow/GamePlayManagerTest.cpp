@@ -1,6 +1,7 @@
 // The hub of a run: play counter, safe mode, the game-over sequence and the continue decision.
 #include <algorithm>
 
+#include "field/Spawner.h"
 #include "flow/GamePlayManager.h"
 #include "platform/engine/Platform.h"
 #include "platform/render/Camera.h"
@@ -12,6 +13,12 @@ namespace {
 
 class GamePlayManagerTest : public GameFixture {
 protected:
+    // These rules are about the manager alone: no generated field to step the speed or stop the head.
+    void SetUp() override {
+        GameFixture::SetUp();
+        if (Spawner::instance) eng::Destroy(Spawner::instance->gameObject);
+        Step(1);
+    }
     GamePlayManager& gpm() { return *GamePlayManager::instance; }
     GamePlayUI& hud() { return *GamePlayUI::instance; }
     // As the menu's Play control does: clear any previous run, then start one.

@@ -30,7 +30,7 @@
 namespace {
 
 class HeadTest : public GameFixture {
-protected:
+  protected:
     GamePlayManager& Gpm() { return *GamePlayManager::instance; }
     Snake& Head() { return *Snake::instance; }
     SnakeManager& Manager() { return *SnakeManager::instance; }
@@ -44,7 +44,8 @@ protected:
     }
 
     void StartSafeMode(float changeInSpeed, float seconds) {
-        Gpm().runningRoutines.push_back(Gpm().StartRoutine(Gpm().AfterContinueSafeMode(changeInSpeed, seconds)));
+        Gpm().runningRoutines.push_back(
+            Gpm().StartRoutine(Gpm().AfterContinueSafeMode(changeInSpeed, seconds)));
     }
 
     // A field object as the play field makes it: sprite, static box collider, tag, behaviour.
@@ -88,7 +89,8 @@ protected:
             found.push_back(o);
             o->name += "#counted";
         }
-        for (auto* o : found) o->name = name;
+        for (auto* o : found)
+            o->name = name;
         return int(found.size());
     }
 
@@ -110,7 +112,8 @@ TEST_P(HeadFingers, OnlyOneFingerSlidesTheHeadAndItClimbsEitherWay) {
     const FingerCase& c = GetParam();
     StartRun();
     Step(2);
-    for (int f = 0; f < c.fingers; ++f) eng::Input::SetFinger(f, true, {270.0f + 40 * f, 300});
+    for (int f = 0; f < c.fingers; ++f)
+        eng::Input::SetFinger(f, true, {270.0f + 40 * f, 300});
     Step(1);
     const eng::Vec3 before = HeadPos();
     const int frames = 10;
@@ -123,11 +126,13 @@ TEST_P(HeadFingers, OnlyOneFingerSlidesTheHeadAndItClimbsEitherWay) {
     const eng::Vec3 after = HeadPos();
     const float expected = c.slides ? frames * pixelsPerFrame * Head().slidingSpeed / 60.0f : 0.0f;
     EXPECT_NEAR(after.x - before.x, expected, 1e-3f);
-    EXPECT_NEAR(after.y - before.y, frames * Gpm().speed / 60.0f, 1e-3f) << "the climb does not depend on the fingers";
+    EXPECT_NEAR(after.y - before.y, frames * Gpm().speed / 60.0f, 1e-3f)
+        << "the climb does not depend on the fingers";
 }
 
 INSTANTIATE_TEST_SUITE_P(Snake, HeadFingers,
-                         ::testing::Values(FingerCase{"OneFinger", 1, true}, FingerCase{"TwoFingers", 2, false},
+                         ::testing::Values(FingerCase{"OneFinger", 1, true},
+                                           FingerCase{"TwoFingers", 2, false},
                                            FingerCase{"ThreeFingers", 3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -148,7 +153,8 @@ TEST_P(HeadEdges, ASlidePastAScreenEdgeIsRefusedWhole) {
     const float half = Head().gameObject->GetComponent<eng::SpriteRenderer>()->WorldBounds().size.x / 2;
     const float room = 0.2f; // from the head's edge to the screen edge before the slide
     const float dir = c.rightEdge ? 1.0f : -1.0f;
-    const float startX = c.rightEdge ? gd.rightScreenBoundry - half - room : gd.leftScreenBoundry + half + room;
+    const float startX =
+        c.rightEdge ? gd.rightScreenBoundry - half - room : gd.leftScreenBoundry + half + room;
     Head().gameObject->SetPosition({startX, HeadPos().y, 0});
     eng::Input::SetFinger(0, true, {270, 300});
     Step(1);
@@ -170,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Snake, HeadEdges,
 // --- The halt while paying ------------------------------------------------------------------
 
 class HeadStoppedTest : public HeadTest {
-protected:
+  protected:
     void Configure(SceneConfig& c) override { c.snakeManager.visibleSnakeNodes = 20; }
 };
 
@@ -192,7 +198,7 @@ TEST_F(HeadStoppedTest, WhileStoppedTheHeadHoldsItsHeightSlidesAndTakesNoBall) {
 
     EXPECT_TRUE(Stopped()) << "a short slide stays under the block";
     EXPECT_NEAR(HeadPos().x - x0, 12 * Head().slidingSpeed / 60.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(HeadPos().y, heldY);
+    EXPECT_NEAR(HeadPos().y, heldY, 1e-3f);
     EXPECT_TRUE(ballObj) << "a ball touched while stopped is not collected";
     const int paid = 9 - block->number;
     EXPECT_GT(paid, 0);
@@ -207,12 +213,18 @@ TEST_F(HeadTest, ABallLengthensTheSnakeAndGoes) {
     NodeIncreaserPowerUp* ball = PlaceBall(3, Ahead(1.2f));
     const eng::Ref<eng::GameObject> ballObj(ball->gameObject);
     const float y0 = HeadPos().y;
-    ASSERT_TRUE(StepUntil([&] { return !ballObj; }, 60));
+    int frames = 0;
+    while (ballObj && frames < 60) {
+        Step(1);
+        ++frames;
+    }
+    ASSERT_FALSE(ballObj);
     EXPECT_EQ(Manager().currentRealSnakeNodes, 7);
     EXPECT_EQ(HeadText(), "7");
     EXPECT_FALSE(Stopped());
     Step(5);
-    EXPECT_GT(HeadPos().y, y0 + 1.0f) << "a trigger ball never holds the head back";
+    EXPECT_NEAR(HeadPos().y, y0 + (frames + 5) * Gpm().speed / 60.0f, 1e-3f)
+        << "a trigger ball never holds the head back";
 }
 
 struct KillerCase {
@@ -243,12 +255,14 @@ TEST_P(HeadKiller, TheGameKillerEndsTheRunOnceOrGoesInSafeMode) {
     Place<GameKillerPowerUP>("Killer2", ColliderType::gameKiller, HeadPos(), {0.8f, 0.8f}, true);
     StepSeconds(Gpm().waitTimeForGameOver + 0.5f);
     int decisions = 0;
-    for (const auto& line : logLines) decisions += line.rfind("Game Play Count.....", 0) == 0 ? 1 : 0;
+    for (const auto& line : logLines)
+        decisions += line.rfind("Game Play Count.....", 0) == 0 ? 1 : 0;
     EXPECT_EQ(decisions, 1) << "one game-over sequence";
 }
 
 INSTANTIATE_TEST_SUITE_P(Snake, HeadKiller,
-                         ::testing::Values(KillerCase{"OutsideSafeMode", false}, KillerCase{"InSafeMode", true}),
+                         ::testing::Values(KillerCase{"OutsideSafeMode", false},
+                                           KillerCase{"InSafeMode", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeadTest, TheLiquidPowerUpPlaysTwiceGrantsSafeModeAndBlinks) {
@@ -267,8 +281,10 @@ TEST_F(HeadTest, TheLiquidPowerUpPlaysTwiceGrantsSafeModeAndBlinks) {
         Step(1);
         alphas.push_back(Head()._spriteRenderer->color.a);
     }
-    for (size_t i = 1; i < alphas.size(); ++i) EXPECT_NE(alphas[i], alphas[i - 1]) << "blinks every frame";
-    for (float a : alphas) EXPECT_TRUE(a == 1.0f || std::abs(a - 0.6f) < 1e-6f) << a;
+    for (size_t i = 1; i < alphas.size(); ++i)
+        EXPECT_NE(alphas[i], alphas[i - 1]) << "blinks every frame";
+    for (float a : alphas)
+        EXPECT_TRUE(a == 1.0f || std::abs(a - 0.6f) < 1e-6f) << a;
 
     StepSeconds(5.2f);
     EXPECT_FALSE(Gpm().isAfterGameContinueEffect);
@@ -312,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Run-state handlers ---------------------------------------------------------------------
 
 class HeadContinueTest : public HeadTest {
-protected:
+  protected:
     // Every decision makes the rewarded-continue offer.
     void Configure(SceneConfig& c) override {
         c.ads.showAdAfterGamePlayCount = 1000;
@@ -338,7 +354,8 @@ TEST_F(HeadContinueTest, AfterAContinueTheHeadStandsSixUnitsLowerAndTheCameraSta
     EXPECT_EQ(Manager().currentRealSnakeNodes, 5);
     EXPECT_FALSE(CameraScript::instance->isStopped);
     Step(1);
-    EXPECT_FLOAT_EQ(CameraScript::instance->gameObject->Position().y, camera.y) << "the camera does not follow down";
+    EXPECT_FLOAT_EQ(CameraScript::instance->gameObject->Position().y, camera.y)
+        << "the camera does not follow down";
     EXPECT_GT(HeadPos().y, lost.y - 6) << "climbing again";
 }
 

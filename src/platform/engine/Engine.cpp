@@ -116,10 +116,11 @@ void Engine::UpdateScreenArea() {
 void Engine::Step(float unscaledDelta) {
     const auto wallStart = std::chrono::steady_clock::now();
     unscaledDelta = std::clamp(unscaledDelta, 0.0f, kMaxFrameTime);
+    // The autopilot feeds its finger here, so this frame's input already carries it.
+    if (onBeforeFrame) onBeforeFrame();
     Input::BeginFrame(unscaledDelta);
     Time::BeginFrame(unscaledDelta);
     AudioSystem::Get().Advance(unscaledDelta);
-    if (onBeforeFrame) onBeforeFrame();
 
     Scene& scene = *_scene;
     const float fixed = Time::FixedDeltaTime();

@@ -68,7 +68,7 @@ public:
     void SetEventHook(std::function<bool(const void* sdlEvent)> hook) { _eventHook = std::move(hook); }
     // Called when the window gains (true) or loses (false) focus.
     std::function<void(bool)> onFocusChanged;
-    // Called every frame after input is polled, before the physics steps (the autopilot steers here).
+    // Called every frame before input is read and before the physics steps (the autopilot steers here).
     std::function<void()> onBeforeFrame;
 
     void UpdateScreenArea();

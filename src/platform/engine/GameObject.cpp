@@ -117,6 +117,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject = this;
     _components.push_back(std::move(c));
+    _scene.Register(raw);
     raw->OnAttached();
     if (auto* b = dynamic_cast<Behaviour*>(raw))
         _scene.RegisterBehaviour(b);

@@ -110,6 +110,16 @@ void Scene::FlushAwakeQueue() {
     _awakeQueue.clear();
 }
 
+void Scene::Register(Component* c) { _byType[std::type_index(typeid(*c))].push_back(c); }
+
+void Scene::Unregister(Component* c) {
+    auto it = _byType.find(std::type_index(typeid(*c)));
+    if (it == _byType.end()) return;
+    auto& v = it->second;
+    auto pos = std::find(v.begin(), v.end(), c);
+    if (pos != v.end()) v.erase(pos);
+}
+
 void Scene::RegisterBehaviour(Behaviour* b) {
     _behaviours.push_back(b);
     _startQueue.emplace_back(b);
@@ -223,6 +233,7 @@ void Scene::ProcessDestroys() {
                 _behavioursDirty = true;
             }
             c->OnRemoved();
+            Unregister(c);
             auto& comps = owner->_components;
             std::erase_if(comps, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
@@ -269,7 +280,10 @@ void Scene::DestroyNow(GameObject* object) {
         if (b->_awoken) b->OnDestroy();
     if (!ref) return; // an OnDestroy cannot delete it (destroys are queued), but stay safe
     for (GameObject* g : subtree)
-        for (auto& c : g->_components) c->OnRemoved();
+        for (auto& c : g->_components) {
+            c->OnRemoved();
+            Unregister(c.get());
+        }
     std::unordered_set<Behaviour*> gone(behaviours.begin(), behaviours.end());
     for (auto& b : _behaviours)
         if (b && gone.count(b)) b = nullptr;
@@ -290,6 +304,7 @@ void Scene::DestroyEverything() {
         _destroyQueue.clear();
     }
     _roots.clear();
+    _byType.clear();
     _behaviours.clear();
     _startQueue.clear();
     _awakeQueue.clear();

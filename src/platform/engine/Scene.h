@@ -1,6 +1,8 @@
 #pragma once
 // The scene: owns every object, runs the behaviours' frame phases and the end-of-frame destroys.
 #include <functional>
+#include <typeindex>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,16 @@ public:
     void Destroy(Component* component);
 
     GameObject* Find(const std::string& name) const; // depth-first over every object
+    // Every component of type T on live objects, depth-first in creation order.
+    template <class T> void FindAll(std::vector<T*>& out) const {
+        for (auto& r : _roots) r->GetComponentsInChildren<T>(out);
+    }
+    // Every live component whose type is exactly T, in creation order; cheap enough for every frame.
+    template <class T> const std::vector<Component*>& OfExactType() const {
+        static const std::vector<Component*> none;
+        auto it = _byType.find(std::type_index(typeid(T)));
+        return it == _byType.end() ? none : it->second;
+    }
     size_t RootCount() const { return _roots.size(); }
     size_t ObjectCount() const;
 
@@ -79,7 +91,11 @@ private:
     std::unique_ptr<GameObject> Detach(GameObject* object);
     void Attach(std::unique_ptr<GameObject> object, GameObject* parent);
 
+    void Register(Component* c);
+    void Unregister(Component* c);
+
     std::vector<std::unique_ptr<GameObject>> _roots;
+    std::unordered_map<std::type_index, std::vector<Component*>> _byType;
     std::vector<Behaviour*> _behaviours;
     std::vector<Ref<Behaviour>> _startQueue;
     std::vector<Ref<Behaviour>> _awakeQueue;

@@ -1,0 +1,151 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "field/PolygoneObstecal.h"
+#include "field/NodeIncreaserPowerUp.h"
+#include "field/Diamond.h"
+#include "field/CameraScript.h"
+#include "flow/GameData.h"
+#include "flow/GamePlayManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/input/Input.h"
+#include "powerups/Bomb.h"
+#include "powerups/GameKillerPowerUP.h"
+#include "snake/Snake.h"
+#include "snake/SnakeManager.h"
+
+namespace {
+constexpr int kFinger = 7; // any id: the game reads the single finger on the screen
+
+struct Thing {
+    float x, y, halfWidth;
+    int kind; // 0 block, 1 ball, 2 killer, 3 pickup
+    int number;
+};
+} // namespace
+
+void Autopilot::Start() {
+    _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] {
+        _runOver = true;
+        _overAt = eng::Time::UnscaledTime();
+    });
+}
+
+void Autopilot::OnDestroy() { _onGameOver.Reset(); }
+
+float Autopilot::ChooseLane(eng::Vec3 head, float headWidth, int length, bool safe) {
+    std::vector<Thing> things;
+    auto* scene = eng::Scene::Current();
+    auto collect = [&]<class T>(T*, int kind) {
+        for (auto* base : scene->OfExactType<T>()) {
+            auto* c = static_cast<T*>(base);
+            if (!c->gameObject->ActiveInHierarchy() || c->gameObject->PendingDestroy()) continue;
+            const eng::Vec3 p = c->gameObject->Position();
+            if (p.y < head.y - 0.2f || p.y > head.y + lookAhead) continue;
+            const eng::Vec3 size = GameData::SizeOfObj(*c->gameObject);
+            int number = 0;
+            if constexpr (requires { c->number; }) number = c->number;
+            things.push_back({p.x, p.y, size.x * 0.5f, kind, number});
+        }
+    };
+    collect(static_cast<PolygoneObstecal*>(nullptr), 0);
+    collect(static_cast<NodeIncreaserPowerUp*>(nullptr), 1);
+    collect(static_cast<GameKillerPowerUP*>(nullptr), 2);
+    collect(static_cast<Diamond*>(nullptr), 3);
+    collect(static_cast<Bomb*>(nullptr), 3);
+
+    const auto* gd = GameData::instance;
+    const float left = gd->leftScreenBoundry + headWidth * 0.5f + 0.05f;
+    const float right = gd->rightScreenBoundry - headWidth * 0.5f - 0.05f;
+    float best = head.x;
+    float bestScore = -std::numeric_limits<float>::infinity();
+    constexpr int kLanes = 17;
+    for (int i = 0; i < kLanes; ++i) {
+        const float x = left + (right - left) * float(i) / float(kLanes - 1);
+        // What this lane meets, nearest first.
+        std::vector<const Thing*> inLane;
+        for (const auto& t : things)
+            if (std::fabs(t.x - x) < t.halfWidth + headWidth * 0.5f) inLane.push_back(&t);
+        std::sort(inLane.begin(), inLane.end(), [](const Thing* a, const Thing* b) { return a->y < b->y; });
+        float score = 0;
+        int len = length;
+        for (const Thing* t : inLane) {
+            const float nearness = 1.0f / (1.0f + 0.3f * std::max(0.0f, t->y - head.y));
+            if (t->kind == 1) {
+                len += t->number;
+                score += 3.0f * float(t->number) * nearness;
+            } else if (t->kind == 3) {
+                score += 4.0f * nearness;
+            } else if (t->kind == 2) {
+                if (!safe) score -= 1000.0f * nearness;
+                break;
+            } else {
+                if (safe) {
+                    score += float(t->number) * 0.5f * nearness;
+                } else if (t->number >= len) {
+                    score -= (500.0f + float(t->number)) * nearness;
+                } else {
+                    score -= 2.0f * float(t->number) * nearness;
+                    len -= t->number;
+                }
+                break; // the block stops the climb: what lies behind it comes much later
+            }
+        }
+        // Sideways travel costs time and risks; prefer steady lanes.
+        score -= 0.6f * std::fabs(x - head.x);
+        if (score > bestScore) {
+            bestScore = score;
+            best = x;
+        }
+    }
+    return best;
+}
+
+void Autopilot::Drive() {
+    auto* gpm = GamePlayManager::instance;
+    if (!gpm) return;
+    if (!gpm->isGameStart) {
+        if (_fingerDown) {
+            eng::Input::SetFinger(kFinger, false, {_fingerX, 200});
+            _fingerDown = false;
+        }
+        // The continue offer runs its course; once the run is over, Play again.
+        if (_runOver && pressPlay && eng::Time::UnscaledTime() - _overAt >= replayDelay && !gpm->isPaused) {
+            _runOver = false;
+            pressPlay();
+        }
+        return;
+    }
+    _runOver = false;
+    auto* head = Snake::instance;
+    auto* sm = SnakeManager::instance;
+    if (!head || !sm || !GameData::instance) return;
+    const eng::Vec3 p = head->gameObject->Position();
+    const float width = head->_sizeOfObj.x > 0 ? head->_sizeOfObj.x : 0.8f;
+    _targetX = ChooseLane(p, width, sm->currentRealSnakeNodes, gpm->isAfterGameContinueEffect);
+    float dx = std::clamp(_targetX - p.x, -maxSlidePerStep, maxSlidePerStep);
+    if (std::fabs(dx) < 0.01f) dx = 0;
+    // The head moves finger pixels x slidingSpeed x step time per physics step.
+    const float gain = head->slidingSpeed * eng::Time::FixedDeltaTime();
+    const float pixels = gain > 0 ? dx / gain : 0;
+    if (!_fingerDown) {
+        _fingerDown = true;
+        eng::Input::SetFinger(kFinger, true, {_fingerX, 200});
+        return; // a finger that just went down has not moved yet
+    }
+    _fingerX += pixels;
+    // Keep the finger on the glass: lift and put it down again near the middle when it drifts far.
+    if (_fingerX < -2000 || _fingerX > 2000) {
+        eng::Input::SetFinger(kFinger, false, {_fingerX, 200});
+        _fingerX = 270;
+        _fingerDown = false;
+        return;
+    }
+    eng::Input::SetFinger(kFinger, true, {_fingerX, 200});
+}

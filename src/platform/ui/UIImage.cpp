@@ -1,0 +1,60 @@
+#include "platform/ui/UIImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/Renderer.h"
+
+namespace eng {
+namespace {
+// Rasterise at a size rounded up to a step, so a window being resized does not make a texture per pixel.
+int Quantize(float px) {
+    const int v = int(std::ceil(px));
+    const int step = v <= 64 ? 4 : (v <= 256 ? 16 : 32);
+    return std::max(step, (v + step - 1) / step * step);
+}
+} // namespace
+
+void UIImage::Draw(Renderer& r, float left, float top, float w, float h, float /*pixelsPerUnit*/) {
+    const Color col = DrawColor();
+    if (!(col.a > 0) || !(w > 0) || !(h > 0)) return;
+    if (preserveAspect && sprite && sprite->width > 0 && sprite->height > 0) {
+        const float aspect = sprite->width / sprite->height;
+        if (w / h > aspect) {
+            const float fitted = h * aspect;
+            left += (w - fitted) * 0.5f;
+            w = fitted;
+        } else {
+            const float fitted = w / aspect;
+            top += (h - fitted) * 0.5f;
+            h = fitted;
+        }
+    }
+    const float f = std::isfinite(fillAmount) ? std::clamp(fillAmount, 0.0f, 1.0f) : 0.0f;
+    if (f <= 0) return;
+    const bool horizontal = fillMethod == UIFillMethod::Horizontal;
+
+    if (!sprite) {
+        if (horizontal)
+            r.FillRect(fillReversed ? left + w * (1 - f) : left, top, w * f, h, col);
+        else
+            r.FillRect(left, fillReversed ? top : top + h * (1 - f), w, h * f, col);
+        return;
+    }
+    // Too large for a texture: the renderer reports the size once and we skip the draw.
+    const auto tex = r.LoadSvg(sprite->svg, Quantize(w), Quantize(h), sprite->name);
+    if (!tex) return;
+    const float cx = left + w * 0.5f, cy = top + h * 0.5f;
+    if (f >= 1) {
+        r.DrawTexture(*tex, cx, cy, w, h, 0, col);
+    } else if (!fillReversed) {
+        r.DrawTextureFill(*tex, cx, cy, w, h, f, horizontal, col);
+    } else if (horizontal) {
+        const float right = left + w;
+        r.DrawTextureRegion(*tex, 1 - f, 0, f, 1, right - w * f * 0.5f, cy, w * f, h, 0, col);
+    } else {
+        r.DrawTextureRegion(*tex, 0, 0, 1, f, cx, top + h * f * 0.5f, w, h * f, 0, col);
+    }
+}
+
+} // namespace eng

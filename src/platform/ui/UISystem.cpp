@@ -1,0 +1,331 @@
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/engine/ComponentList.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIGraphic.h"
+#include "platform/ui/UIPointerTarget.h"
+#include "platform/ui/UIRect.h"
+#include "platform/ui/UISlider.h"
+
+namespace eng {
+namespace {
+
+struct PointerState {
+    bool tracking = false;
+    int finger = 0;
+    Ref<Component> press, drag;
+    bool dragging = false;
+    bool eligibleForClick = false;
+    bool overUI = false;
+    Vec2 pressPosition, lastPosition;
+    float thresholdPixels = 5;
+    long processedFrame = -1;
+    std::vector<int> previousIds; // fingers reported in the last routed frame
+};
+PointerState& S() {
+    static PointerState s;
+    return s;
+}
+float g_dragThreshold = 10;
+
+// Play-area pixels, bottom-left origin.
+struct Clip {
+    float x0, y0, x1, y1;
+    bool Empty() const { return !(x1 > x0) || !(y1 > y0); }
+    bool Contains(Vec2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+    Clip Intersect(const UIFrame& f) const {
+        return {std::max(x0, f.x), std::max(y0, f.y), std::min(x1, f.x + f.width),
+                std::min(y1, f.y + f.height)};
+    }
+};
+
+Clip AreaClip() {
+    const ScreenRect a = Screen::Area();
+    return {0, 0, float(a.width), float(a.height)};
+}
+
+std::vector<Canvas*> ShownCanvases(bool topFirst) {
+    std::vector<Canvas*> out;
+    for (Canvas* c : ComponentList<Canvas>::All())
+        if (c->IsShown()) out.push_back(c);
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->Sequence() < b->Sequence();
+    });
+    if (topFirst) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+UIFrame FrameIn(const GameObject& obj, const UIFrame& parent) {
+    const UIRect* r = obj.GetComponent<UIRect>();
+    return r ? r->Compute(parent) : parent;
+}
+
+// Visits the canvas's subtree in drawing order; nested canvases are their own layer.
+template <class Visit>
+void Walk(GameObject& obj, const UIFrame& frame, const Clip& clip, bool root, Visit& visit) {
+    visit.Object(obj, frame, clip);
+    const UIRect* r = obj.GetComponent<UIRect>();
+    const bool clips = r && r->clipChildren && !root;
+    const Clip inner = clips ? clip.Intersect(frame) : clip;
+    if (clips && (inner.Empty() || !visit.Enter(inner))) return;
+    for (size_t i = 0; i < obj.ChildCount(); ++i) {
+        GameObject* child = obj.Child(i);
+        if (!child->ActiveSelf() || child->GetComponent<Canvas>()) continue;
+        Walk(*child, FrameIn(*child, frame), inner, false, visit);
+    }
+    if (clips) visit.Leave(clip);
+}
+
+struct HitVisit {
+    Vec2 point;
+    GameObject* hit = nullptr;
+    void Object(GameObject& obj, const UIFrame& frame, const Clip& clip) {
+        if (!clip.Contains(point) || !frame.Contains(point)) return;
+        for (auto& c : obj.Components())
+            if (auto* g = dynamic_cast<UIGraphic*>(c.get()); g && g->raycastTarget) {
+                hit = &obj; // drawn later, so on top of what was hit before
+                return;
+            }
+    }
+    // Nothing inside a clipping viewport is hit from outside it.
+    bool Enter(const Clip& inner) const { return inner.Contains(point); }
+    void Leave(const Clip&) {}
+};
+
+struct DrawVisit {
+    Renderer& r;
+    ScreenRect area;
+    void SetClip(const Clip& c) {
+        r.SetClip(float(area.x) + c.x0, float(area.y + area.height) - c.y1, c.x1 - c.x0, c.y1 - c.y0);
+    }
+    void Object(GameObject& obj, const UIFrame& f, const Clip&) {
+        for (auto& c : obj.Components()) {
+            if (auto* b = dynamic_cast<UIButton*>(c.get())) b->RefreshVisual();
+            if (auto* s = dynamic_cast<UISlider*>(c.get())) s->RefreshVisual();
+        }
+        const float left = float(area.x) + f.x, top = float(area.y + area.height) - f.y - f.height;
+        for (auto& c : obj.Components())
+            if (auto* g = dynamic_cast<UIGraphic*>(c.get()))
+                g->Draw(r, left, top, f.width, f.height, f.scale.y);
+    }
+    bool Enter(const Clip& inner) {
+        SetClip(inner);
+        return true;
+    }
+    void Leave(const Clip& outer) { SetClip(outer); }
+};
+
+struct Hit {
+    GameObject* object = nullptr;
+    Canvas* canvas = nullptr;
+};
+
+Hit RaycastHit(Vec2 point) {
+    for (Canvas* c : ShownCanvases(true)) {
+        HitVisit v{point};
+        Walk(*c->gameObject, c->Frame(), AreaClip(), true, v);
+        if (v.hit) return {v.hit, c};
+    }
+    return {};
+}
+
+Component* FindHandler(const Hit& hit, bool drag) {
+    for (GameObject* g = hit.object; g; g = g->Parent()) {
+        for (auto& c : g->Components())
+            if (auto* t = dynamic_cast<UIPointerTarget*>(c.get());
+                t && (drag ? t->HandlesDrag() : t->HandlesPress()))
+                return c.get();
+        if (hit.canvas && g == hit.canvas->gameObject) break;
+    }
+    return nullptr;
+}
+
+UIPointerTarget* Target(const Ref<Component>& ref) {
+    Component* c = ref.Get();
+    return c ? dynamic_cast<UIPointerTarget*>(c) : nullptr;
+}
+
+bool Shown(const Ref<Component>& ref) {
+    Component* c = ref.Get();
+    return c && c->gameObject->ActiveInHierarchy();
+}
+
+// A touch the input layer first reports as ended went down and up between two frames.
+bool IsNewTouch(const Touch& t, bool continuous) {
+    if (t.phase == TouchPhase::Began) return true;
+    if (t.phase != TouchPhase::Ended || !continuous) return false;
+    const auto& prev = S().previousIds;
+    return std::find(prev.begin(), prev.end(), t.fingerId) == prev.end();
+}
+
+void Release(const UIPointer& p, bool click) {
+    auto& s = S();
+    if (UIPointerTarget* t = Target(s.press)) {
+        t->OnPointerUp(p);
+        t->OnPointerHover(false);
+        if (click && s.eligibleForClick && Shown(s.press) &&
+            FindHandler(RaycastHit(p.position), false) == s.press.Get())
+            if (UIPointerTarget* again = Target(s.press)) again->OnPointerClick(p);
+    }
+    if (s.dragging)
+        if (UIPointerTarget* t = Target(s.drag)) t->OnEndDrag(p);
+    s.tracking = false;
+    s.dragging = false;
+    s.press.Reset();
+    s.drag.Reset();
+}
+
+void Begin(const Touch& t) {
+    auto& s = S();
+    s.tracking = true;
+    s.finger = t.fingerId;
+    s.pressPosition = s.lastPosition = t.position;
+    s.dragging = false;
+    s.eligibleForClick = true;
+    const Hit hit = RaycastHit(t.position);
+    s.overUI = hit.object != nullptr;
+    s.thresholdPixels = g_dragThreshold * (hit.canvas ? hit.canvas->ScaleFactor() : 1.0f);
+    s.press = FindHandler(hit, false);
+    s.drag = FindHandler(hit, true);
+    const UIPointer p{t.position, t.position, {}};
+    if (UIPointerTarget* press = Target(s.press)) {
+        press->OnPointerDown(p);
+        press->OnPointerHover(true);
+    }
+    if (UIPointerTarget* drag = Target(s.drag)) drag->OnInitializePotentialDrag(p);
+}
+
+void Continue(const Touch& t) {
+    auto& s = S();
+    const UIPointer p{t.position, s.pressPosition, t.position - s.lastPosition};
+    s.lastPosition = t.position;
+    // A control hidden (or gone) since the last frame lets go of the finger.
+    if (s.press.Get() && !Shown(s.press)) {
+        if (UIPointerTarget* press = Target(s.press)) press->OnPointerUp(p);
+        s.press.Reset();
+    }
+    if (s.drag.Get() && !Shown(s.drag)) {
+        if (UIPointerTarget* drag = Target(s.drag); drag && s.dragging) drag->OnEndDrag(p);
+        s.drag.Reset();
+        s.dragging = false;
+    }
+
+    bool justBegan = false;
+    if (UIPointerTarget* drag = Target(s.drag); drag && !s.dragging) {
+        const Vec2 moved = t.position - s.pressPosition;
+        const bool start =
+            drag->UsesDragThreshold() ? moved.Length() >= s.thresholdPixels : moved.Length() > 0;
+        if (start) {
+            // The drag takes the press away from a button under it.
+            if (s.press.Get() && !(s.press == s.drag)) {
+                if (UIPointerTarget* press = Target(s.press)) {
+                    press->OnPointerUp(p);
+                    press->OnPointerHover(false);
+                }
+                s.press.Reset();
+                s.eligibleForClick = false;
+            }
+            s.dragging = justBegan = true;
+            drag->OnBeginDrag(p);
+        }
+    }
+    if (s.dragging && (justBegan || !(p.delta == Vec2{})))
+        if (UIPointerTarget* drag = Target(s.drag)) drag->OnDrag(p);
+    if (s.press.Get() && t.phase != TouchPhase::Ended)
+        if (UIPointerTarget* press = Target(s.press))
+            press->OnPointerHover(FindHandler(RaycastHit(t.position), false) == s.press.Get());
+    if (t.phase == TouchPhase::Ended) Release(p, true);
+}
+
+} // namespace
+
+void UISystem::Update() {
+    auto& s = S();
+    const long frame = Time::FrameCount();
+    if (s.processedFrame == frame) return;
+    const bool continuous = s.processedFrame == frame - 1;
+    s.processedFrame = frame;
+
+    std::vector<Touch> touches;
+    for (int i = 0; i < Input::TouchCount(); ++i)
+        if (Touch t = Input::GetTouch(i); t.fingerId >= 0) touches.push_back(t);
+
+    if (s.tracking) {
+        auto it = std::find_if(touches.begin(), touches.end(),
+                               [&](const Touch& t) { return t.fingerId == s.finger; });
+        if (it == touches.end())
+            Release({s.lastPosition, s.pressPosition, {}}, false);
+        else
+            Continue(*it);
+    } else {
+        s.overUI = false;
+    }
+    if (!s.tracking) {
+        for (const Touch& t : touches) {
+            if (!IsNewTouch(t, continuous)) continue;
+            Begin(t);
+            if (t.phase == TouchPhase::Ended) Release({t.position, t.position, {}}, true);
+            break;
+        }
+    }
+    s.previousIds.clear();
+    for (const Touch& t : touches)
+        s.previousIds.push_back(t.fingerId);
+}
+
+void UISystem::Draw(Renderer& renderer) {
+    const ScreenRect area = Screen::Area();
+    for (Canvas* c : ShownCanvases(false)) {
+        DrawVisit v{renderer, area};
+        v.SetClip(AreaClip());
+        Walk(*c->gameObject, c->Frame(), AreaClip(), true, v);
+    }
+    renderer.ClearClip();
+}
+
+bool UISystem::PointerOverUI() {
+    auto& s = S();
+    if (s.processedFrame == Time::FrameCount() || s.tracking) return s.overUI;
+    const bool continuous = s.processedFrame == Time::FrameCount() - 1;
+    for (int i = 0; i < Input::TouchCount(); ++i) {
+        const Touch t = Input::GetTouch(i);
+        if (t.fingerId >= 0 && IsNewTouch(t, continuous)) return RaycastHit(t.position).object != nullptr;
+    }
+    return false;
+}
+
+GameObject* UISystem::Raycast(Vec2 screen) {
+    return RaycastHit(screen).object;
+}
+
+Vec2 UISystem::ScreenToCanvas(const Canvas& canvas, Vec2 screen) {
+    const float s = canvas.ScaleFactor();
+    return s > 0 ? Vec2{screen.x / s, screen.y / s} : Vec2{};
+}
+
+Vec2 UISystem::CanvasToScreen(const Canvas& canvas, Vec2 canvasPoint) {
+    return canvasPoint * canvas.ScaleFactor();
+}
+
+void UISystem::SetDragThreshold(float referencePixels) {
+    g_dragThreshold = referencePixels < 0 ? 0 : referencePixels;
+}
+float UISystem::DragThreshold() {
+    return g_dragThreshold;
+}
+
+void UISystem::Reset() {
+    S() = PointerState{};
+}
+
+} // namespace eng
