@@ -208,9 +208,9 @@ void BuildFieldObjects(SceneBuild& b) {
     spawner->objToSpawn[size_t(ObjType::polygonObstecal)] = blockPrefab;
     spawner->objToSpawn[size_t(ObjType::increaser)] = ballPrefab;
     spawner->objToSpawn[size_t(ObjType::bomb)] = bombPrefab;
+    spawner->objToSpawn[size_t(ObjType::magnet)] = MakeMagnetPrefab(cfg);
     spawner->objToSpawn[size_t(ObjType::liquidPowerUP)] = liquidPrefab;
     spawner->objToSpawn[size_t(ObjType::gameKiller)] = killerPrefab;
-    // ObjType::magnet stays empty until the magnet's template exists: a due magnet leaves its place empty.
     spawner->backgroundTemplate = tilePrefab;
     spawner->positionArray = Spawner::SlotsFromPairs(cfg.spawner.positionArray);
     spawner->toatlColoumn = cfg.spawner.toatlColoumn;

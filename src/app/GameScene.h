@@ -3,6 +3,7 @@
 // wired to each other. Each subsystem adds its objects in its own builder, in this order:
 // flow and sound, snake and camera, field, interface.
 #include "app/SceneConfig.h"
+#include "platform/engine/Prefab.h"
 
 namespace eng {
 class Scene;
@@ -40,5 +41,7 @@ void BuildGameScene(eng::Scene& scene, const SceneConfig& config);
 
 // The subsystem builders (each in its own file under app/).
 void BuildFlowObjects(SceneBuild& b);
+// The magnet pickup's template (the field builder hands it to the generator).
+eng::PrefabRef MakeMagnetPrefab(const SceneConfig& config);
 void BuildSnakeObjects(SceneBuild& b);
 void BuildFieldObjects(SceneBuild& b);

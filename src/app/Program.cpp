@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,14 @@
 
 namespace {
 
+double CurrentRssMb() {
+    // Resident pages, from the second field of statm.
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 double PeakRssMb() {
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
@@ -33,9 +42,9 @@ std::string RunLine(const RunRecord& r) {
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"run\":%d,\"seed\":%llu,\"score\":%d,\"best\":%d,\"screens\":%d,\"frames\":%ld,"
-                  "\"game_seconds\":%.3f,\"max_length\":%d,\"cause\":\"%s\"}",
+                  "\"game_seconds\":%.3f,\"max_length\":%d,\"cause\":\"%s\",\"rss_mb\":%.1f}",
                   r.run, (unsigned long long)r.seed, r.score, r.best, r.screens, r.frames, r.gameSeconds,
-                  r.maxLength, r.cause.c_str());
+                  r.maxLength, r.cause.c_str(), CurrentRssMb());
     return buf;
 }
 

@@ -33,6 +33,7 @@ bool LoadAll(const eng::ConfigFile& file, SceneConfig& out, std::vector<std::str
     ok &= SceneSettingsSchema().Load(file, out.scene, errors);
     ok &= GamePlayManagerSettingsSchema().Load(file, out.gamePlayManager, errors);
     ok &= GameDataSettingsSchema().Load(file, out.gameData, errors);
+    ok &= MagnetEffectSettingsSchema().Load(file, out.magnetEffect, errors);
     ok &= AdSettingsSchema().Load(file, out.ads, errors);
     ok &= SnakeSettingsSchema().Load(file, out.snake, errors);
     ok &= SnakeManagerSettingsSchema().Load(file, out.snakeManager, errors);

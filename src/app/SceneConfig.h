@@ -11,6 +11,7 @@
 #include "field/Spawner.h"
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
+#include "powerups/MagnetEffect.h"
 #include "powerups/Bomb.h"
 #include "powerups/BombEffect.h"
 #include "powerups/BombPartical.h"
@@ -32,6 +33,7 @@ struct AdSettings {
 const eng::Schema<AdSettings>& AdSettingsSchema();
 
 struct SceneConfig {
+    MagnetEffectSettings magnetEffect;
     SceneSettings scene;
     GamePlayManagerSettings gamePlayManager;
     GameDataSettings gameData;

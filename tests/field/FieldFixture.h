@@ -19,6 +19,7 @@
 #include "platform/engine/Scene.h"
 #include "powerups/Bomb.h"
 #include "powerups/GameKillerPowerUP.h"
+#include "powerups/Magnet.h"
 #include "snake/Snake.h"
 #include "snake/SnakeManager.h"
 #include "support/GameFixture.h"
@@ -26,7 +27,7 @@
 class FieldFixture : public GameFixture {
 public:
     struct Placed {
-        std::string kind; // "block", "ball", "bomb", "liquid", "killer"
+        std::string kind; // "block", "ball", "bomb", "liquid", "killer", "magnet"
         eng::Ref<eng::GameObject> obj;
         eng::Vec3 local;
         int number = 0;
@@ -114,6 +115,8 @@ protected:
                     p.kind = "liquid";
                 } else if (c->GetComponent<GameKillerPowerUP>()) {
                     p.kind = "killer";
+                } else if (c->GetComponent<Magnet>()) {
+                    p.kind = "magnet";
                 } else {
                     continue; // the row marker
                 }

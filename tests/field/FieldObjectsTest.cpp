@@ -266,7 +266,7 @@ TEST_P(MagnetPull, PullsTheBallInAndCreditsItOnce) {
 
     eng::GameObject* area = MakeArea(start + eng::Vec3{0, c.distance, 0}, {1.0f, 2 * c.distance + 1.0f});
     Step(1); // the contact
-    ASSERT_TRUE(ball->isPulled || !ballObj);
+    ASSERT_TRUE(!ballObj || ball->isPulled);
     if (ballObj) {
         EXPECT_FALSE(collider->Enabled()) << "the head can no longer collect it";
     }

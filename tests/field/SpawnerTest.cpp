@@ -447,13 +447,15 @@ TEST_F(SpawnerTest, TheScheduleIsDrawnAtRunStartAndAgainAtRowZero) {
         EXPECT_LT(offset, e.maxRaw);
     }
     // Over many screens every kind with a template comes out, each once per appearance.
-    int bombs = 0, liquids = 0, killers = 0;
+    int bombs = 0, liquids = 0, killers = 0, magnets = 0;
     for (const Row& row : LayRows(30 * T)) {
         bombs += row.Count("bomb");
         liquids += row.Count("liquid");
         killers += row.Count("killer");
+        magnets += row.Count("magnet");
     }
     EXPECT_GT(bombs, 5);
+    EXPECT_GT(magnets, 5);
     EXPECT_GT(liquids, 4);
     EXPECT_GT(killers, 8);
 }

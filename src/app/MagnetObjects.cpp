@@ -1,0 +1,36 @@
+// The magnet's templates: the pickup the generator lays and the attraction area it turns into.
+#include "app/Assets.h"
+#include "app/GameScene.h"
+#include "field/GameCollider.h"
+#include "platform/engine/GameObject.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/SpriteRenderer.h"
+#include "powerups/Magnet.h"
+#include "powerups/MagnetEffect.h"
+#include "powerups/Rotate.h"
+
+eng::PrefabRef MakeMagnetPrefab(const SceneConfig& cfg) {
+    const MagnetEffectSettings areaCfg = cfg.magnetEffect;
+    const eng::SpriteRef icon = Assets::Sprite("sprites/powerups/magnet.svg", 1.0f, 1.0f);
+    auto area = eng::MakePrefab("MagnetEffect", [areaCfg, icon](eng::GameObject& root) {
+        auto* box = root.AddComponent<eng::BoxCollider2D>();
+        box->size = {areaCfg.areaWidth, areaCfg.areaHeight};
+        box->isTrigger = true;
+        root.AddComponent<eng::Rigidbody2D>();
+        root.AddComponent<GameCollider>()->colliderType = ColliderType::magnetEffect;
+        auto* effect = root.AddComponent<MagnetEffect>();
+        static_cast<MagnetEffectSettings&>(*effect) = areaCfg;
+        effect->icon = icon;
+    });
+    return eng::MakePrefab("Magnet", [area, icon](eng::GameObject& root) {
+        auto* sr = root.AddComponent<eng::SpriteRenderer>();
+        sr->sprite = icon;
+        sr->sortingOrder = 1;
+        auto* trigger = root.AddComponent<eng::CircleCollider2D>();
+        trigger->radius = 0.45f;
+        trigger->isTrigger = true;
+        root.AddComponent<GameCollider>()->colliderType = ColliderType::magnet;
+        root.AddComponent<Magnet>()->magnetEffect = area;
+    });
+}
