@@ -59,7 +59,9 @@ bool LoadSceneConfig(const std::string& dir, SceneConfig& out, std::vector<std::
         errors.push_back(error);
         return false;
     }
-    return LoadAll(*file, out, errors);
+    bool ok = LoadAll(*file, out, errors);
+    ok &= LoadServicesConfig(dir, out.services, errors);
+    return ok;
 }
 
 bool ParseSceneConfig(const std::string& text, const std::string& name, SceneConfig& out,

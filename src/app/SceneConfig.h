@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ServicesConfig.h"
 #include "field/CameraScript.h"
 #include "field/Diamond.h"
 #include "field/NodeIncreaserPowerUp.h"
@@ -50,9 +51,11 @@ struct SceneConfig {
     BombEffectSettings bombEffect;
     BombParticalSettings bombPartical;
     GameKillerPowerUPSettings gameKiller;
+    // Implementer configuration (config/services.toml).
+    ServicesConfig services;
 };
 
-// Loads <dir>/scene.toml into out. False with one line per problem in errors.
+// Loads <dir>/scene.toml and <dir>/services.toml into out. False with one line per problem in errors.
 bool LoadSceneConfig(const std::string& dir, SceneConfig& out, std::vector<std::string>& errors);
 // The same from text (tests).
 bool ParseSceneConfig(const std::string& text, const std::string& name, SceneConfig& out,

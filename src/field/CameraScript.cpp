@@ -74,6 +74,9 @@ void CameraScript::RePositionToWorld() {
 void CameraScript::ResetValues() {
     isStopped = false;
     RePositionToWorld();
+    // The edges froze where the last run ended; the first tile of this run is checked against them
+    // before the next frame's refresh, so bring them home with the camera now.
+    if (GameData::instance) GameData::instance->RefreshScreenEdges();
 }
 
 void CameraScript::ContinueMoving() {

@@ -1,21 +1,35 @@
 #include "ui/GamePlayUI.h"
 
 #include <algorithm>
+#include <string>
 
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
 #include "services/GoogleAdMobController.h"
+#include "ui/UIManager.h"
 
 GamePlayUI* GamePlayUI::instance = nullptr;
 
+namespace {
+constexpr int kCountdownSeconds = 5;
+
+void SetText(const eng::Ref<eng::UIText>& text, const std::string& value) {
+    if (eng::UIText* t = text.Get()) t->text = value;
+}
+} // namespace
+
 void GamePlayUI::SetSlotCount(int count) {
-    count = std::max(count, 0);
-    progressBarFill.assign(size_t(count), 1.0f);
-    progressingObjImage.assign(size_t(count), nullptr);
-    progressBarShown.assign(size_t(count), false);
+    const size_t n = size_t(std::max(count, 0));
+    progressBarContainer.resize(n);
+    progressBarImage.resize(n);
+    progressingObjImage.resize(n);
+    progressBarFill.resize(n, 1.0f);
+    progressBarShown.resize(n, false);
 }
 
 void GamePlayUI::Awake() {
@@ -24,11 +38,11 @@ void GamePlayUI::Awake() {
         return;
     }
     instance = this;
-    if (progressBarFill.empty()) SetSlotCount(2);
+    if (progressBarImage.empty()) SetSlotCount(2);
 }
 
 void GamePlayUI::Start() {
-    if (fullProgressBarContainer) fullProgressBarContainer->SetActive(true);
+    if (eng::GameObject* all = fullProgressBarContainer.Get()) all->SetActive(true);
     SetScore();
     ResetValues();
     _score = GameData::scoreChangedEvent.Subscribe([this] { SetScore(); });
@@ -38,8 +52,7 @@ void GamePlayUI::Start() {
 }
 
 void GamePlayUI::OnEnable() {
-    pauseButtonShown = true;
-    if (pauseButton) pauseButton->SetActive(true);
+    ShowPauseButton(true);
     SetDiamondText();
 }
 
@@ -52,70 +65,82 @@ void GamePlayUI::OnDestroy() {
 }
 
 void GamePlayUI::SetScore() {
-    if (GameData::instance) scoreText = std::to_string(GameData::instance->score);
+    if (GameData::instance) SetText(scoreText, std::to_string(GameData::instance->score));
 }
 
 void GamePlayUI::SetDiamondText() {
-    if (GameData::instance) diamondText = std::to_string(GameData::instance->currentDiamond);
+    if (GameData::instance) SetText(diamondText, std::to_string(GameData::instance->currentDiamond));
 }
 
 int GamePlayUI::AddToProgressBar(const eng::SpriteRef& sprite) {
     const int k = currentProgrssingImage;
-    // Every slot taken: hand out no bar rather than read past the slot table.
-    if (k < 0 || k >= SlotCount()) return -1;
-    progressingObjImage[size_t(k)] = sprite;
+    // Every slot taken: hand out no bar (callers keep -1 for "no bar") rather than run past the table.
+    if (!HasSlot(k)) return -1;
+    if (eng::UIImage* icon = progressingObjImage[size_t(k)].Get()) icon->sprite = sprite;
     ActivateProgressBar(k);
     currentProgrssingImage = k + 1;
     return k;
 }
 
 void GamePlayUI::SetProgressBar(int i, float amount) {
-    if (i < 0 || i >= SlotCount()) return;
+    if (!HasSlot(i)) return;
+    if (eng::UIImage* bar = progressBarImage[size_t(i)].Get()) bar->fillAmount = amount;
     progressBarFill[size_t(i)] = amount;
+    // Only exactly 0 releases: the effects pass 0 when they end, and a nearly empty bar stays up.
     if (amount == 0.0f) DeActivateProgressBar(i);
 }
 
 void GamePlayUI::ActivateProgressBar(int i) {
-    if (i < 0 || i >= SlotCount()) return;
+    if (!HasSlot(i)) return;
+    if (eng::GameObject* slot = progressBarContainer[size_t(i)].Get()) slot->SetActive(true);
+    if (eng::UIImage* bar = progressBarImage[size_t(i)].Get()) bar->fillAmount = 1;
     progressBarShown[size_t(i)] = true;
-    if (size_t(i) < progressBarContainer.size() && progressBarContainer[size_t(i)])
-        progressBarContainer[size_t(i)]->SetActive(true);
     progressBarFill[size_t(i)] = 1;
 }
 
 void GamePlayUI::DeActivateProgressBar(int i) {
-    if (i < 0 || i >= SlotCount()) return;
+    if (!HasSlot(i)) return;
+    if (eng::GameObject* slot = progressBarContainer[size_t(i)].Get()) slot->SetActive(false);
+    if (eng::UIImage* bar = progressBarImage[size_t(i)].Get()) bar->fillAmount = 1;
     progressBarShown[size_t(i)] = false;
-    if (size_t(i) < progressBarContainer.size() && progressBarContainer[size_t(i)])
-        progressBarContainer[size_t(i)]->SetActive(false);
     progressBarFill[size_t(i)] = 1;
     currentProgrssingImage = std::max(currentProgrssingImage - 1, 0);
 }
 
+void GamePlayUI::ShowPauseButton(bool shown) {
+    if (eng::GameObject* b = pauseButton.Get()) b->SetActive(shown);
+    pauseButtonShown = shown;
+}
+
 void GamePlayUI::DisablePauseButtton() {
-    pauseButtonShown = false;
-    if (pauseButton) pauseButton->SetActive(false);
+    ShowPauseButton(false);
 }
 
 void GamePlayUI::OnPauseClicked() {
-    eng::Time::SetTimeScale(0);
-    if (GamePlayManager::instance) GamePlayManager::instance->isPaused = true;
+    if (auto* gpm = GamePlayManager::instance)
+        gpm->PauseGame();
+    else
+        eng::Time::SetTimeScale(0);
+    if (auto* ui = UIManager::instance) ui->ChangePage(ui->mainMenuPage);
 }
 
 void GamePlayUI::ShowPopUp(bool shown) {
+    if (eng::GameObject* p = rewardedPopUP.Get()) p->SetActive(shown);
     rewardedPopUpShown = shown;
-    if (rewardedPopUP) rewardedPopUP->SetActive(shown);
 }
 
 void GamePlayUI::ShowRewardedAdPopUp() {
     ShowPopUp(true);
+    // Hidden, the HUD cannot run the countdown (the engine drops the routine): the offer then
+    // waits for an answer, as it would while the page is off screen.
     StartRoutine(RewardedPopUpAnimation());
 }
 
 eng::Routine GamePlayUI::RewardedPopUpAnimation() {
+    // The game clock: it runs at the normal rate during the game-over sequence.
     double reference = eng::Time::Now();
-    int counter = 5;
-    rewardedCounterText = "5";
+    int counter = kCountdownSeconds;
+    SetText(rewardedCounterText, std::to_string(counter));
     while (true) {
         if (counter <= 0 || isRewardedClicked) {
             ShowPopUp(false);
@@ -124,7 +149,8 @@ eng::Routine GamePlayUI::RewardedPopUpAnimation() {
         }
         if (eng::Time::Now() - reference >= 1.0) {
             --counter;
-            rewardedCounterText = std::to_string(counter);
+            SetText(rewardedCounterText, std::to_string(counter));
+            // The next second counts from this step, not from the previous reference.
             reference = eng::Time::Now();
         }
         co_await eng::NextFrame();
@@ -137,14 +163,18 @@ void GamePlayUI::OnRewardedButtonClicked() {
 }
 
 void GamePlayUI::ResetValues() {
-    pauseButtonShown = true;
-    if (pauseButton) pauseButton->SetActive(true);
+    ShowPauseButton(true);
     ShowPopUp(false);
     currentProgrssingImage = 0;
     isRewardedClicked = false;
-    for (int i = 0; i < SlotCount(); ++i) DeActivateProgressBar(i);
+    for (int i = 0; i < int(progressBarContainer.size()); ++i) DeActivateProgressBar(i);
 }
 
-void GamePlayUI::ContinueGame() { ResetValues(); }
+void GamePlayUI::ContinueGame() {
+    ResetValues();
+}
 
-void GamePlayUI::OnGameOver() { ShowPopUp(false); }
+void GamePlayUI::OnGameOver() {
+    ShowPopUp(false);
+    if (auto* ui = UIManager::instance) ui->ChangePage(ui->mainMenuPage);
+}

@@ -1,39 +1,55 @@
 #pragma once
 // The in-game HUD: score and diamond texts, the pause control, the power-up progress-bar slots and
-// the rewarded-continue popup with its five-second countdown. The slot table's size is the scene's.
-#include <string>
+// the rewarded-continue popup with its five-second countdown. It sits on the HUD page, so OnEnable
+// runs each time that page is shown and the countdown stops whenever the page is hidden. Its
+// subscriptions stay while the page is hidden (pause, menu): the HUD still hears game over and
+// continue. One instance: a second copy removes its own behaviour.
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Object.h"
 #include "platform/render/Sprite.h"
+
+namespace eng {
+class GameObject;
+class UIImage;
+class UIText;
+} // namespace eng
 
 class GamePlayUI : public eng::Behaviour {
 public:
     static GamePlayUI* instance;
 
-    // Scene references (may be empty in a scene without HUD art).
-    eng::GameObject* pauseButton = nullptr;
-    eng::GameObject* rewardedPopUP = nullptr;
-    eng::GameObject* fullProgressBarContainer = nullptr;
-    std::vector<eng::GameObject*> progressBarContainer;
+    // Controls, set by the scene.
+    eng::Ref<eng::GameObject> pauseButton;
+    eng::Ref<eng::GameObject> rewardedPopUP;
+    eng::Ref<eng::UIText> scoreText;
+    eng::Ref<eng::UIText> diamondText;
+    eng::Ref<eng::UIText> rewardedCounterText; // seconds left in the popup's countdown
+    eng::Ref<eng::GameObject> fullProgressBarContainer;
+    // The slot table, one entry per slot in each (slot i is entry i of all three): the slot's
+    // container (shown while its bar is in use), its bar (fill 1 full .. 0 empty) and its icon.
+    // SetSlotCount sizes them; the scene fills them.
+    std::vector<eng::Ref<eng::GameObject>> progressBarContainer;
+    std::vector<eng::Ref<eng::UIImage>> progressBarImage;
+    std::vector<eng::Ref<eng::UIImage>> progressingObjImage;
 
-    // What the HUD shows; the drawn controls mirror these.
-    std::string scoreText;
-    std::string diamondText;
-    std::string rewardedCounterText;
-    std::vector<float> progressBarFill;            // one per slot
-    std::vector<eng::SpriteRef> progressingObjImage; // the icon of each slot
-    std::vector<bool> progressBarShown;
-
+    // The number of bars in use, which is also the slot handed out next.
     int currentProgrssingImage = 0;
+    // The player accepted the current rewarded-continue offer.
     bool isRewardedClicked = false;
+
+    // What the controls show, kept by the operations below for tests and tools (read only).
+    std::vector<float> progressBarFill;
+    std::vector<bool> progressBarShown;
     bool pauseButtonShown = true;
     bool rewardedPopUpShown = false;
 
-    // Sets the number of slots (at least two: the magnet and safe mode can run together).
+    // Sizes the slot table (at least two slots: the magnet and safe mode can run together); new
+    // entries have no controls until the scene sets them.
     void SetSlotCount(int count);
-    int SlotCount() const { return int(progressBarFill.size()); }
+    int SlotCount() const { return int(progressBarImage.size()); }
 
     void Awake() override;
     void Start() override;
@@ -44,10 +60,12 @@ public:
     void SetDiamondText();
     // Takes the next slot and shows it full with the icon; -1 when every slot is in use.
     int AddToProgressBar(const eng::SpriteRef& sprite);
+    // Sets slot i's fill; exactly 0 releases the slot. An index outside the slots does nothing.
     void SetProgressBar(int i, float amount);
     void ActivateProgressBar(int i);
     void DeActivateProgressBar(int i);
     void DisablePauseButtton();
+    // Pauses the run (time scale 0) and shows the menu page, which shows its pause sub page.
     void OnPauseClicked();
     void ShowRewardedAdPopUp();
     void OnRewardedButtonClicked();
@@ -58,5 +76,7 @@ public:
 private:
     eng::Routine RewardedPopUpAnimation();
     void ShowPopUp(bool shown);
+    void ShowPauseButton(bool shown);
+    bool HasSlot(int i) const { return i >= 0 && i < SlotCount(); }
     eng::Subscription _score, _gameOver, _playMode, _continue;
 };

@@ -1,0 +1,209 @@
+#include "ui/MainMenu.h"
+
+#include <algorithm>
+#include <string>
+
+#include "flow/GameData.h"
+#include "flow/GamePlayManager.h"
+#include "flow/PlayerPrefManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UIText.h"
+#include "ui/UIManager.h"
+
+MainMenu* MainMenu::instance = nullptr;
+
+namespace {
+constexpr float kStepSeconds = 0.2f;
+// Next stops short of the last skin's position, Previous short of the first's.
+constexpr float kNextLimit = 0.955f;
+constexpr float kPreviousLimit = 0.05f;
+
+void Show(const eng::Ref<eng::GameObject>& obj, bool shown) {
+    if (eng::GameObject* o = obj.Get()) o->SetActive(shown);
+}
+
+void ChangeTo(eng::Ref<eng::GameObject> UIManager::*page) {
+    if (auto* ui = UIManager::instance) ui->ChangePage(ui->*page);
+}
+} // namespace
+
+void MainMenu::Awake() {
+    if (instance && instance != this) {
+        eng::Destroy(static_cast<eng::Component*>(this));
+        return;
+    }
+    instance = this;
+}
+
+void MainMenu::OnEnable() {
+    ChooseSubPage();
+}
+
+void MainMenu::Start() {
+    Show(ratePopUp, false);
+    realTotalSnake = int(snakeInMainMenu.size()) - 1;
+    _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] { OnGameOver(); });
+}
+
+void MainMenu::OnDestroy() {
+    _onGameOver.Reset();
+    if (instance == this) instance = nullptr;
+}
+
+void MainMenu::ChooseSubPage() {
+    const auto* gpm = GamePlayManager::instance;
+    if (gpm && gpm->isGameOver) {
+        SetScoreInScoreText();
+        SetSubPage(gameOverPage);
+    } else if (gpm && gpm->isPaused) {
+        SetSubPage(pausePage);
+    } else {
+        SetSubPage(mainMenuPage);
+    }
+    // A scroll stopped by the page being hidden left this false.
+    canScroll = true;
+}
+
+void MainMenu::OnPlayButtonClicked() {
+    auto* gpm = GamePlayManager::instance;
+    if (!gpm) return;
+    // Clears whatever an earlier run left (every subscriber cleans up), then starts a new one.
+    gpm->InstantGameOver();
+    gpm->isGameOver = false;
+    gpm->StartPlayModeEvent();
+    ChangeTo(&UIManager::gamePlayPage);
+}
+
+void MainMenu::OnContinueButtonClicked() {
+    auto* gpm = GamePlayManager::instance;
+    if (!gpm) return;
+    gpm->isGameOver = false;
+    gpm->CallContinueGame();
+    ChangeTo(&UIManager::gamePlayPage);
+}
+
+void MainMenu::OnRealeasePause() {
+    if (auto* gpm = GamePlayManager::instance) gpm->OutOfPause();
+    ChangeTo(&UIManager::gamePlayPage);
+}
+
+void MainMenu::AfterPausePlay() {
+    auto* gpm = GamePlayManager::instance;
+    if (!gpm) return;
+    gpm->InstantGameOver();
+    gpm->isGameOver = false;
+    OnPlayButtonClicked();
+}
+
+void MainMenu::OnHomeButtonClicked() {
+    auto* gpm = GamePlayManager::instance;
+    if (!gpm) return;
+    gpm->InstantGameOver();
+    gpm->isGameOver = false;
+    SetSubPage(mainMenuPage);
+}
+
+void MainMenu::OnSettingPageClicked() {
+    ChangeTo(&UIManager::settingPage);
+}
+
+void MainMenu::OnInstructionPageClicked() {
+    ChangeTo(&UIManager::instructionPage);
+}
+
+void MainMenu::OnNext() {
+    eng::UIScrollView* view = snakeScrollRect.Get();
+    if (!canScroll || totalSnake < 1 || !view) return;
+    const float p = view->NormalizedPosition();
+    if (!(p < kNextLimit)) return;
+    StartRoutine(SmoothScrollTo(p, p + 1.0f / float(totalSnake), kStepSeconds, currentScrollingSnake + 1));
+}
+
+void MainMenu::OnPrevious() {
+    eng::UIScrollView* view = snakeScrollRect.Get();
+    if (!canScroll || totalSnake < 1 || !view) return;
+    const float p = view->NormalizedPosition();
+    if (!(p > kPreviousLimit)) return;
+    StartRoutine(SmoothScrollTo(p, p - 1.0f / float(totalSnake), kStepSeconds, currentScrollingSnake - 1));
+}
+
+void MainMenu::OnYesRateClicked() {
+    if (auto* ui = UIManager::instance) ui->OnRateButtonClick();
+    Show(ratePopUp, false);
+}
+
+void MainMenu::OnNoRateClicked() {
+    Show(ratePopUp, false);
+}
+
+void MainMenu::SetShopValues() {
+    totalSnake = realTotalSnake - PlayerPrefManager::boughtSnakeIndex() - 1;
+}
+
+void MainMenu::SetSubPage(eng::Ref<eng::GameObject> page) {
+    Show(mainMenuPage, false);
+    Show(gameOverPage, false);
+    Show(pausePage, false);
+    canScroll = true;
+    if (page == mainMenuPage) {
+        if (eng::UIScrollView* view = snakeScrollRectInMainMenu.Get()) view->SetNormalizedPosition(0);
+        snakeScrollRect = snakeScrollRectInMainMenu;
+        totalSnake = int(snakeInMainMenu.size()) - 1;
+    }
+    Show(page, true);
+}
+
+void MainMenu::SetScoreInScoreText() {
+    if (eng::UIText* t = scoreText.Get(); t && GameData::instance) t->text = std::to_string(GameData::instance->score);
+}
+
+void MainMenu::SetHighScoreText() {
+    const int score = GameData::instance ? GameData::instance->score : 0;
+    if (score > PlayerPrefManager::highestScore()) {
+        if (!PlayerPrefManager::isRated()) Show(ratePopUp, true);
+        PlayerPrefManager::highestScore(score);
+    }
+    if (eng::UIText* t = highScoreText.Get()) t->text = std::to_string(PlayerPrefManager::highestScore());
+}
+
+void MainMenu::OnGameOver() {
+    SetHighScoreText();
+}
+
+void MainMenu::OnChangeSnakeClicked(int n) {
+    const int last = std::max(int(snakeInMainMenu.size()) - 1, 0);
+    currentScrollingSnake = std::clamp(n, 0, last);
+    if (GameData::instance)
+        GameData::instance->SetCurrentSnake(currentScrollingSnake);
+    else
+        PlayerPrefManager::currentSnake(currentScrollingSnake);
+    SetCurrentSnakeColor();
+}
+
+void MainMenu::SetCurrentSnakeColor() {
+    for (auto& image : snakeInMainMenu)
+        if (eng::UIImage* i = image.Get()) i->color = whiteColorPartialOpecity;
+    const int current = PlayerPrefManager::currentSnake();
+    if (current >= 0 && current < int(snakeInMainMenu.size()))
+        if (eng::UIImage* i = snakeInMainMenu[size_t(current)].Get()) i->color = whiteColorFullOpecity;
+}
+
+eng::Routine MainMenu::SmoothScrollTo(float fromVal, float toVal, float duration, int currentScrollElement) {
+    canScroll = false;
+    float elapsed = 0;
+    while (elapsed < duration) {
+        const float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
+        if (eng::UIScrollView* view = snakeScrollRect.Get()) view->SetNormalizedPosition(fromVal + (toVal - fromVal) * t);
+        // Unscaled: the menu's motion never depends on the game clock.
+        elapsed += eng::Time::UnscaledDeltaTime();
+        co_await eng::NextFrame();
+    }
+    if (eng::UIScrollView* view = snakeScrollRect.Get()) view->SetNormalizedPosition(toVal);
+    canScroll = true;
+    OnChangeSnakeClicked(currentScrollElement);
+    co_await eng::NextFrame();
+}

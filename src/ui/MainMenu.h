@@ -1,0 +1,89 @@
+#pragma once
+// Everything on the menu page (UIManager's mainMenuPage): three sub pages, exactly one shown at a
+// time (main menu with Play and the skin carousel, game over with the run's score, pause), and a
+// rate popup above them. Each time the menu page is shown it picks the sub page from the run state.
+// It handles the buttons of all three sub pages, keeps the best score, asks for a rating at a new
+// best, and steps the skin carousel with Next and Previous. One instance: a second copy removes
+// its own behaviour.
+#include <vector>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Color.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Object.h"
+
+namespace eng {
+class GameObject;
+class UIImage;
+class UIScrollView;
+class UIText;
+} // namespace eng
+
+class MainMenu : public eng::Behaviour {
+public:
+    static MainMenu* instance;
+
+    // Sub pages and popup, set by the scene. mainMenuPage is the main-menu sub page, not
+    // UIManager's menu page.
+    eng::Ref<eng::GameObject> mainMenuPage;
+    eng::Ref<eng::GameObject> gameOverPage;
+    eng::Ref<eng::GameObject> pausePage;
+    eng::Ref<eng::GameObject> ratePopUp;
+    eng::Ref<eng::UIText> scoreText;     // the score of the run that just ended
+    eng::Ref<eng::UIText> highScoreText; // the best score
+    // The skin carousel: normalized position 0 shows the first skin, 1 the last.
+    eng::Ref<eng::UIScrollView> snakeScrollRectInMainMenu;
+    // One image per skin, in skin-number order.
+    std::vector<eng::Ref<eng::UIImage>> snakeInMainMenu;
+
+    // False while SmoothScrollTo runs; Next and Previous are ignored then.
+    bool canScroll = true;
+    // The view that Next, Previous and SmoothScrollTo move; set when the main-menu sub page is chosen.
+    eng::Ref<eng::UIScrollView> snakeScrollRect;
+    // Steps across the carousel: one step moves the position by 1 / totalSnake. The scene's value
+    // until the main-menu sub page is first chosen.
+    int totalSnake = 0;
+    int realTotalSnake = 0; // skins - 1, set when first started
+    // The skin the carousel shows and has selected.
+    int currentScrollingSnake = 0;
+    eng::Color whiteColorFullOpecity{1, 1, 1, 1};      // the selected skin's tint
+    eng::Color whiteColorPartialOpecity{1, 1, 1, 0.6f}; // every other skin's tint
+
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // Button handlers.
+    void OnPlayButtonClicked();
+    void OnContinueButtonClicked();
+    void OnRealeasePause();
+    void AfterPausePlay();
+    void OnHomeButtonClicked();
+    void OnSettingPageClicked();
+    void OnInstructionPageClicked();
+    void OnNext();
+    void OnPrevious();
+    void OnYesRateClicked();
+    void OnNoRateClicked();
+    void SetShopValues();
+
+    // Hides the three sub pages, then shows page (resetting the carousel for the main-menu one).
+    // The rate popup is left as it is.
+    void SetSubPage(eng::Ref<eng::GameObject> page);
+    void SetScoreInScoreText();
+    // A strictly better score is saved as the best (with the rate popup while not rated); then the
+    // best is shown.
+    void SetHighScoreText();
+    void OnGameOver();
+    // Selects skin n, clamped to the skins, saves it as the current skin and highlights it.
+    void OnChangeSnakeClicked(int n);
+    void SetCurrentSnakeColor();
+    // Moves the carousel linearly from fromVal to toVal over duration seconds, then selects the
+    // element. Next and Previous are ignored while it runs.
+    eng::Routine SmoothScrollTo(float fromVal, float toVal, float duration, int currentScrollElement);
+
+private:
+    void ChooseSubPage();
+    eng::Subscription _onGameOver;
+};
