@@ -65,17 +65,19 @@ float Autopilot::ChooseLane(eng::Vec3 head, float headWidth, int length, bool sa
     const float right = gd->rightScreenBoundry - headWidth * 0.5f - 0.05f;
     float best = head.x;
     float bestScore = -std::numeric_limits<float>::infinity();
-    constexpr int kLanes = 17;
+    constexpr int kLanes = 25;
+    constexpr float kMargin = 0.12f; // keep clear of edges: a graze is a contact
     for (int i = 0; i < kLanes; ++i) {
         const float x = left + (right - left) * float(i) / float(kLanes - 1);
         // What this lane meets, nearest first.
         std::vector<const Thing*> inLane;
         for (const auto& t : things)
-            if (std::fabs(t.x - x) < t.halfWidth + headWidth * 0.5f) inLane.push_back(&t);
+            if (std::fabs(t.x - x) < t.halfWidth + headWidth * 0.5f + kMargin) inLane.push_back(&t);
         std::sort(inLane.begin(), inLane.end(), [](const Thing* a, const Thing* b) { return a->y < b->y; });
         float score = 0;
         int len = length;
-        for (const Thing* t : inLane) {
+        for (size_t k = 0; k < inLane.size(); ++k) {
+            const Thing* t = inLane[k];
             const float nearness = 1.0f / (1.0f + 0.3f * std::max(0.0f, t->y - head.y));
             if (t->kind == 1) {
                 len += t->number;
@@ -86,19 +88,27 @@ float Autopilot::ChooseLane(eng::Vec3 head, float headWidth, int length, bool sa
                 if (!safe) score -= 1000.0f * nearness;
                 break;
             } else {
+                // Straddling two blocks of one row, the dearer one may be the one touched.
+                int cost = t->number;
+                for (size_t m = k + 1; m < inLane.size() && inLane[m]->y - t->y < 0.3f; ++m)
+                    if (inLane[m]->kind == 0) cost = std::max(cost, inLane[m]->number);
                 if (safe) {
-                    score += float(t->number) * 0.5f * nearness;
-                } else if (t->number >= len) {
-                    score -= (500.0f + float(t->number)) * nearness;
-                } else {
-                    score -= 2.0f * float(t->number) * nearness;
-                    len -= t->number;
+                    score += float(cost) * 0.5f * nearness;
+                    continue;
                 }
-                break; // the block stops the climb: what lies behind it comes much later
+                if (cost >= len) {
+                    score -= (500.0f + float(cost)) * nearness;
+                    break;
+                }
+                // Paid off, the lane goes on: rows of blocks stand almost edge to edge, so what
+                // lies right above is what the head meets next.
+                score -= 2.0f * float(cost) * nearness;
+                len -= cost;
+                while (k + 1 < inLane.size() && inLane[k + 1]->y - t->y < 0.3f) ++k;
             }
         }
-        // Sideways travel costs time and risks; prefer steady lanes.
-        score -= 0.6f * std::fabs(x - head.x);
+        // Sideways travel costs time; prefer steady lanes.
+        score -= 0.3f * std::fabs(x - head.x);
         if (score > bestScore) {
             bestScore = score;
             best = x;
@@ -122,13 +132,30 @@ void Autopilot::Drive() {
         }
         return;
     }
+    if (_runOver) _lastY = -1e9f; // a new run
     _runOver = false;
     auto* head = Snake::instance;
     auto* sm = SnakeManager::instance;
     if (!head || !sm || !GameData::instance) return;
     const eng::Vec3 p = head->gameObject->Position();
     const float width = head->_sizeOfObj.x > 0 ? head->_sizeOfObj.x : 0.8f;
-    _targetX = ChooseLane(p, width, sm->currentRealSnakeNodes, gpm->isAfterGameContinueEffect);
+    // Paying a block it can afford: hold still and let it pay off.
+    const auto* cam = CameraScript::instance;
+    bool hold = false;
+    if (cam && cam->isStopped && head->currentCollidedObj) {
+        if (auto* block = head->currentCollidedObj->GetComponent<PolygoneObstecal>())
+            hold = block->number < sm->currentRealSnakeNodes;
+    }
+    _targetX = hold ? p.x : ChooseLane(p, width, sm->currentRealSnakeNodes, gpm->isAfterGameContinueEffect);
+    // Pressed against a block whose contact began while another was being paid, the head neither
+    // climbs nor pays: a person would slide off. Do the same after a second of standing still.
+    if (!hold && !(cam && cam->isStopped) && p.y <= _lastY + 0.01f) {
+        if (++_stuckFrames > 60) _targetX = p.x + (p.x > 0 ? -1.2f : 1.2f);
+    } else {
+        _stuckFrames = 0;
+    }
+    _lastY = std::max(_lastY, p.y);
+    if (_stuckFrames == 0 && p.y < _lastY - 1.0f) _lastY = p.y; // a continue moved the head down
     float dx = std::clamp(_targetX - p.x, -maxSlidePerStep, maxSlidePerStep);
     if (std::fabs(dx) < 0.01f) dx = 0;
     // The head moves finger pixels x slidingSpeed x step time per physics step.

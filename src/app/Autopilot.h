@@ -32,4 +32,6 @@ private:
     float _fingerX = 270;
     bool _fingerDown = false;
     float _targetX = 0;
+    float _lastY = -1e9f;
+    int _stuckFrames = 0;
 };

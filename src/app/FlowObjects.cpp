@@ -1,4 +1,4 @@
-// The flow managers, saved progress, sound objects, the camera and the stand-ins of later layers.
+// The flow managers, saved progress, sound objects, the camera and the ad controller.
 #include <string>
 
 #include "app/Assets.h"
@@ -13,7 +13,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
 #include "services/GoogleAdMobController.h"
-#include "ui/GamePlayUI.h"
 
 void BuildFlowObjects(SceneBuild& b) {
     eng::Scene& scene = b.scene;
@@ -60,9 +59,4 @@ void BuildFlowObjects(SceneBuild& b) {
     auto* ads = adObj->AddComponent<GoogleAdMobController>();
     ads->showAdAfterGamePlayCount = cfg.ads.showAdAfterGamePlayCount;
     ads->showRewardedAdAfterGamePlayCount = cfg.ads.showRewardedAdAfterGamePlayCount;
-
-    auto* hudObj = scene.CreateObject("GamePlayPage");
-    auto* hud = hudObj->AddComponent<GamePlayUI>();
-    hud->SetSlotCount(cfg.scene.progressBarSlots);
-    b.refs.gamePlayUI = hud;
 }

@@ -8,4 +8,5 @@ void BuildGameScene(eng::Scene& scene, const SceneConfig& config) {
     BuildFlowObjects(b);
     BuildSnakeObjects(b);
     BuildFieldObjects(b);
+    BuildUiObjects(b);
 }

@@ -45,3 +45,5 @@ void BuildFlowObjects(SceneBuild& b);
 eng::PrefabRef MakeMagnetPrefab(const SceneConfig& config);
 void BuildSnakeObjects(SceneBuild& b);
 void BuildFieldObjects(SceneBuild& b);
+// The pages, the HUD, the page switcher and the desktop controls; last, over everything else.
+void BuildUiObjects(SceneBuild& b);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/Autopilot.h"
+#include "app/DesktopControls.h"
 #include "app/GameScene.h"
 #include "app/PlayControl.h"
 #include "app/RunRecorder.h"
@@ -82,6 +83,10 @@ int RunProgram(const CommandLine& cl) {
     scene.SetBuilder([config](Scene& s) { BuildGameScene(s, config); });
     scene.Build();
     engine.AddOverlay([](eng::Renderer& r) { eng::UISystem::Draw(r); });
+    // A window that loses focus mid-run pauses it, as the HUD's pause control would.
+    engine.onFocusChanged = [](bool focused) {
+        if (!focused && DesktopControls::instance) DesktopControls::instance->OnFocusLost();
+    };
 
     GameObject* session = scene.CreateObject("Session");
     session->DontDestroyOnLoad();

@@ -3,10 +3,12 @@
 
 #include "field/Spawner.h"
 #include "flow/GamePlayManager.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Platform.h"
 #include "platform/render/Camera.h"
 #include "services/GoogleAdMobController.h"
 #include "support/GameFixture.h"
+#include "platform/ui/UIImage.h"
 #include "ui/GamePlayUI.h"
 
 namespace {
@@ -32,8 +34,8 @@ protected:
         gpm().runningRoutines.push_back(gpm().StartRoutine(gpm().AfterContinueSafeMode(change, time)));
     }
     int ShownBars() const {
-        auto& shown = GamePlayUI::instance->progressBarShown;
-        return int(std::count(shown.begin(), shown.end(), true));
+        const auto& slots = GamePlayUI::instance->progressBarContainer;
+        return int(std::count_if(slots.begin(), slots.end(), [](const auto& s) { return s && s->ActiveSelf(); }));
     }
 };
 
@@ -66,7 +68,7 @@ TEST_F(GamePlayManagerTest, LiquidDuringLiquidOnlyLengthensIt) {
     EXPECT_EQ(ShownBars(), 1);
     Step(1);
     // The bar runs from the first pickup's start with the longer total.
-    EXPECT_NEAR(hud().progressBarFill[0], 1 - 2.0f / 10.0f, 0.01f);
+    EXPECT_NEAR(hud().progressBarImage[0]->fillAmount, 1 - 2.0f / 10.0f, 0.01f);
     StepSeconds(7.5f);
     EXPECT_TRUE(gpm().isAfterGameContinueEffect);
     StepSeconds(1);
@@ -129,7 +131,7 @@ TEST_F(GamePlayManagerTest, ShakeNeverGrowsTheViewAndRestoresItExactly) {
     gpm().StartGameOver();
     EXPECT_TRUE(gpm().isGameOver);
     EXPECT_FALSE(gpm().isGameStart);
-    EXPECT_FALSE(hud().pauseButtonShown);
+    EXPECT_FALSE(hud().pauseButton->ActiveSelf());
     bool zoomed = false;
     const int frames = int(gpm().waitTimeForGameOver * 60) - 2;
     for (int i = 0; i < frames; ++i) {
@@ -163,10 +165,11 @@ TEST_P(ContinueDecisionTest, PicksOfferOrEnd) {
     StepSeconds(gpm().waitTimeForGameOver + 0.1f);
     EXPECT_TRUE(Logged("Game Play Count....." + std::to_string(c.playCount) + "    " + std::to_string(c.adCount) +
                        "     " + std::to_string(c.rewardedCount)));
-    EXPECT_EQ(hud().rewardedPopUpShown, c.expectPopup);
+    EXPECT_EQ(hud().rewardedPopUP->ActiveSelf(), c.expectPopup);
     EXPECT_EQ(gpm().isGameStart, false);
-    if (c.playCount % c.adCount == 0 && !c.expectPopup)
+    if (c.playCount % c.adCount == 0 && !c.expectPopup) {
         EXPECT_FALSE(gpm().canBeRewarded) << "the ad step drops the offer when it ends the run";
+    }
     EXPECT_EQ(gpm().isGameOver, true);
 }
 

@@ -1,0 +1,438 @@
+// The interface: one canvas with the four top-level pages (menu with its sub pages and rate popup,
+// the in-game HUD with its bars and continue popup, settings, how to play), the page switcher and
+// the desktop's keyboard and focus controls. Laid out on the 1080 x 1920 reference, y up.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Assets.h"
+#include "app/DesktopControls.h"
+#include "app/GameScene.h"
+#include "flow/PlayerPrefManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UIBuilder.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIRect.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UISlider.h"
+#include "platform/ui/UIText.h"
+#include "ui/GamePlayUI.h"
+#include "ui/MainMenu.h"
+#include "ui/SettingPage.h"
+#include "ui/UIManager.h"
+
+using eng::Color;
+using eng::GameObject;
+using eng::SpriteRef;
+using eng::UIBuilder;
+using eng::UILayout;
+using eng::Vec2;
+
+namespace {
+
+constexpr int kCanvasOrder = 10;
+constexpr int kSkinCount = 5; // head<i>.svg under sprites/snake/, in skin-number order
+
+// The game's colours: the field's navy, the snake's green, the ball's yellow.
+constexpr Color kInk{0.04f, 0.05f, 0.13f, 0.85f};     // text shadows
+constexpr Color kMuted{0.72f, 0.76f, 0.93f, 1};       // captions
+constexpr Color kYellow{1.0f, 0.82f, 0.25f, 1};       // title, best score
+constexpr Color kMenuShade{0.03f, 0.04f, 0.11f, 0.6f}; // over the field behind the menu
+constexpr Color kPopupShade{0.02f, 0.02f, 0.07f, 0.7f};
+constexpr Color kPageFill{0.06f, 0.08f, 0.18f, 1};    // settings and how to play
+constexpr Color kBlockGreen{0.165f, 0.616f, 0.361f, 1};
+constexpr Color kBallText{0.11f, 0.12f, 0.23f, 1};
+
+// Faces: the button sprites' body sits above a darker lip; labels centre on the body.
+constexpr float kWideW = 620, kWideH = 186; // the 600 x 180 sprite's aspect
+constexpr float kRound = 150;
+
+SpriteRef Ui(const std::string& name, float w, float h) {
+    return Assets::Sprite("sprites/ui/" + name + ".svg", w, h);
+}
+SpriteRef Icon(const std::string& name) {
+    return Ui("icon_" + name, 100, 100);
+}
+
+struct Art {
+    SpriteRef green = Ui("button_green", 600, 180);
+    SpriteRef blue = Ui("button_blue", 600, 180);
+    SpriteRef slate = Ui("button_slate", 600, 180);
+    SpriteRef roundBlue = Ui("round_blue", 160, 160);
+    SpriteRef roundSlate = Ui("round_slate", 160, 160);
+    SpriteRef roundDark = Ui("round_dark", 160, 160);
+    SpriteRef panelTall = Ui("panel_tall", 880, 1000);
+    SpriteRef panelWide = Ui("panel_wide", 880, 720);
+    SpriteRef panelCard = Ui("panel_card", 820, 560);
+    SpriteRef panelRow = Ui("panel_row", 900, 170);
+    SpriteRef pill = Ui("pill", 360, 110);
+    SpriteRef barTrack = Ui("bar_track", 440, 48);
+    SpriteRef barFill = Ui("bar_fill", 440, 48);
+    SpriteRef slotBadge = Ui("slot_badge", 100, 100);
+    SpriteRef ring = Ui("countdown_ring", 300, 300);
+    SpriteRef stage = Ui("stage", 600, 600);
+};
+
+UILayout Offset(UILayout l, Vec2 by) {
+    l.position = l.position + by;
+    return l;
+}
+
+eng::UIText* Text(GameObject* parent, const std::string& name, const std::string& text, const UILayout& layout,
+                  float size, Color color = eng::White(), bool bold = false,
+                  eng::TextAlign align = eng::TextAlign::Center) {
+    auto* t = UIBuilder::AddText(parent, name, text, layout, size, color, align, bold);
+    t->shrinkToFit = true;
+    return t;
+}
+
+// A fixed headline with a drop shadow (a darker copy drawn first, a little lower).
+eng::UIText* Headline(GameObject* parent, const std::string& name, const std::string& text, const UILayout& layout,
+                      float size, Color color = eng::White()) {
+    Text(parent, name + " Shadow", text, Offset(layout, {0, -size * 0.07f}), size, kInk, true);
+    return Text(parent, name, text, layout, size, color, true);
+}
+
+eng::UIImage* Picture(GameObject* parent, const std::string& name, const SpriteRef& sprite, const UILayout& layout,
+                      Color color = eng::White()) {
+    auto* image = UIBuilder::AddImage(parent, name, sprite, layout, color);
+    image->preserveAspect = true;
+    return image;
+}
+
+// Every button plays the click sound first, then does its own work.
+void Wire(eng::UIButton* button, eng::Object* owner, std::function<void()> onClick) {
+    button->onClick.AddListener([] {
+        if (auto* ui = UIManager::instance) ui->ButtonClickedSoundOn();
+    });
+    if (onClick) button->onClick.AddListener(owner, std::move(onClick));
+}
+
+// A wide face with a bold label and, optionally, an icon before it.
+eng::UIButton* WideButton(GameObject* parent, const std::string& name, const std::string& label,
+                          const UILayout& layout, const SpriteRef& face, const SpriteRef& icon, eng::Object* owner,
+                          std::function<void()> onClick, float fontSize = 84) {
+    auto* b = UIBuilder::AddButton(parent, name, label, layout, {}, face, eng::White(), fontSize, eng::White());
+    const float h = layout.size.y;
+    const float lift = h * 0.1f; // the body's centre, above the lip
+    const float iconSide = h * 0.42f;
+    if (eng::UIText* l = b->Label()) {
+        l->bold = true;
+        l->shrinkToFit = true;
+        const float left = icon ? iconSide + h * 0.2f : h * 0.3f;
+        l->gameObject->GetComponent<eng::UIRect>()->Apply(UILayout::Fill(left, lift, h * 0.3f, 0));
+    }
+    if (icon) {
+        // The icon leads the label; together they stay near the middle.
+        const float labelWidth = float(label.size()) * fontSize * 0.62f;
+        const float x = -(labelWidth * 0.5f) - iconSide * 0.5f + h * 0.05f;
+        Picture(b->gameObject, "Icon", icon, UILayout::At({0.5f, 0.5f}, {x, lift * 0.5f}, {iconSide, iconSide}));
+    }
+    Wire(b, owner, std::move(onClick));
+    return b;
+}
+
+// A round face with an icon, and a caption below it when given.
+eng::UIButton* RoundButton(GameObject* parent, const std::string& name, const UILayout& layout, const SpriteRef& face,
+                           const SpriteRef& icon, eng::Object* owner, std::function<void()> onClick,
+                           const std::string& caption = "") {
+    auto* b = UIBuilder::AddButton(parent, name, "", layout, {}, face, eng::White());
+    const float side = layout.size.y * 0.5f;
+    Picture(b->gameObject, "Icon", icon, UILayout::At({0.5f, 0.5f}, {0, layout.size.y * 0.03f}, {side, side}));
+    if (!caption.empty())
+        Text(b->gameObject, "Caption", caption,
+             UILayout::At({0.5f, 0}, {0, -14}, {layout.size.x * 2.2f, 60}, {0.5f, 1}), 44, kMuted, true);
+    Wire(b, owner, std::move(onClick));
+    return b;
+}
+
+// A page: a group filling the canvas, with an optional backdrop colour (which also takes the finger).
+GameObject* Page(GameObject* parent, const std::string& name, Color backdrop = eng::Clear()) {
+    return UIBuilder::AddPanel(parent, name, UILayout::Fill(), backdrop);
+}
+
+struct Hud {
+    GamePlayUI* ui = nullptr;
+    eng::UIButton* pause = nullptr;
+};
+
+Hud BuildHud(GameObject* page, const Art& art, int slots) {
+    auto* hud = page->AddComponent<GamePlayUI>();
+
+    eng::UIButton* pause =
+        RoundButton(page, "PauseButton", UILayout::At({0, 1}, {40, -40}, {kRound, kRound}, {0, 1}), art.roundDark,
+                    Icon("pause"), hud, [hud] { hud->OnPauseClicked(); });
+    hud->pauseButton = pause->gameObject;
+
+    hud->scoreText = Text(page, "ScoreText", "0", UILayout::At({0.5f, 1}, {0, -36}, {520, 160}, {0.5f, 1}), 120,
+                          eng::White(), true);
+
+    GameObject* diamonds =
+        UIBuilder::AddPanel(page, "Diamonds", UILayout::At({1, 1}, {-40, -60}, {300, 110}, {1, 1}));
+    UIBuilder::AddImage(diamonds, "Backdrop", art.pill, UILayout::Fill());
+    Picture(diamonds, "Icon", Icon("diamond"), UILayout::At({0, 0.5f}, {18, 0}, {78, 78}, {0, 0.5f}));
+    hud->diamondText = Text(diamonds, "DiamondText", "0", UILayout::At({1, 0.5f}, {-32, 2}, {170, 90}, {1, 0.5f}),
+                            64, eng::White(), true, eng::TextAlign::Right);
+
+    constexpr float kSlotH = 100, kSlotGap = 18, kSlotW = 560;
+    GameObject* bars = UIBuilder::AddPanel(
+        page, "FullProgressBarContainer",
+        UILayout::At({0, 1}, {40, -230}, {kSlotW, float(slots) * (kSlotH + kSlotGap)}, {0, 1}));
+    hud->fullProgressBarContainer = bars;
+    hud->SetSlotCount(slots);
+    for (int i = 0; i < slots; ++i) {
+        const std::string n = std::to_string(i);
+        GameObject* slot = UIBuilder::AddPanel(
+            bars, "ProgressBar" + n, UILayout::At({0, 1}, {0, -float(i) * (kSlotH + kSlotGap)}, {kSlotW, kSlotH}, {0, 1}));
+        UIBuilder::AddImage(slot, "Badge", art.slotBadge, UILayout::At({0, 0.5f}, {0, 0}, {kSlotH, kSlotH}, {0, 0.5f}));
+        auto* icon = Picture(slot, "Icon", nullptr, UILayout::At({0, 0.5f}, {kSlotH * 0.5f, 0}, {70, 70}, {0.5f, 0.5f}));
+        auto* track =
+            UIBuilder::AddImage(slot, "Track", art.barTrack, UILayout::At({0, 0.5f}, {kSlotH + 20, 0}, {420, 46}, {0, 0.5f}));
+        auto* fill = UIBuilder::AddImage(track->gameObject, "Fill", art.barFill, UILayout::Fill());
+        fill->fillMethod = eng::UIFillMethod::Horizontal;
+        hud->progressBarContainer[size_t(i)] = slot;
+        hud->progressBarImage[size_t(i)] = fill;
+        hud->progressingObjImage[size_t(i)] = icon;
+        slot->SetActive(false);
+    }
+
+    // The rewarded-continue offer: over everything on the HUD, taking every touch.
+    GameObject* popup = Page(page, "RewardedPopUp", kPopupShade);
+    GameObject* card = UIBuilder::AddPanel(popup, "Card", UILayout::At({0.5f, 0.5f}, {0, 40}, {880, 1000}));
+    UIBuilder::AddImage(card, "Panel", art.panelTall, UILayout::Fill());
+    Headline(card, "Title", "CONTINUE?", UILayout::At({0.5f, 1}, {0, -70}, {780, 130}, {0.5f, 1}), 100);
+    UIBuilder::AddImage(card, "Ring", art.ring, UILayout::At({0.5f, 0.5f}, {0, 110}, {300, 300}));
+    hud->rewardedCounterText =
+        Text(card, "RewardedCounterText", "5", UILayout::At({0.5f, 0.5f}, {0, 116}, {240, 200}), 150, eng::White(), true);
+    Text(card, "Hint", "Watch a short video\nto keep your snake going",
+         UILayout::At({0.5f, 0.5f}, {0, -150}, {760, 150}), 52, kMuted);
+    WideButton(card, "WatchButton", "WATCH", UILayout::At({0.5f, 0}, {0, 70}, {kWideW, kWideH}, {0.5f, 0}), art.green,
+               Icon("video"), hud, [hud] { hud->OnRewardedButtonClicked(); });
+    hud->rewardedPopUP = popup;
+    popup->SetActive(false);
+    return {hud, pause};
+}
+
+struct Menu {
+    MainMenu* menu = nullptr;
+    eng::UIButton* resume = nullptr;
+};
+
+Menu BuildMenu(GameObject* page, const Art& art) {
+    auto* menu = page->AddComponent<MainMenu>();
+
+    // The best score stays at the top of every sub page.
+    GameObject* best = UIBuilder::AddPanel(page, "Best", UILayout::At({0.5f, 1}, {0, -56}, {440, 120}, {0.5f, 1}));
+    UIBuilder::AddImage(best, "Backdrop", art.pill, UILayout::Fill());
+    Picture(best, "Star", Icon("star"), UILayout::At({0, 0.5f}, {22, 2}, {84, 84}, {0, 0.5f}));
+    Text(best, "Label", "BEST", UILayout::At({0, 0.5f}, {118, 0}, {130, 80}, {0, 0.5f}), 46, kYellow, true,
+         eng::TextAlign::Left);
+    menu->highScoreText = Text(best, "HighScoreText", std::to_string(PlayerPrefManager::highestScore()),
+                               UILayout::At({1, 0.5f}, {-36, 2}, {190, 96}, {1, 0.5f}), 66, eng::White(), true,
+                               eng::TextAlign::Right);
+
+    // Main menu: the title, the skin carousel, Play, and the ways to settings and how to play.
+    GameObject* main = Page(page, "MainMenuSubPage");
+    Headline(main, "Title", "QUILLABY", UILayout::At({0.5f, 1}, {0, -215}, {1000, 200}, {0.5f, 1}), 170, kYellow);
+    Text(main, "Tagline", "Grow long. Break through.", UILayout::At({0.5f, 1}, {0, -420}, {900, 76}, {0.5f, 1}), 52,
+         kMuted);
+    Text(main, "ChooseSkin", "CHOOSE YOUR SNAKE", UILayout::At({0.5f, 0.5f}, {0, 370}, {800, 64}), 44, kMuted, true);
+    Picture(main, "Stage", art.stage, UILayout::At({0.5f, 0.5f}, {0, 60}, {600, 600}));
+    constexpr float kViewW = 640, kViewH = 520;
+    eng::UIScrollView* carousel = UIBuilder::AddScrollView(main, "SnakeScrollView",
+                                                           UILayout::At({0.5f, 0.5f}, {0, 60}, {kViewW, kViewH}),
+                                                           kViewW * float(kSkinCount));
+    // A fling that runs past an end stops there rather than bouncing through the skins.
+    carousel->movementType = eng::UIScrollView::Movement::Clamped;
+    GameObject* content = carousel->content->gameObject;
+    for (int i = 0; i < kSkinCount; ++i) {
+        const SpriteRef head = Assets::Sprite("sprites/snake/head" + std::to_string(i) + ".svg", 128, 128);
+        menu->snakeInMainMenu.push_back(Picture(content, "Skin" + std::to_string(i), head,
+                                                UILayout::At({0, 0.5f}, {kViewW * (float(i) + 0.5f), 0}, {380, 380},
+                                                             {0.5f, 0.5f})));
+    }
+    menu->snakeScrollRectInMainMenu = carousel;
+    menu->snakeScrollRect = carousel;
+    menu->totalSnake = kSkinCount - 1;
+    RoundButton(main, "PreviousButton", UILayout::At({0.5f, 0.5f}, {-440, 60}, {kRound, kRound}), art.roundSlate,
+                Icon("arrow_left"), menu, [menu] { menu->OnPrevious(); });
+    RoundButton(main, "NextButton", UILayout::At({0.5f, 0.5f}, {440, 60}, {kRound, kRound}), art.roundSlate,
+                Icon("arrow_right"), menu, [menu] { menu->OnNext(); });
+    WideButton(main, "PlayButton", "PLAY", UILayout::At({0.5f, 0}, {0, 470}, {kWideW, kWideH}, {0.5f, 0}), art.green,
+               Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
+    RoundButton(main, "SettingsButton", UILayout::At({0.5f, 0}, {-150, 190}, {kRound, kRound}, {0.5f, 0}),
+                art.roundBlue, Icon("settings"), menu, [menu] { menu->OnSettingPageClicked(); }, "Settings");
+    RoundButton(main, "HowToPlayButton", UILayout::At({0.5f, 0}, {150, 190}, {kRound, kRound}, {0.5f, 0}),
+                art.roundBlue, Icon("info"), menu, [menu] { menu->OnInstructionPageClicked(); }, "How to play");
+    menu->mainMenuPage = main;
+
+    // Game over: the run's score, then Play again or Home.
+    GameObject* over = Page(page, "GameOverSubPage");
+    Headline(over, "Title", "GAME OVER", UILayout::At({0.5f, 1}, {0, -250}, {1000, 190}, {0.5f, 1}), 150);
+    GameObject* card = UIBuilder::AddPanel(over, "ScoreCard", UILayout::At({0.5f, 0.5f}, {0, 170}, {820, 560}));
+    UIBuilder::AddImage(card, "Panel", art.panelCard, UILayout::Fill());
+    Text(card, "Label", "SCORE", UILayout::At({0.5f, 1}, {0, -60}, {600, 80}, {0.5f, 1}), 60, kMuted, true);
+    menu->scoreText = Text(card, "ScoreText", "0", UILayout::At({0.5f, 0.5f}, {0, -30}, {700, 280}), 220,
+                           eng::White(), true);
+    WideButton(over, "PlayButton", "PLAY", UILayout::At({0.5f, 0}, {0, 520}, {kWideW, kWideH}, {0.5f, 0}), art.green,
+               Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
+    WideButton(over, "HomeButton", "HOME", UILayout::At({0.5f, 0}, {0, 290}, {kWideW, kWideH}, {0.5f, 0}), art.blue,
+               Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
+    menu->gameOverPage = over;
+
+    // Pause: Resume, Restart or Home.
+    GameObject* paused = Page(page, "PauseSubPage");
+    Headline(paused, "Title", "PAUSED", UILayout::At({0.5f, 1}, {0, -250}, {1000, 190}, {0.5f, 1}), 150);
+    eng::UIButton* resume =
+        WideButton(paused, "ResumeButton", "RESUME", UILayout::At({0.5f, 0.5f}, {0, 230}, {kWideW, kWideH}),
+                   art.green, Icon("play"), menu, [menu] { menu->OnRealeasePause(); });
+    WideButton(paused, "RestartButton", "RESTART", UILayout::At({0.5f, 0.5f}, {0, 0}, {kWideW, kWideH}), art.blue,
+               Icon("restart"), menu, [menu] { menu->AfterPausePlay(); });
+    WideButton(paused, "HomeButton", "HOME", UILayout::At({0.5f, 0.5f}, {0, -230}, {kWideW, kWideH}), art.slate,
+               Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
+    menu->pausePage = paused;
+
+    // The rate popup, over whichever sub page is shown; it takes every touch until answered.
+    GameObject* rate = Page(page, "RatePopUp", kPopupShade);
+    GameObject* rateCard = UIBuilder::AddPanel(rate, "Card", UILayout::At({0.5f, 0.5f}, {0, 60}, {880, 720}));
+    UIBuilder::AddImage(rateCard, "Panel", art.panelWide, UILayout::Fill());
+    for (int i = 0; i < 3; ++i)
+        Picture(rateCard, "Star" + std::to_string(i), Icon("star"),
+                UILayout::At({0.5f, 1}, {float(i - 1) * 130, i == 1 ? -50.0f : -75.0f}, {120, 120}, {0.5f, 1}));
+    Headline(rateCard, "Title", "Enjoying Quillaby?", UILayout::At({0.5f, 0.5f}, {0, 70}, {800, 110}), 76);
+    Text(rateCard, "Question", "Would you rate it on the store?", UILayout::At({0.5f, 0.5f}, {0, -40}, {780, 80}),
+         50, kMuted);
+    const float smallW = 340, smallH = smallW * 180 / 600;
+    WideButton(rateCard, "RateNoButton", "NO", UILayout::At({0.5f, 0}, {-190, 70}, {smallW, smallH}, {0.5f, 0}),
+               art.slate, nullptr, menu, [menu] { menu->OnNoRateClicked(); }, 64);
+    WideButton(rateCard, "RateYesButton", "YES", UILayout::At({0.5f, 0}, {190, 70}, {smallW, smallH}, {0.5f, 0}),
+               art.green, nullptr, menu, [menu] { menu->OnYesRateClicked(); }, 64);
+    menu->ratePopUp = rate;
+    rate->SetActive(false);
+
+    main->SetActive(false);
+    over->SetActive(false);
+    paused->SetActive(false);
+    return {menu, resume};
+}
+
+// A row of a full page: a panel with a picture area on the left and text beside it.
+GameObject* Row(GameObject* page, const Art& art, const std::string& name, float y, float height) {
+    GameObject* row = UIBuilder::AddPanel(page, name, UILayout::At({0.5f, 0.5f}, {0, y}, {920, height}));
+    UIBuilder::AddImage(row, "Panel", art.panelRow, UILayout::Fill());
+    return row;
+}
+
+eng::UIButton* BackButton(GameObject* page, const Art& art, eng::Object* owner, std::function<void()> onClick) {
+    return WideButton(page, "BackButton", "BACK", UILayout::At({0.5f, 0}, {0, 150}, {kWideW, kWideH}, {0.5f, 0}),
+                      art.slate, Icon("arrow_left"), owner, std::move(onClick));
+}
+
+eng::UIButton* BuildSettings(GameObject* page, const Art& art) {
+    auto* settings = page->AddComponent<SettingPage>();
+    Headline(page, "Title", "SETTINGS", UILayout::At({0.5f, 1}, {0, -150}, {1000, 180}, {0.5f, 1}), 130);
+    const char* rows[] = {"Sound", "Music", "Notifications"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* row = Row(page, art, std::string(rows[i]) + "Row", 380.0f - float(i) * 220, 180);
+        Text(row, "Label", rows[i], UILayout::At({0, 0.5f}, {50, 4}, {420, 90}, {0, 0.5f}), 60, eng::White(), true,
+             eng::TextAlign::Left);
+        // Shown at the default levels until the settings are wired to the saved values.
+        eng::UISlider* slider =
+            UIBuilder::AddSlider(row, "Slider", UILayout::At({1, 0.5f}, {-60, 0}, {340, 34}, {1, 0.5f}), 1);
+        slider->interactable = false;
+        slider->gameObject->GetComponent<eng::UIImage>()->color = {0.04f, 0.05f, 0.14f, 1};
+        if (eng::UIImage* fill = slider->FillImage()) fill->color = {0.25f, 0.81f, 0.45f, 1};
+        if (eng::UIImage* knob = slider->HandleImage()) knob->sprite = Ui("round_slate", 160, 160);
+    }
+    Text(page, "Note", "Sound, music and reminder settings\narrive in a coming update.",
+         UILayout::At({0.5f, 0.5f}, {0, -330}, {900, 140}), 46, kMuted);
+    return BackButton(page, art, settings, [settings] { settings->OnBackButtonClicked(); });
+}
+
+eng::UIButton* BuildInstructions(GameObject* page, const Art& art, const SceneConfig& cfg) {
+    Headline(page, "Title", "HOW TO PLAY", UILayout::At({0.5f, 1}, {0, -150}, {1000, 170}, {0.5f, 1}), 120);
+    struct Line {
+        const char* name;
+        const char* text;
+    };
+    const Line lines[] = {
+        {"Steer", "Drag sideways or hold the\narrow keys to steer the snake."},
+        {"Balls", "Balls add their number\nto the snake's length."},
+        {"Blocks", "Blocks cost their number:\none length for every point."},
+        {"PowerUps", "Power-ups: safe mode,\nbombs and magnets."},
+        {"Killer", "Keep away from the spiky\nkiller: it ends the run."},
+    };
+    constexpr float kRowH = 190, kStep = 212, kTop = 470;
+    std::vector<GameObject*> rows;
+    for (int i = 0; i < 5; ++i) {
+        GameObject* row = Row(page, art, std::string(lines[i].name) + "Row", kTop - float(i) * kStep, kRowH);
+        Text(row, "Text", lines[i].text, UILayout::At({0, 0.5f}, {250, 0}, {630, 160}, {0, 0.5f}), 44, eng::White(),
+             false, eng::TextAlign::Left);
+        rows.push_back(row);
+    }
+    auto pic = [](GameObject* row, const std::string& name, const SpriteRef& sprite, float x, float side,
+                  Color color = eng::White()) {
+        return Picture(row, name, sprite, UILayout::At({0, 0.5f}, {x, 0}, {side, side}, {0.5f, 0.5f}), color);
+    };
+    pic(rows[0], "Swipe", Icon("swipe"), 80, 110);
+    pic(rows[0], "Keys", Icon("keys"), 185, 90);
+    const float ballSide = 120;
+    pic(rows[1], "Ball", Assets::Sprite("sprites/field/ball.svg", 1, 1), 130, ballSide);
+    Text(rows[1], "Number", "3", UILayout::At({0, 0.5f}, {130, 2}, {ballSide, ballSide}, {0.5f, 0.5f}), 64, kBallText,
+         true);
+    const float blockW = 170, blockH = blockW * cfg.block.height / cfg.block.width;
+    auto* block = UIBuilder::AddImage(rows[2], "Block", Assets::Sprite("sprites/field/block.svg", 1, 1),
+                                      UILayout::At({0, 0.5f}, {130, 0}, {blockW, blockH}, {0.5f, 0.5f}), kBlockGreen);
+    Text(block->gameObject, "Number", "5", UILayout::Fill(), 76, eng::White(), true);
+    pic(rows[3], "Liquid", Assets::Sprite("sprites/powerups/liquid.svg", 1, 1), 62, 84);
+    pic(rows[3], "Bomb", Assets::Sprite("sprites/powerups/bomb.svg", 1, 1), 132, 84);
+    pic(rows[3], "Magnet", Assets::Sprite("sprites/powerups/magnet.svg", 1, 1), 202, 84);
+    pic(rows[4], "Killer", Assets::Sprite("sprites/powerups/gamekiller0.svg", 1, 1), 130, 140);
+    // The page leads back through the page switcher, as a button wired in the scene.
+    return BackButton(page, art, nullptr, [] {
+        if (auto* ui = UIManager::instance) ui->ChangePage(ui->mainMenuPage);
+    });
+}
+
+} // namespace
+
+void BuildUiObjects(SceneBuild& b) {
+    eng::Scene& scene = b.scene;
+    const SceneConfig& cfg = b.config;
+    const Art art;
+
+    eng::Canvas* canvas = UIBuilder::AddCanvas(scene, "UI Canvas", kCanvasOrder);
+    GameObject* root = canvas->gameObject;
+
+    // Every page is built shown, so each behaviour wakes now; the page switcher hides them when it
+    // starts. The HUD and the menu start in the first frame, before the switcher (made last), so
+    // their subscriptions come after the field's and the HUD's before the menu's.
+    GameObject* hudPage = Page(root, "GamePlayPage");
+    const Hud hud = BuildHud(hudPage, art, cfg.scene.progressBarSlots);
+    b.refs.gamePlayUI = hud.ui;
+
+    GameObject* menuPage = Page(root, "MainMenuPage", kMenuShade);
+    const Menu menu = BuildMenu(menuPage, art);
+
+    GameObject* settingPage = Page(root, "SettingPage", kPageFill);
+    eng::UIButton* settingsBack = BuildSettings(settingPage, art);
+
+    GameObject* instructionPage = Page(root, "InstructionPage", kPageFill);
+    eng::UIButton* instructionsBack = BuildInstructions(instructionPage, art, cfg);
+
+    auto* keys = scene.CreateObject("DesktopControls")->AddComponent<DesktopControls>();
+    keys->pauseButton = hud.pause;
+    keys->resumeButton = menu.resume;
+    keys->backButtons = {settingsBack, instructionsBack};
+
+    auto* ui = scene.CreateObject("UIManager")->AddComponent<UIManager>();
+    ui->mainMenuPage = menuPage;
+    ui->gamePlayPage = hudPage;
+    ui->settingPage = settingPage;
+    ui->instructionPage = instructionPage;
+    ui->storePagePrefix = cfg.services.store.storePagePrefix;
+    ui->bundleId = cfg.services.store.bundleId;
+}
