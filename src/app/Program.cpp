@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -122,6 +123,8 @@ int RunProgram(const CommandLine& cl) {
             std::cout << RunLine(recorder->records[printed]) << "\n" << std::flush;
     };
     const auto wallStart = std::chrono::steady_clock::now();
+    std::vector<double> frameMs, workMs;
+    auto lastFrame = wallStart;
     long frames = 0;
     auto done = [&] {
         if (frameLimit > 0 && frames >= frameLimit) return true;
@@ -135,6 +138,11 @@ int RunProgram(const CommandLine& cl) {
         }
     } else {
         engine.RunWindow(0, [&] {
+            // Frame times as the player sees them: from one presented frame to the next.
+            const auto now = std::chrono::steady_clock::now();
+            if (frames > 0) frameMs.push_back(std::chrono::duration<double, std::milli>(now - lastFrame).count());
+            workMs.push_back(engine.LastWorkSeconds() * 1000.0);
+            lastFrame = now;
             ++frames;
             printNew();
             if (done()) engine.RequestQuit();
@@ -150,7 +158,37 @@ int RunProgram(const CommandLine& cl) {
         std::snprintf(buf, sizeof buf,
                       "{\"runs\":%zu,\"frames\":%ld,\"wall_seconds\":%.3f,\"frames_per_second\":%.1f,\"peak_rss_mb\":%.1f}",
                       recorder->records.size(), frames, wall, wall > 0 ? double(frames) / wall : 0.0, PeakRssMb());
-        std::cout << buf << "\n";
+        std::string line = buf;
+        if (!frameMs.empty()) {
+            // Window sessions: the frame-time spread after the first second (start-up settles there).
+            double sum = 0;
+            std::vector<double> settled, work;
+            for (size_t i = 0; i < frameMs.size(); ++i) {
+                sum += frameMs[i];
+                if (sum > 1000.0) {
+                    settled.push_back(frameMs[i]);
+                    if (i + 1 < workMs.size()) work.push_back(workMs[i + 1]);
+                }
+            }
+            if (!settled.empty()) {
+                auto over = [](const std::vector<double>& v) {
+                    return long(std::count_if(v.begin(), v.end(), [](double ms) { return ms > 16.7; }));
+                };
+                const long overInterval = over(settled), overWork = over(work);
+                std::sort(settled.begin(), settled.end());
+                std::sort(work.begin(), work.end());
+                auto p99 = [](const std::vector<double>& v) { return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * 99 / 100)]; };
+                char extra[320];
+                std::snprintf(extra, sizeof extra,
+                              ",\"median_frame_ms\":%.2f,\"p99_frame_ms\":%.2f,\"frames_over_16_7ms\":%ld,"
+                              "\"median_work_ms\":%.2f,\"p99_work_ms\":%.2f,\"work_over_16_7ms\":%ld}",
+                              settled[settled.size() / 2], p99(settled), overInterval,
+                              work.empty() ? 0.0 : work[work.size() / 2], p99(work), overWork);
+                line.pop_back();
+                line += extra;
+            }
+        }
+        std::cout << line << "\n";
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
+#include "flow/GamePlayManager.h"
 #include "flow/PlayerPrefManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -21,9 +22,13 @@ void UIManager::Awake() {
 void UIManager::Start() {
     SetAllDisable();
     ChangePage(mainMenuPage);
+    _onPlayMode = GamePlayManager::onPlayModeEvent.Subscribe([this] {
+        if (!(previousPage == gamePlayPage)) ChangePage(gamePlayPage);
+    });
 }
 
 void UIManager::OnDestroy() {
+    _onPlayMode.Reset();
     if (instance == this) instance = nullptr;
 }
 

@@ -4,9 +4,12 @@
 // opens the app's store page for rating. One instance: a second copy removes its own behaviour.
 //
 // When first started it hides every page and shows the menu page, so the game opens on the menu.
+// A run that starts while another page is shown brings the HUD page up: the Play controls change to
+// it themselves, and a run started from elsewhere (tools, tests) gets its HUD all the same.
 #include <string>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
 
 namespace eng {
@@ -42,4 +45,7 @@ public:
     void ButtonClickedSoundOn();
     // Saves that the game has been rated, then opens storePagePrefix + bundleId.
     void OnRateButtonClick();
+
+private:
+    eng::Subscription _onPlayMode;
 };

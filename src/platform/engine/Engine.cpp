@@ -237,6 +237,7 @@ bool Engine::PumpEvents() {
 void Engine::RunWindow(long maxFrames, const std::function<void()>& afterFrame) {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
+    auto deadline = last;
     long frames = 0;
     while (PumpEvents()) {
         const auto now = clock::now();
@@ -244,21 +245,25 @@ void Engine::RunWindow(long maxFrames, const std::function<void()>& afterFrame) 
         last = now;
         Step(dt);
         RenderFrame();
-        if (afterFrame) afterFrame();
         Present();
+        _lastWorkSeconds = std::chrono::duration<double>(clock::now() - now).count();
         if (frames == 0) {
             const double ms = std::chrono::duration<double, std::milli>(clock::now() - _created).count();
             Log::Info("first frame presented " + std::to_string(int(ms + 0.5)) + " ms after the engine started");
         }
+        if (afterFrame) afterFrame();
         ++frames;
         if (maxFrames > 0 && frames >= maxFrames) break;
-        // Vsync paces us; without it, do not run faster than the requested rate.
+        // Vsync paces us where the driver has it; otherwise keep to the requested rate on a fixed
+        // schedule, so one slow frame does not shift every later one.
         const int fps = Time::TargetFrameRate();
-        if (fps > 0) {
-            const auto budget = std::chrono::duration<double>(1.0 / fps);
-            const auto spent = clock::now() - now;
-            if (spent < budget * 0.9) std::this_thread::sleep_for(budget * 0.9 - spent);
-        }
+        if (fps <= 0) continue;
+        const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        deadline += period;
+        const auto after = clock::now();
+        if (after > deadline + period) deadline = after; // fell far behind: start a new schedule
+        if (deadline - after > std::chrono::milliseconds(2)) std::this_thread::sleep_until(deadline - std::chrono::milliseconds(1));
+        while (clock::now() < deadline) std::this_thread::yield();
     }
 }
 

@@ -57,7 +57,8 @@ public:
 
     // Window: polls SDL events into the input layer. False once the player closed the window.
     bool PumpEvents();
-    // Window: runs frames until the window closes or maxFrames (0: no limit) have run.
+    // Window: runs frames until the window closes or maxFrames (0: no limit) have run; afterFrame
+    // runs after each presented frame.
     void RunWindow(long maxFrames, const std::function<void()>& afterFrame = {});
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
@@ -73,6 +74,8 @@ public:
 
     void UpdateScreenArea();
     double LastFrameSeconds() const { return _lastFrameSeconds; }
+    // Window: the wall time of the last frame's work (input, steps, drawing, present).
+    double LastWorkSeconds() const { return _lastWorkSeconds; }
 
 private:
     EngineConfig _config;
@@ -84,6 +87,7 @@ private:
     std::function<bool(const void*)> _eventHook;
     double _accumulator = 0;
     double _lastFrameSeconds = 0;
+    double _lastWorkSeconds = 0;
     bool _quit = false;
     bool _mouseDown = false;
     bool _sdlVideo = false;

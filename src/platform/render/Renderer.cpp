@@ -121,7 +121,17 @@ struct Renderer::Impl {
         SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
         const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
         const double angle = std::isfinite(rotationDeg) ? double(rotationDeg) : 0.0;
-        SDL_RenderCopyExF(renderer, sdl, src, &dst, angle, nullptr, SDL_RendererFlip(flip));
+        // The plain copy is much cheaper on the software renderer than the rotating one, and an
+        // unscaled copy on whole pixels cheaper still.
+        const bool exact = !src && std::fabs(w - float(texture.width())) < 0.01f &&
+                           std::fabs(h - float(texture.height())) < 0.01f;
+        if (angle == 0.0 && flip == SDL_FLIP_NONE && exact) {
+            const SDL_Rect whole{int(std::lround(dst.x)), int(std::lround(dst.y)), texture.width(), texture.height()};
+            SDL_RenderCopy(renderer, sdl, nullptr, &whole);
+        } else if (angle == 0.0 && flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer, sdl, src, &dst);
+        else
+            SDL_RenderCopyExF(renderer, sdl, src, &dst, angle, nullptr, SDL_RendererFlip(flip));
     }
 };
 
@@ -318,7 +328,12 @@ namespace {
 // grows smoothly with the window.
 bool TextScale(float pixelHeight, int& size, float& scale) {
     if (!std::isfinite(pixelHeight) || pixelHeight < 0.5f) return false;
-    size = std::clamp(int(std::lround(pixelHeight)), 1, FontCache::kMaxPixelSize);
+    // Render at a size on a coarse ladder (about 6 % apart above 24 px) and scale the rest, so text
+    // that zooms smoothly (the camera's game-over pulse) reuses a few cached textures instead of
+    // rasterising a new one every frame.
+    int q = int(std::lround(pixelHeight));
+    if (q > 24) q = int(std::lround(std::exp2(std::round(std::log2(pixelHeight) * 12.0f) / 12.0f)));
+    size = std::clamp(q, 1, FontCache::kMaxPixelSize);
     scale = pixelHeight / float(size);
     return true;
 }

@@ -25,11 +25,12 @@ const std::string& DotSvg() {
     return svg;
 }
 
-// Rasterise at a size rounded up to a step, so small zoom changes reuse one texture.
+// Rasterise at a size on a ladder about 9 % apart (rounded up), so zooming (the game-over pulse)
+// and resizing reuse a few cached textures instead of rasterising every frame.
 int Quantize(float px) {
-    const int v = int(std::ceil(px));
-    const int step = v <= 64 ? 4 : (v <= 256 ? 16 : 32);
-    return std::max(step, (v + step - 1) / step * step);
+    if (!(px > 4)) return 4;
+    const float stepped = std::exp2(std::ceil(std::log2(px) * 8.0f) / 8.0f);
+    return std::max(4, int(std::ceil(stepped)));
 }
 
 struct Item {
@@ -47,6 +48,9 @@ void WorldRenderer::Draw(Renderer& r) {
     if (!cam || !cam->gameObject) return;
     const ScreenRect area = Screen::Area();
     const float ppu = cam->PixelsPerUnit();
+    static float lastPpu = 0;
+    const bool zooming = std::fabs(ppu - lastPpu) > 1e-4f;
+    lastPpu = ppu;
     const Vec3 c = cam->gameObject->Position();
     const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;
     auto toPx = [&](float wx, float wy, float& px, float& py) {
@@ -81,11 +85,17 @@ void WorldRenderer::Draw(Renderer& r) {
             const Vec3 sc = s->gameObject->LossyScale();
             const float w = s->sprite->width * std::fabs(sc.x), h = s->sprite->height * std::fabs(sc.y);
             if (!visible(p.x, p.y, std::max(w, h))) continue;
-            auto tex = r.LoadSvg(s->sprite->svg, Quantize(w * ppu), Quantize(h * ppu), s->sprite->name);
+            // At rest, rasterise at the exact pixel size and draw unscaled; while the view zooms,
+            // take the nearest size on the ladder and let the renderer scale it.
+            const int texW = zooming ? Quantize(w * ppu) : std::max(1, int(std::lround(w * ppu)));
+            const int texH = zooming ? Quantize(h * ppu) : std::max(1, int(std::lround(h * ppu)));
+            auto tex = r.LoadSvg(s->sprite->svg, texW, texH, s->sprite->name);
             if (!tex) continue;
             float px, py;
             toPx(p.x, p.y, px, py);
-            r.DrawTexture(*tex, px, py, w * ppu, h * ppu, -s->gameObject->Rotation(), s->color);
+            const bool unscaled = !zooming && tex->width() == texW && tex->height() == texH;
+            r.DrawTexture(*tex, px, py, unscaled ? float(texW) : w * ppu, unscaled ? float(texH) : h * ppu,
+                          -s->gameObject->Rotation(), s->color);
             ++drawn;
         } else if (it.kind == 1) {
             auto* ps = static_cast<const ParticleSystem*>(it.ptr);

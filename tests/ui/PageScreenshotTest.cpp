@@ -1,0 +1,227 @@
+// Each page as the offscreen renderer draws it at 540 x 960: not blank, its main control drawn in
+// the button's colour, its title drawn as text. The frames are also written as PNG files into the
+// test's data folder, and into $QUILLABY_SCREENSHOT_DIR when that is set (for looking at them).
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/UIText.h"
+#include "flow/PlayerPrefManager.h"
+#include "field/CameraScript.h"
+#include "services/GoogleAdMobController.h"
+#include "ui/UiFixture.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+constexpr Rgb kGreenFace{63, 207, 115}; // the primary buttons' body
+
+class PageScreenshotTest : public UiFixture {
+protected:
+    void SetUp() override {
+        renderFrames = true;
+        keepField = keepFieldForShot;
+        UiFixture::SetUp();
+        // As the program does: the pages draw over the world.
+        engine->AddOverlay([](eng::Renderer& r) { eng::UISystem::Draw(r); });
+    }
+    bool keepFieldForShot = false;
+
+    eng::Renderer& R() { return *engine->GetRenderer(); }
+
+    // Draws the frame and keeps it as a PNG named after the page.
+    void Shoot(const std::string& name) {
+        engine->RenderFrame();
+        ASSERT_TRUE(R().SavePng(dataDir + "/" + name + ".png"));
+        if (const char* dir = std::getenv("QUILLABY_SCREENSHOT_DIR")) R().SavePng(std::string(dir) + "/" + name + ".png");
+    }
+
+    // Output pixels covered by a control, sampled on a grid of about `n` x `n` points.
+    template <class F> int CountIn(const eng::GameObject* g, int n, F&& match, int* total = nullptr) {
+        const eng::UIFrame f = eng::UIRect::FrameOf(*g);
+        const eng::ScreenRect a = eng::Screen::Area();
+        int hits = 0, all = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const float x = f.x + f.width * (float(i) + 0.5f) / float(n);
+                const float y = f.y + f.height * (float(j) + 0.5f) / float(n);
+                std::uint8_t r = 0, gg = 0, b = 0;
+                if (!R().ReadPixel(a.x + int(x), a.y + a.height - 1 - int(y), r, gg, b)) continue;
+                ++all;
+                hits += match(Rgb{r, gg, b}) ? 1 : 0;
+            }
+        if (total) *total = all;
+        return hits;
+    }
+    static bool Near(Rgb p, Rgb want, int tolerance) {
+        return std::abs(p.r - want.r) + std::abs(p.g - want.g) + std::abs(p.b - want.b) <= tolerance;
+    }
+    // Text is drawn white, yellow or pale blue over the game's navy: bright pixels.
+    static bool Bright(Rgb p) { return p.r + p.g + p.b > 450; }
+
+    void ExpectButtonFace(const std::string& button, eng::GameObject* root) {
+        eng::UIButton* b = Button(button, root);
+        ASSERT_NE(b, nullptr) << button;
+        int total = 0;
+        const int green = CountIn(b->gameObject, 12, [](Rgb p) { return Near(p, kGreenFace, 60); }, &total);
+        EXPECT_GT(green, total / 3) << button << " is not drawn in the button colour";
+    }
+    void ExpectText(const std::string& name, eng::GameObject* root) {
+        eng::GameObject* g = FindIn(root, name);
+        ASSERT_NE(g, nullptr) << name;
+        ASSERT_NE(g->GetComponent<eng::UIText>(), nullptr) << name;
+        int total = 0;
+        const int bright = CountIn(g, 24, Bright, &total);
+        EXPECT_GT(bright, total / 50) << name << " draws no text";
+        EXPECT_LT(bright, total * 9 / 10) << name << " is a solid block, not text";
+    }
+    // The page against the same frame with the interface hidden: most of the screen must change
+    // somewhere (the shade, panels, controls).
+    void ExpectNotBlank(int minimumPercent = 5) {
+        eng::GameObject* canvas = engine->GetScene().Find("UI Canvas");
+        ASSERT_NE(canvas, nullptr);
+        const eng::ScreenRect a = eng::Screen::Area();
+        auto sample = [&] {
+            std::vector<int> v;
+            engine->RenderFrame();
+            for (int y = 4; y < a.height; y += 24)
+                for (int x = 4; x < a.width; x += 24) {
+                    std::uint8_t r = 0, g = 0, b = 0;
+                    R().ReadPixel(a.x + x, a.y + y, r, g, b);
+                    v.push_back(r * 65536 + g * 256 + b);
+                }
+            return v;
+        };
+        const std::vector<int> withUi = sample();
+        canvas->SetActive(false);
+        const std::vector<int> without = sample();
+        canvas->SetActive(true);
+        engine->RenderFrame(); // the checks after this one read the page's frame
+        int differ = 0;
+        for (size_t i = 0; i < withUi.size(); ++i) differ += withUi[i] != without[i] ? 1 : 0;
+        EXPECT_GT(differ * 100, int(withUi.size()) * minimumPercent) << "the page draws (almost) nothing";
+    }
+    void ReachPopup() {
+        PressPlay();
+        GoogleAdMobController::inst->hasRewardedAd = true;
+        GoogleAdMobController::inst->showRewardedAdAfterGamePlayCount = 1;
+        Gpm().StartGameOver();
+        for (int i = 0; i < 300 && !Shown(Hud().rewardedPopUP); ++i) Step(1);
+        ASSERT_TRUE(Shown(Hud().rewardedPopUP));
+        StepSeconds(1.2f); // "4"
+    }
+};
+
+TEST_F(PageScreenshotTest, MainMenu) {
+    Step(2);
+    Shoot("menu");
+    eng::GameObject* page = Menu().mainMenuPage.Get();
+    ExpectNotBlank();
+    ExpectButtonFace("PlayButton", page);
+    ExpectText("Title", page);
+    ExpectText("HighScoreText", Ui().mainMenuPage.Get());
+}
+
+TEST_F(PageScreenshotTest, PauseAndGameOver) {
+    PlayerPrefManager::isRated(true); // no rate popup over the game-over page
+    PressPlay();
+    StepSeconds(1);
+    Tap(Hud().pauseButton->GetComponent<eng::UIButton>());
+    Shoot("pause");
+    ExpectNotBlank();
+    ExpectButtonFace("ResumeButton", Menu().pausePage.Get());
+    ExpectText("Title", Menu().pausePage.Get());
+
+    Tap("ResumeButton", Menu().pausePage.Get());
+    GameData::instance->SetScoreDirectly(37);
+    Gpm().InstantGameOver();
+    Step(2);
+    Shoot("gameover");
+    eng::GameObject* page = Menu().gameOverPage.Get();
+    ExpectNotBlank();
+    ExpectButtonFace("PlayButton", page);
+    ExpectText("Title", page);
+    ExpectText("ScoreText", page);
+}
+
+TEST_F(PageScreenshotTest, ContinuePopup) {
+    ReachPopup();
+    Shoot("continue");
+    eng::GameObject* popup = Hud().rewardedPopUP.Get();
+    ExpectNotBlank();
+    ExpectButtonFace("WatchButton", popup);
+    ExpectText("Title", popup);
+    ExpectText("RewardedCounterText", popup);
+}
+
+TEST_F(PageScreenshotTest, RatePopup) {
+    PlayerPrefManager::highestScore(3);
+    PressPlay();
+    GameData::instance->SetScoreDirectly(8);
+    Gpm().InstantGameOver();
+    Step(2);
+    Shoot("rate");
+    eng::GameObject* popup = Menu().ratePopUp.Get();
+    ASSERT_TRUE(Shown(Menu().ratePopUp));
+    ExpectButtonFace("RateYesButton", popup);
+    ExpectText("Title", popup);
+}
+
+TEST_F(PageScreenshotTest, SettingsAndHowToPlay) {
+    Tap("SettingsButton");
+    Step(1);
+    Shoot("settings");
+    ExpectNotBlank();
+    ExpectText("Title", Ui().settingPage.Get());
+    ASSERT_NE(Button("BackButton", Ui().settingPage.Get()), nullptr);
+    Tap("BackButton", Ui().settingPage.Get());
+    Tap("HowToPlayButton");
+    Step(1);
+    Shoot("howtoplay");
+    ExpectNotBlank();
+    ExpectText("Title", Ui().instructionPage.Get());
+    ExpectText("Text", FindIn(Ui().instructionPage.Get(), "BallsRow"));
+}
+
+class HudScreenshotTest : public PageScreenshotTest {
+protected:
+    void SetUp() override {
+        keepFieldForShot = true;
+        PageScreenshotTest::SetUp();
+    }
+};
+
+TEST_F(HudScreenshotTest, RunPayingABlockWithABarRunning) {
+    PressPlay();
+    // A power-up's bar, as an effect shows it, two thirds left.
+    const int slot = Hud().AddToProgressBar(Gpm().liquidPowerUpSprite);
+    ASSERT_EQ(slot, 0);
+    Hud().SetProgressBar(slot, 0.66f);
+    GameData::instance->DiamondChange(0);
+    // The head climbs straight into the first row's block and pays it.
+    bool paying = false;
+    for (int i = 0; i < 900 && !paying; ++i) {
+        Step(1);
+        paying = CameraScript::instance && CameraScript::instance->isStopped && !Gpm().isGameOver;
+    }
+    ASSERT_TRUE(paying) << "the run never reached a block";
+    Step(6);
+    Shoot("hud");
+    eng::GameObject* hud = Ui().gamePlayPage.Get();
+    ExpectNotBlank(1); // a HUD keeps the field in view
+    ExpectText("ScoreText", hud);
+    int total = 0;
+    const int filled = CountIn(Hud().progressBarImage[0]->gameObject, 16,
+                               [](Rgb p) { return Near(p, kGreenFace, 90); }, &total);
+    EXPECT_GT(filled, total / 5) << "the bar's fill is not drawn";
+    EXPECT_LT(filled, total * 3 / 4) << "a bar two thirds full is drawn full";
+}
+
+} // namespace
