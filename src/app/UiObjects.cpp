@@ -1,6 +1,7 @@
 // The interface: one canvas with the four top-level pages (menu with its sub pages and rate popup,
 // the in-game HUD with its bars and continue popup, settings, how to play), the page switcher and
 // the desktop's keyboard and focus controls. Laid out on the 1080 x 1920 reference, y up.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ constexpr int kSkinCount = 5; // head<i>.svg under sprites/snake/, in skin-numbe
 constexpr Color kInk{0.04f, 0.05f, 0.13f, 0.85f};     // text shadows
 constexpr Color kMuted{0.72f, 0.76f, 0.93f, 1};       // captions
 constexpr Color kYellow{1.0f, 0.82f, 0.25f, 1};       // title, best score
-constexpr Color kMenuShade{0.03f, 0.04f, 0.11f, 0.6f}; // over the field behind the menu
+constexpr Color kMenuShade{0.03f, 0.04f, 0.11f, 0.68f}; // over the field behind the menu
 constexpr Color kPopupShade{0.02f, 0.02f, 0.07f, 0.7f};
 constexpr Color kPageFill{0.06f, 0.08f, 0.18f, 1};    // settings and how to play
 constexpr Color kBlockGreen{0.165f, 0.616f, 0.361f, 1};
@@ -74,6 +75,7 @@ struct Art {
     SpriteRef slotBadge = Ui("slot_badge", 100, 100);
     SpriteRef ring = Ui("countdown_ring", 300, 300);
     SpriteRef stage = Ui("stage", 600, 600);
+    SpriteRef knob = Ui("knob", 100, 100);
 };
 
 UILayout Offset(UILayout l, Vec2 by) {
@@ -111,26 +113,26 @@ void Wire(eng::UIButton* button, eng::Object* owner, std::function<void()> onCli
     if (onClick) button->onClick.AddListener(owner, std::move(onClick));
 }
 
-// A wide face with a bold label and, optionally, an icon before it.
+// A wide face with a bold label and, optionally, an icon before it; the two stay centred together.
 eng::UIButton* WideButton(GameObject* parent, const std::string& name, const std::string& label,
                           const UILayout& layout, const SpriteRef& face, const SpriteRef& icon, eng::Object* owner,
                           std::function<void()> onClick, float fontSize = 84) {
     auto* b = UIBuilder::AddButton(parent, name, label, layout, {}, face, eng::White(), fontSize, eng::White());
-    const float h = layout.size.y;
-    const float lift = h * 0.1f; // the body's centre, above the lip
-    const float iconSide = h * 0.42f;
+    const float w = layout.size.x, h = layout.size.y;
+    const float lift = h * 0.05f; // the body's centre, above the lip
+    const float iconSide = icon ? h * 0.4f : 0;
+    const float gap = icon ? h * 0.12f : 0;
+    // Bold capitals of the game's font run about 0.74 em wide.
+    const float labelWidth = std::min(float(label.size()) * fontSize * 0.74f, w - h * 0.6f - iconSide - gap);
+    const float left = -(iconSide + gap + labelWidth) * 0.5f;
     if (eng::UIText* l = b->Label()) {
         l->bold = true;
         l->shrinkToFit = true;
-        const float left = icon ? iconSide + h * 0.2f : h * 0.3f;
-        l->gameObject->GetComponent<eng::UIRect>()->Apply(UILayout::Fill(left, lift, h * 0.3f, 0));
+        l->gameObject->GetComponent<eng::UIRect>()->Apply(
+            UILayout::At({0.5f, 0.5f}, {left + iconSide + gap + labelWidth * 0.5f, lift}, {labelWidth + 8, h * 0.8f}));
     }
-    if (icon) {
-        // The icon leads the label; together they stay near the middle.
-        const float labelWidth = float(label.size()) * fontSize * 0.62f;
-        const float x = -(labelWidth * 0.5f) - iconSide * 0.5f + h * 0.05f;
-        Picture(b->gameObject, "Icon", icon, UILayout::At({0.5f, 0.5f}, {x, lift * 0.5f}, {iconSide, iconSide}));
-    }
+    if (icon)
+        Picture(b->gameObject, "Icon", icon, UILayout::At({0.5f, 0.5f}, {left + iconSide * 0.5f, lift}, {iconSide, iconSide}));
     Wire(b, owner, std::move(onClick));
     return b;
 }
@@ -341,11 +343,12 @@ eng::UIButton* BuildSettings(GameObject* page, const Art& art) {
              eng::TextAlign::Left);
         // Shown at the default levels until the settings are wired to the saved values.
         eng::UISlider* slider =
-            UIBuilder::AddSlider(row, "Slider", UILayout::At({1, 0.5f}, {-60, 0}, {340, 34}, {1, 0.5f}), 1);
+            UIBuilder::AddSlider(row, "Slider", UILayout::At({1, 0.5f}, {-70, 0}, {340, 44}, {1, 0.5f}), 1);
         slider->interactable = false;
-        slider->gameObject->GetComponent<eng::UIImage>()->color = {0.04f, 0.05f, 0.14f, 1};
-        if (eng::UIImage* fill = slider->FillImage()) fill->color = {0.25f, 0.81f, 0.45f, 1};
-        if (eng::UIImage* knob = slider->HandleImage()) knob->sprite = Ui("round_slate", 160, 160);
+        slider->disabledTint = {0.8f, 0.82f, 0.9f, 1};
+        slider->gameObject->GetComponent<eng::UIImage>()->sprite = art.barTrack;
+        if (eng::UIImage* fill = slider->FillImage()) fill->sprite = art.barFill;
+        if (eng::UIImage* knob = slider->HandleImage()) knob->sprite = art.knob;
     }
     Text(page, "Note", "Sound, music and reminder settings\narrive in a coming update.",
          UILayout::At({0.5f, 0.5f}, {0, -330}, {900, 140}), 46, kMuted);

@@ -1,5 +1,7 @@
 #include "flow/PlayerPrefManager.h"
 
+#include "audio/SoundManager.h"
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -49,7 +51,11 @@ void PlayerPrefManager::boughtSnakeIndex(int v) { SetInt("boughtSnakeIndex", v);
 float PlayerPrefManager::soundStatus() { return GetFloat("soundStatus", 1.0f); }
 void PlayerPrefManager::soundStatus(float v) { SetFloat("soundStatus", v); }
 float PlayerPrefManager::musicStatus() { return GetFloat("musicStatus", 1.0f); }
-void PlayerPrefManager::musicStatus(float v) { SetFloat("musicStatus", v); }
+void PlayerPrefManager::musicStatus(float v) {
+    SetFloat("musicStatus", v);
+    // The run music follows the saved level at once, not only from its next start.
+    if (SoundManager::instance) SoundManager::instance->ApplyMusicLevel();
+}
 bool PlayerPrefManager::notification() { return GetFlag("notification", 1); }
 void PlayerPrefManager::notification(bool v) { SetFlag("notification", v); }
 bool PlayerPrefManager::isRated() { return GetFlag("isRated", 0); }

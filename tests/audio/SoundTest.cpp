@@ -73,8 +73,7 @@ TEST_F(SoundTest, MusicFollowsTheSavedLevel) {
     Step(1);
     EXPECT_FLOAT_EQ(sm.musicSource->volume, 0.3f);
     PlayerPrefManager::musicStatus(0.7f);
-    sm.ApplyMusicLevel();
-    EXPECT_FLOAT_EQ(sm.musicSource->volume, 0.7f);
+    EXPECT_FLOAT_EQ(sm.musicSource->volume, 0.7f) << "a level change reaches the playing music";
 }
 
 TEST_F(SoundTest, MusicObjectLoopsAndIsNeverSelfDestroyed) {
