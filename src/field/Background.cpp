@@ -20,13 +20,6 @@ void Background::DestroyObjImmediatly() {
 }
 
 eng::Routine Background::CheckOutOfBoundry(float margin) {
-    while (true) {
-        if (!gameObject || gameObject->PendingDestroy()) co_return;
-        const GameData* data = GameData::instance;
-        if (data && data->bottomScreenBoundry > gameObject->Position().y + margin) {
-            DestroyObjImmediatly();
-            co_return;
-        }
-        co_await eng::NextFrame();
-    }
+    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
+    DestroyObjImmediatly();
 }

@@ -141,12 +141,6 @@ eng::Routine PolygoneObstecal::BlinkObstecal() {
 }
 
 eng::Routine PolygoneObstecal::CheckOutOfBoundry(float margin) {
-    while (true) {
-        const GameData* data = GameData::instance;
-        if (data && data->bottomScreenBoundry > gameObject->Position().y + margin) {
-            DestroyObjImmediately();
-            co_return;
-        }
-        co_await eng::NextFrame();
-    }
+    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
+    DestroyObjImmediately();
 }

@@ -24,12 +24,6 @@ void TextOnModel::DestroyObjImmediatly() {
 }
 
 eng::Routine TextOnModel::CheckOutOfBoundry(float margin) {
-    while (true) {
-        const GameData* data = GameData::instance;
-        if (data && data->bottomScreenBoundry > gameObject->Position().y + margin) {
-            DestroyObjImmediatly();
-            co_return;
-        }
-        co_await eng::NextFrame();
-    }
+    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
+    DestroyObjImmediatly();
 }

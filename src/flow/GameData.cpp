@@ -91,6 +91,10 @@ void GameData::DiamondChange(int diamondChange) {
 
 void GameData::SetCurrentSnake(int currentSnake) { PlayerPrefManager::currentSnake(currentSnake); }
 
+bool GameData::IsBelowScreen(const eng::GameObject& obj, float margin) {
+    return instance && instance->bottomScreenBoundry > obj.Position().y + margin;
+}
+
 eng::Vec3 GameData::SizeOfObj(const eng::GameObject& obj) {
     const auto* sr = obj.GetComponent<eng::SpriteRenderer>();
     if (!sr) {

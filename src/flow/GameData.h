@@ -46,6 +46,9 @@ public:
     void SetCurrentSnake(int currentSnake);
     // World size of the axis-aligned box of the object's sprite as drawn now; zero without a sprite.
     static eng::Vec3 SizeOfObj(const eng::GameObject& obj);
+    // The out-of-bounds rule of field objects: the object's y plus its margin (usually half its
+    // height) is below the screen's bottom edge. False while there is no GameData.
+    static bool IsBelowScreen(const eng::GameObject& obj, float margin);
 
     void RefreshScreenEdges();
 

@@ -46,12 +46,6 @@ void Bomb::DestroyObjImmediatly() {
 }
 
 eng::Routine Bomb::CheckOutOfBoundry(float margin) {
-    while (true) {
-        const GameData* data = GameData::instance;
-        if (data && data->bottomScreenBoundry > gameObject->Position().y + margin) {
-            DestroyObjImmediatly();
-            co_return;
-        }
-        co_await eng::NextFrame();
-    }
+    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
+    DestroyObjImmediatly();
 }

@@ -47,12 +47,6 @@ eng::Routine GameKillerPowerUP::SpriteChange() {
 }
 
 eng::Routine GameKillerPowerUP::CheckOutOfBoundry(float margin) {
-    while (true) {
-        const GameData* data = GameData::instance;
-        if (data && data->bottomScreenBoundry > gameObject->Position().y + margin) {
-            DestroyObjImmediately();
-            co_return;
-        }
-        co_await eng::NextFrame();
-    }
+    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
+    DestroyObjImmediately();
 }

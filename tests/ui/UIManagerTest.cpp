@@ -1,8 +1,12 @@
 // The page switcher in the real scene: the game opens on the menu alone, a change to the shown page
 // runs its show handling again, every button clicks, and the rating link opens the store page.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/SoundSynth.h"
+#include "audio/Sound.h"
+#include "audio/Sounds.h"
 #include "flow/PlayerPrefManager.h"
 #include "platform/engine/Platform.h"
 #include "platform/ui/UIScrollView.h"
@@ -13,16 +17,21 @@ namespace {
 
 class UIManagerTest : public UiFixture {
 protected:
-    // Sound objects playing the click (each effect is an object named after its clip).
-    int Clicks() {
-        int n = 0;
+    // The click sounds playing now (each effect is an object named after its clip).
+    std::vector<eng::Ref<Sound>> Clicks() {
         const std::string name = SoundSynth::GameClipName(int(Sounds::buttonClicked));
-        std::vector<eng::Component*> all;
-        for (size_t i = 0; i < engine->GetScene().RootCount(); ++i) (void)i;
         std::vector<Sound*> sounds;
         engine->GetScene().FindAll(sounds);
-        for (Sound* s : sounds) n += s->gameObject->name == name ? 1 : 0;
-        return n;
+        std::vector<eng::Ref<Sound>> out;
+        for (Sound* s : sounds)
+            if (s->gameObject->name == name) out.emplace_back(s);
+        return out;
+    }
+    // A click sound started since `before` was taken.
+    bool NewClick(const std::vector<eng::Ref<Sound>>& before) {
+        for (const auto& now : Clicks())
+            if (std::find(before.begin(), before.end(), now) == before.end()) return true;
+        return false;
     }
 };
 
@@ -77,13 +86,14 @@ class UIManagerPageTest : public UIManagerTest, public ::testing::WithParamInter
 
 TEST_P(UIManagerPageTest, MenuButtonLeadsToThePageWithAClickAndBackLeadsHome) {
     const PageCase c = GetParam();
-    const int clicks = Clicks();
+    auto clicks = Clicks();
     Tap(c.button, Menu().mainMenuPage.Get());
-    EXPECT_EQ(Clicks(), clicks + 1) << "the click sound";
+    EXPECT_TRUE(NewClick(clicks)) << "the click sound";
     EXPECT_TRUE(Shown(Ui().*c.page));
     EXPECT_FALSE(Ui().mainMenuPage->ActiveSelf());
+    clicks = Clicks();
     Tap("BackButton", (Ui().*c.page).Get());
-    EXPECT_EQ(Clicks(), clicks + 2);
+    EXPECT_TRUE(NewClick(clicks));
     EXPECT_FALSE((Ui().*c.page)->ActiveSelf());
     EXPECT_TRUE(Shown(Ui().mainMenuPage));
     EXPECT_TRUE(Shown(Menu().mainMenuPage));

@@ -1,0 +1,242 @@
+// The HUD on the real scene, read from its drawn controls: the progress-bar slots handed out by one
+// counter, and the rewarded-continue offer with its five-second countdown.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Assets.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
+#include "services/GoogleAdMobController.h"
+#include "ui/UiFixture.h"
+
+namespace {
+
+class GamePlayUITest : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        PressPlay();
+        ASSERT_TRUE(Shown(Ui().gamePlayPage));
+        ASSERT_GE(Hud().SlotCount(), 3) << "the shipped scene has three slots";
+    }
+    bool SlotShown(int i) { return Hud().progressBarContainer.at(size_t(i))->ActiveSelf(); }
+    float Fill(int i) { return Hud().progressBarImage.at(size_t(i))->fillAmount; }
+    eng::SpriteRef Icon(int i) { return Hud().progressingObjImage.at(size_t(i))->sprite; }
+
+    // Everything the slots show, to see that a call changed nothing.
+    std::vector<std::pair<bool, float>> Slots() {
+        std::vector<std::pair<bool, float>> v;
+        for (int i = 0; i < Hud().SlotCount(); ++i) v.emplace_back(SlotShown(i), Fill(i));
+        return v;
+    }
+
+    eng::SpriteRef magnet = Assets::Sprite("sprites/powerups/magnet.svg", 1, 1);
+    eng::SpriteRef liquid = Assets::Sprite("sprites/powerups/liquid.svg", 1, 1);
+    eng::SpriteRef bomb = Assets::Sprite("sprites/powerups/bomb.svg", 1, 1);
+};
+
+TEST_F(GamePlayUITest, SlotsAreHandedOutByTheCountOfBarsInUse) {
+    EXPECT_EQ(Hud().AddToProgressBar(magnet), 0);
+    EXPECT_TRUE(SlotShown(0));
+    EXPECT_EQ(Fill(0), 1);
+    EXPECT_EQ(Icon(0), magnet);
+    Hud().SetProgressBar(0, 0.5f);
+
+    EXPECT_EQ(Hud().AddToProgressBar(liquid), 1) << "while bar 0 still runs";
+    EXPECT_TRUE(SlotShown(1));
+    EXPECT_EQ(Icon(1), liquid);
+    Hud().SetProgressBar(1, 0.3f);
+    Hud().SetProgressBar(1, 0);
+    EXPECT_FALSE(SlotShown(1));
+    EXPECT_EQ(Fill(1), 1) << "a released bar is refilled";
+    EXPECT_EQ(Hud().currentProgrssingImage, 1);
+
+    EXPECT_EQ(Hud().AddToProgressBar(bomb), 1) << "slot 1 again";
+    EXPECT_EQ(Icon(1), bomb);
+    EXPECT_TRUE(SlotShown(0));
+    EXPECT_FLOAT_EQ(Fill(0), 0.5f) << "the first bar is untouched";
+}
+
+TEST_F(GamePlayUITest, IndicesOutsideTheSlotsChangeNothing) {
+    Hud().AddToProgressBar(magnet);
+    Hud().SetProgressBar(0, 0.4f);
+    const auto before = Slots();
+    for (int i : {-1, Hud().SlotCount(), Hud().SlotCount() + 5}) {
+        Hud().SetProgressBar(i, 0.25f);
+        Hud().SetProgressBar(i, 0);
+        Hud().DeActivateProgressBar(i);
+        Hud().ActivateProgressBar(i);
+    }
+    EXPECT_EQ(Slots(), before);
+    EXPECT_EQ(Hud().currentProgrssingImage, 1);
+}
+
+TEST_F(GamePlayUITest, OnlyExactlyZeroReleasesABar) {
+    ASSERT_EQ(Hud().AddToProgressBar(magnet), 0);
+    Hud().SetProgressBar(0, 0.0001f);
+    EXPECT_TRUE(SlotShown(0)) << "nearly empty stays up";
+    EXPECT_FLOAT_EQ(Fill(0), 0.0001f);
+    EXPECT_EQ(Hud().currentProgrssingImage, 1);
+    Hud().SetProgressBar(0, 0);
+    EXPECT_FALSE(SlotShown(0));
+    EXPECT_EQ(Fill(0), 1);
+    EXPECT_EQ(Hud().currentProgrssingImage, 0);
+    Hud().DeActivateProgressBar(0);
+    EXPECT_EQ(Hud().currentProgrssingImage, 0) << "never below 0";
+}
+
+TEST_F(GamePlayUITest, WithEverySlotInUseNoBarIsHandedOut) {
+    const int n = Hud().SlotCount();
+    for (int i = 0; i < n; ++i) ASSERT_EQ(Hud().AddToProgressBar(magnet), i);
+    const auto before = Slots();
+    EXPECT_EQ(Hud().AddToProgressBar(bomb), -1);
+    EXPECT_EQ(Slots(), before);
+    EXPECT_EQ(Hud().currentProgrssingImage, n);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(Icon(i), magnet);
+    Hud().SetProgressBar(-1, 0); // the caller's "no bar" is harmless
+    EXPECT_EQ(Slots(), before);
+}
+
+struct ResetCase {
+    const char* name;
+    void (*reset)(GamePlayUITest&);
+};
+
+class GamePlayUIResetTest : public GamePlayUITest, public ::testing::WithParamInterface<ResetCase> {
+public:
+    void TapPlayAgain() {
+        Gpm().InstantGameOver();
+        Step(1);
+        Tap("PlayButton", Menu().gameOverPage.Get());
+        Step(1);
+    }
+};
+
+TEST_P(GamePlayUIResetTest, EveryBarHiddenAndRefilledAndTheCountAtZero) {
+    Hud().AddToProgressBar(magnet);
+    Hud().AddToProgressBar(liquid);
+    Hud().SetProgressBar(0, 0.7f);
+    Hud().SetProgressBar(1, 0.2f);
+    GetParam().reset(*this);
+    for (int i = 0; i < Hud().SlotCount(); ++i) {
+        EXPECT_FALSE(SlotShown(i)) << i;
+        EXPECT_EQ(Fill(i), 1) << i;
+    }
+    EXPECT_EQ(Hud().currentProgrssingImage, 0);
+    EXPECT_FALSE(Hud().rewardedPopUP->ActiveSelf());
+    EXPECT_TRUE(Hud().pauseButton->ActiveSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resets, GamePlayUIResetTest,
+    ::testing::Values(ResetCase{"ResetValues", [](GamePlayUITest& t) { GamePlayUI::instance->ResetValues(); }},
+                      ResetCase{"ContinueGame", [](GamePlayUITest& t) { GamePlayUI::instance->ContinueGame(); }},
+                      ResetCase{"NextRun",
+                                [](GamePlayUITest& t) { static_cast<GamePlayUIResetTest&>(t).TapPlayAgain(); }},
+                      ResetCase{"Continue",
+                                [](GamePlayUITest&) {
+                                    GamePlayManager::instance->isGameOver = false;
+                                    GamePlayManager::instance->CallContinueGame();
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Rewarded-continue offer -------------------------------------------------------------------
+
+class CountdownTest : public GamePlayUITest {
+protected:
+    void SetUp() override {
+        GamePlayUITest::SetUp();
+        // Every continue decision makes the offer.
+        auto& ads = *GoogleAdMobController::inst;
+        ads.showAdAfterGamePlayCount = 1;
+        ads.showRewardedAdAfterGamePlayCount = 1;
+        ads.hasRewardedAd = true;
+        _gameOvers = GamePlayManager::onGameOverEvent.Subscribe([this] { ++gameOvers; });
+    }
+    void TearDown() override {
+        _gameOvers.Reset();
+        GamePlayUITest::TearDown();
+    }
+    // The loss, through the game-over sequence, up to the frame the popup comes up.
+    void Lose() {
+        Gpm().StartGameOver();
+        for (int i = 0; i < 300 && !Shown(Hud().rewardedPopUP); ++i) Step(1);
+        ASSERT_TRUE(Shown(Hud().rewardedPopUP));
+    }
+    std::string Counter() { return Hud().rewardedCounterText->text; }
+
+    int gameOvers = 0;
+
+private:
+    eng::Subscription _gameOvers;
+};
+
+TEST_F(CountdownTest, UnansweredItCountsFiveToZeroASecondApartThenEndsTheRunOnce) {
+    Lose();
+    std::vector<std::pair<std::string, long>> shown{{Counter(), eng::Time::FrameCount()}};
+    while (Shown(Hud().rewardedPopUP) && shown.size() < 10) {
+        Step(1);
+        if (Counter() != shown.back().first) shown.emplace_back(Counter(), eng::Time::FrameCount());
+    }
+    ASSERT_EQ(shown.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(shown[size_t(i)].first, std::to_string(5 - i));
+    for (int i = 1; i < 6; ++i) {
+        const long frames = shown[size_t(i)].second - shown[size_t(i - 1)].second;
+        EXPECT_GE(frames, 60) << "at least a second before " << shown[size_t(i)].first;
+        EXPECT_LE(frames, 61);
+    }
+    EXPECT_EQ(gameOvers, 1);
+    EXPECT_FALSE(Hud().rewardedPopUP->ActiveSelf());
+    EXPECT_TRUE(Shown(Menu().gameOverPage));
+    StepSeconds(3);
+    EXPECT_EQ(gameOvers, 1) << "once";
+}
+
+struct AcceptCase {
+    const char* name;
+    bool adLoaded;
+    bool continues;
+};
+
+class CountdownAcceptTest : public CountdownTest, public ::testing::WithParamInterface<AcceptCase> {};
+
+TEST_P(CountdownAcceptTest, AcceptingAtTwoClosesThePopupAndTheCountdownEndsNothing) {
+    const AcceptCase c = GetParam();
+    GoogleAdMobController::inst->rewardedAdLoaded = c.adLoaded;
+    Lose();
+    for (int i = 0; i < 400 && Counter() != "2"; ++i) Step(1);
+    ASSERT_EQ(Counter(), "2");
+    Tap("WatchButton", Hud().rewardedPopUP.Get());
+    Step(1);
+    EXPECT_FALSE(Hud().rewardedPopUP->ActiveSelf());
+    StepSeconds(4); // past where the countdown would have ended the run
+    if (c.continues) {
+        EXPECT_EQ(gameOvers, 0);
+        EXPECT_FALSE(Gpm().isGameOver);
+        EXPECT_TRUE(Gpm().isGameStart);
+        EXPECT_TRUE(Shown(Ui().gamePlayPage));
+    } else {
+        // The ad controller ends the run itself; the countdown adds no second game over.
+        EXPECT_TRUE(Logged("Rewarded ad is not ready yet."));
+        EXPECT_EQ(gameOvers, 1);
+        EXPECT_TRUE(Shown(Menu().gameOverPage));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CountdownAcceptTest,
+                         ::testing::Values(AcceptCase{"AdLoaded", true, true}, AcceptCase{"NoAd", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CountdownTest, AGameOverDuringTheCountdownHidesThePopupAndStopsIt) {
+    Lose();
+    Gpm().InstantGameOver();
+    EXPECT_EQ(gameOvers, 1);
+    EXPECT_FALSE(Hud().rewardedPopUP->ActiveSelf());
+    EXPECT_TRUE(Shown(Menu().gameOverPage));
+    StepSeconds(6);
+    EXPECT_EQ(gameOvers, 1) << "the countdown stopped with the HUD page";
+}
+
+} // namespace
