@@ -131,8 +131,8 @@ TEST_P(GamePlayUIResetTest, EveryBarHiddenAndRefilledAndTheCountAtZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Resets, GamePlayUIResetTest,
-    ::testing::Values(ResetCase{"ResetValues", [](GamePlayUITest& t) { GamePlayUI::instance->ResetValues(); }},
-                      ResetCase{"ContinueGame", [](GamePlayUITest& t) { GamePlayUI::instance->ContinueGame(); }},
+    ::testing::Values(ResetCase{"ResetValues", [](GamePlayUITest&) { GamePlayUI::instance->ResetValues(); }},
+                      ResetCase{"ContinueGame", [](GamePlayUITest&) { GamePlayUI::instance->ContinueGame(); }},
                       ResetCase{"NextRun",
                                 [](GamePlayUITest& t) { static_cast<GamePlayUIResetTest&>(t).TapPlayAgain(); }},
                       ResetCase{"Continue",
