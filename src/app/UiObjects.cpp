@@ -42,6 +42,8 @@ constexpr Color kInk{0.04f, 0.05f, 0.13f, 0.85f};     // text shadows
 constexpr Color kMuted{0.72f, 0.76f, 0.93f, 1};       // captions
 constexpr Color kYellow{1.0f, 0.82f, 0.25f, 1};       // title, best score
 constexpr Color kMenuShade{0.03f, 0.04f, 0.11f, 0.68f}; // over the field behind the menu
+// Over the menu shade: a lost or paused run stays faintly in view behind its page.
+constexpr Color kSubPageShade{0.03f, 0.04f, 0.11f, 0.4f};
 constexpr Color kPopupShade{0.02f, 0.02f, 0.07f, 0.7f};
 constexpr Color kPageFill{0.06f, 0.08f, 0.18f, 1};    // settings and how to play
 constexpr Color kBlockGreen{0.165f, 0.616f, 0.361f, 1};
@@ -226,16 +228,6 @@ struct Menu {
 Menu BuildMenu(GameObject* page, const Art& art) {
     auto* menu = page->AddComponent<MainMenu>();
 
-    // The best score stays at the top of every sub page.
-    GameObject* best = UIBuilder::AddPanel(page, "Best", UILayout::At({0.5f, 1}, {0, -56}, {440, 120}, {0.5f, 1}));
-    UIBuilder::AddImage(best, "Backdrop", art.pill, UILayout::Fill());
-    Picture(best, "Star", Icon("star"), UILayout::At({0, 0.5f}, {22, 2}, {84, 84}, {0, 0.5f}));
-    Text(best, "Label", "BEST", UILayout::At({0, 0.5f}, {118, 0}, {130, 80}, {0, 0.5f}), 46, kYellow, true,
-         eng::TextAlign::Left);
-    menu->highScoreText = Text(best, "HighScoreText", std::to_string(PlayerPrefManager::highestScore()),
-                               UILayout::At({1, 0.5f}, {-36, 2}, {190, 96}, {1, 0.5f}), 66, eng::White(), true,
-                               eng::TextAlign::Right);
-
     // Main menu: the title, the skin carousel, Play, and the ways to settings and how to play.
     GameObject* main = Page(page, "MainMenuSubPage");
     Headline(main, "Title", "QUILLABY", UILayout::At({0.5f, 1}, {0, -215}, {1000, 200}, {0.5f, 1}), 170, kYellow);
@@ -272,7 +264,7 @@ Menu BuildMenu(GameObject* page, const Art& art) {
     menu->mainMenuPage = main;
 
     // Game over: the run's score, then Play again or Home.
-    GameObject* over = Page(page, "GameOverSubPage");
+    GameObject* over = Page(page, "GameOverSubPage", kSubPageShade);
     Headline(over, "Title", "GAME OVER", UILayout::At({0.5f, 1}, {0, -250}, {1000, 190}, {0.5f, 1}), 150);
     GameObject* card = UIBuilder::AddPanel(over, "ScoreCard", UILayout::At({0.5f, 0.5f}, {0, 170}, {820, 560}));
     UIBuilder::AddImage(card, "Panel", art.panelCard, UILayout::Fill());
@@ -286,7 +278,7 @@ Menu BuildMenu(GameObject* page, const Art& art) {
     menu->gameOverPage = over;
 
     // Pause: Resume, Restart or Home.
-    GameObject* paused = Page(page, "PauseSubPage");
+    GameObject* paused = Page(page, "PauseSubPage", kSubPageShade);
     Headline(paused, "Title", "PAUSED", UILayout::At({0.5f, 1}, {0, -250}, {1000, 190}, {0.5f, 1}), 150);
     eng::UIButton* resume =
         WideButton(paused, "ResumeButton", "RESUME", UILayout::At({0.5f, 0.5f}, {0, 230}, {kWideW, kWideH}),
@@ -296,6 +288,16 @@ Menu BuildMenu(GameObject* page, const Art& art) {
     WideButton(paused, "HomeButton", "HOME", UILayout::At({0.5f, 0.5f}, {0, -230}, {kWideW, kWideH}), art.slate,
                Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
     menu->pausePage = paused;
+
+    // The best score stays at the top of every sub page, above their shades.
+    GameObject* best = UIBuilder::AddPanel(page, "Best", UILayout::At({0.5f, 1}, {0, -56}, {440, 120}, {0.5f, 1}));
+    UIBuilder::AddImage(best, "Backdrop", art.pill, UILayout::Fill());
+    Picture(best, "Star", Icon("star"), UILayout::At({0, 0.5f}, {22, 2}, {84, 84}, {0, 0.5f}));
+    Text(best, "Label", "BEST", UILayout::At({0, 0.5f}, {118, 0}, {130, 80}, {0, 0.5f}), 46, kYellow, true,
+         eng::TextAlign::Left);
+    menu->highScoreText = Text(best, "HighScoreText", std::to_string(PlayerPrefManager::highestScore()),
+                               UILayout::At({1, 0.5f}, {-36, 2}, {190, 96}, {1, 0.5f}), 66, eng::White(), true,
+                               eng::TextAlign::Right);
 
     // The rate popup, over whichever sub page is shown; it takes every touch until answered.
     GameObject* rate = Page(page, "RatePopUp", kPopupShade);

@@ -12,8 +12,10 @@
 #include "platform/ui/UISystem.h"
 #include "platform/ui/UIText.h"
 #include "flow/PlayerPrefManager.h"
+#include "app/Assets.h"
 #include "field/CameraScript.h"
 #include "services/GoogleAdMobController.h"
+#include "snake/Snake.h"
 #include "ui/UiFixture.h"
 
 namespace {
@@ -200,28 +202,33 @@ protected:
 
 TEST_F(HudScreenshotTest, RunPayingABlockWithABarRunning) {
     PressPlay();
-    // A power-up's bar, as an effect shows it, two thirds left.
-    const int slot = Hud().AddToProgressBar(Gpm().liquidPowerUpSprite);
+    // A power-up's bar as its effect runs it: taken full with the effect's icon, then set every frame
+    // to the share of its time left.
+    const int slot = Hud().AddToProgressBar(Assets::Sprite("sprites/powerups/magnet.svg", 1, 1));
     ASSERT_EQ(slot, 0);
-    Hud().SetProgressBar(slot, 0.66f);
-    GameData::instance->DiamondChange(0);
-    // The head climbs straight into the first row's block and pays it.
+    const int lifeFrames = 600;
+    int frame = 0;
+    // The head climbs into the field's first blocks and pays one.
     bool paying = false;
-    for (int i = 0; i < 900 && !paying; ++i) {
+    for (; frame < lifeFrames - 10 && !paying; ++frame) {
+        Hud().SetProgressBar(slot, 1 - float(frame) / float(lifeFrames));
         Step(1);
-        paying = CameraScript::instance && CameraScript::instance->isStopped && !Gpm().isGameOver;
+        paying = CameraScript::instance->isStopped && !Gpm().isGameOver;
     }
-    ASSERT_TRUE(paying) << "the run never reached a block";
-    Step(6);
+    ASSERT_TRUE(paying) << "the run never paid a block while the bar ran";
+    Step(4);
     Shoot("hud");
     eng::GameObject* hud = Ui().gamePlayPage.Get();
     ExpectNotBlank(1); // a HUD keeps the field in view
     ExpectText("ScoreText", hud);
+    const float left = Hud().progressBarImage[0]->fillAmount;
+    EXPECT_GT(left, 0.05f);
+    EXPECT_LT(left, 0.95f);
     int total = 0;
     const int filled = CountIn(Hud().progressBarImage[0]->gameObject, 16,
                                [](Rgb p) { return Near(p, kGreenFace, 90); }, &total);
-    EXPECT_GT(filled, total / 5) << "the bar's fill is not drawn";
-    EXPECT_LT(filled, total * 3 / 4) << "a bar two thirds full is drawn full";
+    EXPECT_GT(filled, int(float(total) * left * 0.4f)) << "the bar's fill is not drawn";
+    EXPECT_LT(filled, int(float(total) * (left + 0.15f))) << "a bar partly spent is drawn full";
 }
 
 } // namespace

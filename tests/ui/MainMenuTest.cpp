@@ -1,0 +1,256 @@
+// The menu page on the real scene, pressed through the input layer: pause, resume, restart and home;
+// the best score with the rate popup; the skin carousel's arrows and their guards.
+#include <string>
+
+#include "flow/PlayerPrefManager.h"
+#include "platform/engine/Time.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UIText.h"
+#include "snake/Snake.h"
+#include "ui/UiFixture.h"
+
+namespace {
+
+class MainMenuTest : public UiFixture {
+protected:
+    void Pause() { Tap(Hud().pauseButton->GetComponent<eng::UIButton>()); }
+    eng::GameObject* PausePage() { return Menu().pausePage.Get(); }
+};
+
+TEST_F(MainMenuTest, PauseShowsThePauseSubPageAndResumeReturnsToTheRun) {
+    PressPlay();
+    StepSeconds(0.5f);
+    Pause();
+    EXPECT_EQ(eng::Time::TimeScale(), 0);
+    EXPECT_TRUE(Gpm().isPaused);
+    EXPECT_TRUE(Shown(Ui().mainMenuPage));
+    EXPECT_TRUE(Shown(Menu().pausePage));
+    EXPECT_FALSE(Menu().mainMenuPage->ActiveSelf());
+    EXPECT_FALSE(Menu().gameOverPage->ActiveSelf());
+    EXPECT_FALSE(Ui().gamePlayPage->ActiveSelf()) << "the HUD is hidden while paused";
+    const float y = Snake::instance->gameObject->Position().y;
+    Step(30);
+    EXPECT_EQ(Snake::instance->gameObject->Position().y, y) << "the run stands still";
+
+    Tap("ResumeButton", PausePage());
+    EXPECT_EQ(eng::Time::TimeScale(), 1);
+    EXPECT_FALSE(Gpm().isPaused);
+    EXPECT_TRUE(Shown(Ui().gamePlayPage));
+    EXPECT_FALSE(Ui().mainMenuPage->ActiveSelf());
+    Step(10);
+    EXPECT_GT(Snake::instance->gameObject->Position().y, y) << "climbing again";
+}
+
+TEST_F(MainMenuTest, HomeFromPauseSavesABetterScoreThenShowsTheMainMenu) {
+    PlayerPrefManager::highestScore(5);
+    PressPlay();
+    GameData::instance->SetScoreDirectly(20);
+    Pause();
+    Tap("HomeButton", PausePage());
+    EXPECT_EQ(PlayerPrefManager::highestScore(), 20);
+    EXPECT_EQ(Menu().highScoreText->text, "20");
+    EXPECT_TRUE(Shown(Menu().ratePopUp)) << "a new best, not rated yet";
+    EXPECT_TRUE(Shown(Menu().mainMenuPage));
+    EXPECT_FALSE(Menu().gameOverPage->ActiveSelf());
+    EXPECT_FALSE(Menu().pausePage->ActiveSelf());
+    EXPECT_FALSE(Gpm().isGameOver);
+    EXPECT_FALSE(Gpm().isPaused);
+    EXPECT_EQ(eng::Time::TimeScale(), 1);
+}
+
+TEST_F(MainMenuTest, RestartFromPauseRaisesGameOverTwiceThenPlaysANewRun) {
+    PressPlay();
+    GameData::instance->SetScoreDirectly(7);
+    Pause();
+    int gameOvers = 0;
+    const int countAtStart = GamePlayManager::gamePlayCount;
+    eng::Subscription counting = GamePlayManager::onGameOverEvent.Subscribe([&] { ++gameOvers; });
+    int runsStarted = 0;
+    eng::Subscription starting = GamePlayManager::onPlayModeEvent.Subscribe([&] {
+        EXPECT_EQ(gameOvers, 2) << "both game overs come before the new run";
+        ++runsStarted;
+    });
+    Tap("RestartButton", PausePage());
+    EXPECT_EQ(gameOvers, 2);
+    EXPECT_EQ(runsStarted, 1);
+    EXPECT_EQ(GamePlayManager::gamePlayCount, countAtStart + 1);
+    EXPECT_TRUE(Gpm().isGameStart);
+    EXPECT_FALSE(Gpm().isPaused);
+    EXPECT_EQ(eng::Time::TimeScale(), 1);
+    EXPECT_EQ(GameData::instance->score, 0);
+    EXPECT_TRUE(Shown(Ui().gamePlayPage));
+    EXPECT_FALSE(Ui().mainMenuPage->ActiveSelf());
+}
+
+struct BestCase {
+    const char* name;
+    int best, score;
+    bool rated;
+    int savedAfter;
+    bool popup;
+};
+
+class BestScoreTest : public MainMenuTest, public ::testing::WithParamInterface<BestCase> {};
+
+TEST_P(BestScoreTest, OnlyAStrictlyBetterScoreIsSavedAndAsksForARating) {
+    const BestCase c = GetParam();
+    PlayerPrefManager::highestScore(c.best);
+    PlayerPrefManager::isRated(c.rated);
+    PressPlay();
+    GameData::instance->SetScoreDirectly(c.score);
+    Gpm().InstantGameOver();
+    Step(1);
+    EXPECT_EQ(PlayerPrefManager::highestScore(), c.savedAfter);
+    EXPECT_EQ(Menu().highScoreText->text, std::to_string(c.savedAfter));
+    EXPECT_EQ(Menu().ratePopUp->ActiveSelf(), c.popup);
+    EXPECT_TRUE(Shown(Menu().gameOverPage));
+    EXPECT_EQ(Menu().scoreText->text, std::to_string(c.score));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, BestScoreTest,
+                         ::testing::Values(BestCase{"Beats", 12, 13, false, 13, true},
+                                           BestCase{"Equals", 12, 12, false, 12, false},
+                                           BestCase{"BeatsWhenRated", 12, 13, true, 13, false},
+                                           BestCase{"Below", 12, 3, false, 12, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainMenuTest, TheGameOverSubPageLeadsToANewRunOrHome) {
+    PlayerPrefManager::isRated(true);
+    PressPlay();
+    Gpm().InstantGameOver();
+    Step(1);
+    ASSERT_TRUE(Shown(Menu().gameOverPage));
+    Tap("HomeButton", Menu().gameOverPage.Get());
+    EXPECT_TRUE(Shown(Menu().mainMenuPage));
+    EXPECT_FALSE(Gpm().isGameOver);
+    Gpm().InstantGameOver();
+    Ui().ChangePage(Ui().mainMenuPage);
+    Tap("PlayButton", Menu().gameOverPage.Get());
+    EXPECT_TRUE(Gpm().isGameStart);
+    EXPECT_TRUE(Shown(Ui().gamePlayPage));
+}
+
+// --- Carousel ------------------------------------------------------------------------------------
+
+class CarouselTest : public MainMenuTest {
+protected:
+    eng::UIScrollView& View() { return *Menu().snakeScrollRectInMainMenu; }
+    float Position() { return View().NormalizedPosition(); }
+    void Next() { Tap("NextButton", Menu().mainMenuPage.Get()); }
+    void Previous() { Tap("PreviousButton", Menu().mainMenuPage.Get()); }
+    // Frames until the scroll has ended (at most a second).
+    int Settle() {
+        int frames = 0;
+        while (!Menu().canScroll && frames < 60) {
+            Step(1);
+            ++frames;
+        }
+        Step(1);
+        return frames;
+    }
+    void ExpectSelected(int skin) {
+        EXPECT_EQ(Menu().currentScrollingSnake, skin);
+        EXPECT_EQ(PlayerPrefManager::currentSnake(), skin);
+        for (int i = 0; i < int(Menu().snakeInMainMenu.size()); ++i)
+            EXPECT_FLOAT_EQ(Menu().snakeInMainMenu[size_t(i)]->color.a, i == skin ? 1.0f : 0.6f) << "skin " << i;
+    }
+};
+
+TEST_F(CarouselTest, NextFromTheFirstSkinScrollsAQuarterInAFifthOfASecondAndSelectsTheSecond) {
+    ASSERT_EQ(Menu().snakeInMainMenu.size(), 5u);
+    ASSERT_EQ(Menu().totalSnake, 4);
+    Next();
+    EXPECT_FALSE(Menu().canScroll) << "scrolling";
+    EXPECT_GT(Position(), 0.0f);
+    EXPECT_LT(Position(), 0.25f);
+    const int frames = Settle();
+    EXPECT_GE(frames, 10);
+    EXPECT_LE(frames, 13) << "0.2 s";
+    EXPECT_NEAR(Position(), 0.25f, 1e-4f);
+    ExpectSelected(1);
+}
+
+TEST_F(CarouselTest, TwoQuickPressesMakeOneStep) {
+    Next();
+    Next(); // two frames later, while the first step still runs
+    Settle();
+    EXPECT_NEAR(Position(), 0.25f, 1e-4f);
+    ExpectSelected(1);
+    Next();
+    Settle();
+    EXPECT_NEAR(Position(), 0.5f, 1e-4f) << "a press after the step ends moves again";
+    ExpectSelected(2);
+    Previous();
+    Settle();
+    EXPECT_NEAR(Position(), 0.25f, 1e-4f);
+    ExpectSelected(1);
+}
+
+struct GuardCase {
+    const char* name;
+    float at;
+    bool next;
+};
+
+class CarouselGuardTest : public CarouselTest, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(CarouselGuardTest, ArrowsDoNothingAtTheEnds) {
+    const GuardCase c = GetParam();
+    View().SetNormalizedPosition(c.at);
+    const int selected = Menu().currentScrollingSnake;
+    c.next ? Next() : Previous();
+    EXPECT_TRUE(Menu().canScroll) << "no scroll started";
+    Settle();
+    EXPECT_NEAR(Position(), c.at, 1e-4f);
+    EXPECT_EQ(Menu().currentScrollingSnake, selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, CarouselGuardTest,
+                         ::testing::Values(GuardCase{"NextAt096", 0.96f, true}, GuardCase{"NextAtLast", 1.0f, true},
+                                           GuardCase{"PreviousAt005", 0.05f, false},
+                                           GuardCase{"PreviousAtFirst", 0.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ClampCase {
+    const char* name;
+    int asked, selected;
+};
+
+class SkinClampTest : public CarouselTest, public ::testing::WithParamInterface<ClampCase> {};
+
+TEST_P(SkinClampTest, TheSkinNumberIsClampedToTheSkins) {
+    Menu().OnChangeSnakeClicked(GetParam().asked);
+    ExpectSelected(GetParam().selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, SkinClampTest,
+                         ::testing::Values(ClampCase{"Negative", -3, 0}, ClampCase{"PastTheLast", 99, 4},
+                                           ClampCase{"Inside", 3, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CarouselTest, TheChosenSkinIsTheOneTheNextRunWears) {
+    Next();
+    Settle();
+    Next();
+    Settle();
+    PressPlay();
+    ASSERT_NE(Snake::instance, nullptr);
+    const auto* sr = Snake::instance->_spriteRenderer;
+    ASSERT_NE(sr, nullptr);
+    ASSERT_NE(sr->sprite, nullptr);
+    EXPECT_NE(sr->sprite->name.find("head2"), std::string::npos) << sr->sprite->name;
+}
+
+TEST_F(CarouselTest, HidingTheMenuMidScrollStopsItAndShowingItAgainAllowsScrolling) {
+    Next();
+    ASSERT_FALSE(Menu().canScroll);
+    Ui().ChangePage(Ui().settingPage);
+    Step(20);
+    Ui().ChangePage(Ui().mainMenuPage);
+    EXPECT_TRUE(Menu().canScroll);
+    EXPECT_FLOAT_EQ(Position(), 0) << "the main-menu sub page starts the carousel at the first skin";
+}
+
+} // namespace
