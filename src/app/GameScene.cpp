@@ -9,4 +9,5 @@ void BuildGameScene(eng::Scene& scene, const SceneConfig& config) {
     BuildSnakeObjects(b);
     BuildFieldObjects(b);
     BuildUiObjects(b);
+    BuildDebugObjects(b);
 }

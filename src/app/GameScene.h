@@ -47,3 +47,4 @@ void BuildSnakeObjects(SceneBuild& b);
 void BuildFieldObjects(SceneBuild& b);
 // The pages, the HUD, the page switcher and the desktop controls; last, over everything else.
 void BuildUiObjects(SceneBuild& b);
+void BuildDebugObjects(SceneBuild& b);

@@ -16,6 +16,7 @@
 #include "app/PlayControl.h"
 #include "app/RunRecorder.h"
 #include "app/SceneConfig.h"
+#include "platform/debug/ImGuiLayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -84,6 +85,8 @@ int RunProgram(const CommandLine& cl) {
     scene.SetBuilder([config](Scene& s) { BuildGameScene(s, config); });
     scene.Build();
     engine.AddOverlay([](eng::Renderer& r) { eng::UISystem::Draw(r); });
+    // The log console's GUI, over the pages; inactive without a renderer.
+    eng::ImGuiLayer::Attach(engine);
     // A window that loses focus mid-run pauses it, as the HUD's pause control would.
     engine.onFocusChanged = [](bool focused) {
         if (!focused && DesktopControls::instance) DesktopControls::instance->OnFocusLost();

@@ -66,11 +66,7 @@ eng::Routine NodeIncreaserPowerUp::MoveToMagnet(eng::Ref<eng::GameObject> magnet
             const eng::Vec3 next = StepTowards(p, target, kPullStep);
             gameObject->SetPosition(next);
             if (eng::TextMesh* text = textOnObj.Get()) text->gameObject->SetPosition(StepTowards(next, target, kTextLead));
-            // One step a frame, also when the pull began during this frame's physics.
-            const long frame = eng::Time::FrameCount();
-            do {
-                co_await eng::NextFrame();
-            } while (eng::Time::FrameCount() == frame);
+            co_await eng::NextFrame(); // one step a frame
             continue;
         }
         if (SnakeManager::instance) SnakeManager::instance->ChangeSnakeNode(number, gameObject, {}, {});

@@ -129,11 +129,7 @@ eng::Routine PolygoneObstecal::BlinkObstecal() {
         opacity = k % 2 == 0 ? 0.05f : 1.0f;
         if (numberOfBlinks - currentNumberOfBlink <= 3) dimWait = brightWait;
         co_await eng::WaitSeconds(k % 2 == 0 ? brightWait : dimWait);
-        // One more frame, counted from the frame the wait ended in.
-        const long frame = eng::Time::FrameCount();
-        do {
-            co_await eng::NextFrame();
-        } while (eng::Time::FrameCount() == frame);
+        co_await eng::NextFrame(); // one more frame after the wait
     }
     // The band colour of the number now: the snake may have counted the block down meanwhile.
     SetOpacity(ColorFor(number), 1);

@@ -190,12 +190,7 @@ eng::Routine Spawner::SpawnObjects() {
     GenrateOneRaw();
     while (true) {
         if (ScreenTop() > nextSpawningPos) GenrateOneRaw();
-        // One row per frame: a routine started during a frame's updates would otherwise be resumed
-        // again in that same frame.
-        const long frame = eng::Time::FrameCount();
-        do {
-            co_await eng::NextFrame();
-        } while (eng::Time::FrameCount() == frame);
+        co_await eng::NextFrame(); // at most one row a frame
     }
 }
 

@@ -163,9 +163,10 @@ TEST_F(CarouselTest, NextFromTheFirstSkinScrollsAQuarterInAFifthOfASecondAndSele
     ASSERT_EQ(Menu().totalSnake, 4);
     Next();
     EXPECT_FALSE(Menu().canScroll) << "scrolling";
+    Step(1); // the scroll's first step stands at the start; it moves from the next frame on
     EXPECT_GT(Position(), 0.0f);
     EXPECT_LT(Position(), 0.25f);
-    const int frames = Settle();
+    const int frames = 1 + Settle();
     EXPECT_GE(frames, 10);
     EXPECT_LE(frames, 13) << "0.2 s";
     EXPECT_NEAR(Position(), 0.25f, 1e-4f);

@@ -86,6 +86,8 @@ public:
 private:
     struct Impl;
     ImGuiLayer();
+    static Impl* Live();       // the attached layer's state, or null
+    static Impl* LiveWindow(); // ... when inside a Window's content
     void DrawFrame();
     bool HandleEvent(const void* sdlEvent);
     Impl* _impl;

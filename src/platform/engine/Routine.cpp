@@ -24,6 +24,8 @@ void Routine::promise_type::unhandled_exception() {
 bool Routine::Ready(double now) const {
     if (Done()) return false;
     const auto& p = _h.promise();
+    // A routine that waited during this frame (started in Update, say) goes on in the next one.
+    if (p.wait != Wait::None && Time::FrameCount() <= p.suspendedAt) return false;
     switch (p.wait) {
     case Wait::None:
     case Wait::NextFrame: return true;
@@ -35,6 +37,12 @@ bool Routine::Ready(double now) const {
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
     h.promise().wait = Routine::Wait::Seconds;
     h.promise().resumeAt = Time::Now() + double(seconds);
+    h.promise().suspendedAt = Time::FrameCount();
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const noexcept {
+    h.promise().wait = Routine::Wait::NextFrame;
+    h.promise().suspendedAt = Time::FrameCount();
 }
 
 bool RoutineHandle::IsRunning() const {

@@ -28,7 +28,8 @@ public:
     enum class Wait { None, NextFrame, Seconds };
     struct promise_type {
         Wait wait = Wait::None;
-        double resumeAt = 0; // scaled game time
+        double resumeAt = 0;  // scaled game time
+        long suspendedAt = 0; // frame count when it last waited: it resumes in a later frame
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -81,7 +82,7 @@ struct WaitSeconds {
 // co_await eng::NextFrame(): resumes in the next frame, also while the game is paused.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = Routine::Wait::NextFrame; }
+    void await_suspend(Routine::Handle h) const noexcept;
     void await_resume() const noexcept {}
 };
 

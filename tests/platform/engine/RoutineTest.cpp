@@ -302,3 +302,28 @@ INSTANTIATE_TEST_SUITE_P(, RoutineSelfKillTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Destroyed" : "Hidden"; });
 
 } // namespace
+
+namespace {
+// Starts a counting routine from its own Update, once.
+class StartsInUpdate : public Host {
+public:
+    Trace* trace = nullptr;
+    bool started = false;
+    void Update() override {
+        if (started) return;
+        started = true;
+        StartRoutine(CountFrames(trace, eng::Ref<Host>(this)));
+    }
+};
+} // namespace
+
+TEST_F(RoutineTest, RoutineStartedDuringUpdateWaitsForTheNextFrame) {
+    auto* host = GetScene().CreateObject("updater")->AddComponent<StartsInUpdate>();
+    host->trace = &trace;
+    Step(); // Start, then Update starts the routine: its first step only
+    EXPECT_EQ(trace.steps, 1) << "a next-frame wait begun in this frame's Update is not resumed in this frame";
+    Step();
+    EXPECT_EQ(trace.steps, 2);
+    Step(3);
+    EXPECT_EQ(trace.steps, 5);
+}
