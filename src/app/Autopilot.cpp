@@ -24,7 +24,7 @@ namespace {
 constexpr int kFinger = 7; // any id: the game reads the single finger on the screen
 
 struct Thing {
-    float x, y, halfWidth;
+    float x, y, halfWidth, halfHeight;
     int kind; // 0 block, 1 ball, 2 killer, 3 pickup
     int number;
 };
@@ -47,11 +47,11 @@ float Autopilot::ChooseLane(eng::Vec3 head, float headWidth, int length, bool sa
             auto* c = static_cast<T*>(base);
             if (!c->gameObject->ActiveInHierarchy() || c->gameObject->PendingDestroy()) continue;
             const eng::Vec3 p = c->gameObject->Position();
-            if (p.y < head.y - 0.2f || p.y > head.y + lookAhead) continue;
+            if (p.y < head.y - 2.0f || p.y > head.y + lookAhead) continue;
             const eng::Vec3 size = GameData::SizeOfObj(*c->gameObject);
             int number = 0;
             if constexpr (requires { c->number; }) number = c->number;
-            things.push_back({p.x, p.y, size.x * 0.5f, kind, number});
+            things.push_back({p.x, p.y, size.x * 0.5f, size.y * 0.5f, kind, number});
         }
     };
     collect(static_cast<PolygoneObstecal*>(nullptr), 0);
@@ -71,11 +71,35 @@ float Autopilot::ChooseLane(eng::Vec3 head, float headWidth, int length, bool sa
         const float x = left + (right - left) * float(i) / float(kLanes - 1);
         // What this lane meets, nearest first.
         std::vector<const Thing*> inLane;
-        for (const auto& t : things)
+        bool sideBlocked = false;
+        int sideCost = 0;
+        const float lo = std::min(x, head.x) - headWidth * 0.5f, hi = std::max(x, head.x) + headWidth * 0.5f;
+        for (const auto& t : things) {
+            // Beside the head now: sliding there touches it from the side, which pays it too.
+            const bool beside = std::fabs(t.y - head.y) < t.halfHeight + headWidth * 0.5f;
+            if (beside) {
+                const bool swept = t.x + t.halfWidth > lo - 0.02f && t.x - t.halfWidth < hi + 0.02f &&
+                                   std::fabs(t.x - head.x) >= t.halfWidth;
+                if (swept && t.kind == 0) {
+                    sideBlocked = true;
+                    sideCost = std::max(sideCost, t.number);
+                } else if (swept && t.kind == 2 && !safe) {
+                    sideBlocked = true;
+                    sideCost = std::max(sideCost, 1000);
+                }
+                if (t.kind == 0 || t.kind == 2) continue;
+            }
+            if (t.y < head.y) continue; // behind
             if (std::fabs(t.x - x) < t.halfWidth + headWidth * 0.5f + kMargin) inLane.push_back(&t);
+        }
+        if (sideBlocked && !safe) {
+            // Counted like the block it would touch first.
+            if (sideCost >= length) continue;
+            inLane.clear();
+        }
         std::sort(inLane.begin(), inLane.end(), [](const Thing* a, const Thing* b) { return a->y < b->y; });
-        float score = 0;
-        int len = length;
+        float score = (sideBlocked && !safe) ? -2.0f * float(sideCost) - 50.0f : 0.0f;
+        int len = (sideBlocked && !safe) ? length - sideCost : length;
         for (size_t k = 0; k < inLane.size(); ++k) {
             const Thing* t = inLane[k];
             const float nearness = 1.0f / (1.0f + 0.3f * std::max(0.0f, t->y - head.y));
