@@ -35,6 +35,11 @@ struct ImGuiLayer::Impl {
     int scrollCount = 0;         // scroll views begun in the current window, for their ids
     std::unordered_map<ImGuiID, ImVec2> lastScroll; // what BeginScroll returned last, per view
 
+    // The pointer as the last mouse event placed it (window coordinates). Preferred to the back
+    // end's polled position, which some X servers stop updating while a button is held.
+    ImVec2 eventMouse{0, 0};
+    bool haveEventMouse = false;
+
     bool wantsMouse = false;
     bool mouseCaptured = false;  // a press that began over the GUI, held until released
     std::unordered_set<SDL_FingerID> capturedFingers;
@@ -161,6 +166,7 @@ void ImGuiLayer::DrawFrame() {
     ImGui_ImplSDLRenderer_NewFrame();
     if (s.platformReady) {
         ImGui_ImplSDL2_NewFrame();
+        if (s.haveEventMouse) io.MousePos = s.eventMouse;
         // The back end works in window coordinates; the game and the console use output pixels.
         int winW = 1, winH = 1;
         SDL_GetWindowSize(s.window, &winW, &winH);
@@ -198,6 +204,15 @@ bool ImGuiLayer::HandleEvent(const void* sdlEvent) {
     ImGui::SetCurrentContext(s.context);
     const SDL_Event& ev = *static_cast<const SDL_Event*>(sdlEvent);
     ImGui_ImplSDL2_ProcessEvent(&ev);
+    if (ev.type == SDL_MOUSEMOTION) {
+        s.eventMouse = ImVec2(float(ev.motion.x), float(ev.motion.y));
+        s.haveEventMouse = true;
+    } else if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) {
+        s.eventMouse = ImVec2(float(ev.button.x), float(ev.button.y));
+        s.haveEventMouse = true;
+    } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_LEAVE && !s.mouseCaptured) {
+        s.haveEventMouse = false; // back to the back end's position (off the window)
+    }
     // Only presses that begin over the GUI are kept from the game, with the rest of that press;
     // keys always reach the game (the console's own toggle key among them).
     switch (ev.type) {

@@ -83,11 +83,31 @@ struct Renderer::Impl {
         if (mediaAcquired) ReleaseMedia();
     }
 
+    // One pass over the pixels at load time; full-screen opaque art (the background tiles) then
+    // costs a copy instead of a blend every frame on the software renderer.
+    static bool AllOpaque(SDL_Surface* s) {
+        if (!s->format->Amask) return true;
+        if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
+        bool opaque = true;
+        for (int y = 0; y < s->h && opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] & s->format->Amask) != s->format->Amask) {
+                    opaque = false;
+                    break;
+                }
+        }
+        SDL_UnlockSurface(s);
+        return opaque;
+    }
+
     std::shared_ptr<Texture> MakeTexture(SDL_Surface* from) {
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, from);
         if (!texture) return nullptr;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        return std::shared_ptr<Texture>(new Texture(texture, from->w, from->h, alive));
+        auto made = std::shared_ptr<Texture>(new Texture(texture, from->w, from->h, alive));
+        made->_opaque = AllOpaque(from);
+        return made;
     }
 
     std::unique_ptr<FontCache> MakeFonts(std::string regular = "", std::string bold = "") {
@@ -118,7 +138,7 @@ struct Renderer::Impl {
         // The texture is shared by every drawer; its tint is set per draw.
         SDL_SetTextureColorMod(sdl, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
         SDL_SetTextureAlphaMod(sdl, ToByte(tint.a));
-        SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(sdl, texture.opaque() && tint.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
         const double angle = std::isfinite(rotationDeg) ? double(rotationDeg) : 0.0;
         // The plain copy is much cheaper on the software renderer than the rotating one, and an
@@ -302,7 +322,8 @@ void Renderer::DrawTextureFill(const Texture& texture, float centerX, float cent
 
 void Renderer::FillRect(float x, float y, float w, float h, Color color) {
     if (!(w > 0) || !(h > 0) || !std::isfinite(x) || !std::isfinite(y)) return;
-    SDL_SetRenderDrawBlendMode(_impl->renderer, SDL_BLENDMODE_BLEND);
+    // An opaque fill needs no blending (much cheaper on the software renderer).
+    SDL_SetRenderDrawBlendMode(_impl->renderer, color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
                            ToByte(color.a));
     const SDL_FRect rect{x, y, w, h};

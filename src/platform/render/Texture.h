@@ -20,6 +20,8 @@ class Texture {
     bool valid() const { return !_rendererAlive.expired(); }
     // The SDL_Texture as an opaque pointer, for platform code (the log console); null when not valid.
     void* sdlTexture() const { return valid() ? _sdlTexture : nullptr; }
+    // Every pixel fully opaque: drawn untinted at full opacity it can be copied without blending.
+    bool opaque() const { return _opaque; }
 
   private:
     friend class Renderer;
@@ -28,6 +30,7 @@ class Texture {
     void* _sdlTexture = nullptr;
     int _width = 0;
     int _height = 0;
+    bool _opaque = false;
     std::weak_ptr<void> _rendererAlive;
 };
 
