@@ -24,79 +24,13 @@
 #include "powerups/GameKillerPowerUP.h"
 #include "snake/Snake.h"
 #include "snake/SnakeManager.h"
+#include "snake/SnakeFixture.h"
 #include "support/GameFixture.h"
 #include "ui/GamePlayUI.h"
 
 namespace {
 
-class HeadTest : public GameFixture {
-  protected:
-    GamePlayManager& Gpm() { return *GamePlayManager::instance; }
-    Snake& Head() { return *Snake::instance; }
-    SnakeManager& Manager() { return *SnakeManager::instance; }
-    eng::Vec3 HeadPos() { return Head().gameObject->Position(); }
-
-    // As the menu's Play does it.
-    void StartRun() {
-        Gpm().InstantGameOver();
-        Gpm().isGameOver = false;
-        Gpm().StartPlayModeEvent();
-    }
-
-    void StartSafeMode(float changeInSpeed, float seconds) {
-        Gpm().runningRoutines.push_back(
-            Gpm().StartRoutine(Gpm().AfterContinueSafeMode(changeInSpeed, seconds)));
-    }
-
-    // A field object as the play field makes it: sprite, static box collider, tag, behaviour.
-    template <class T>
-    T* Place(const std::string& name, ColliderType type, eng::Vec3 at, eng::Vec2 size, bool trigger) {
-        eng::GameObject* obj = engine->GetScene().CreateObject(name);
-        obj->SetPosition(at);
-        obj->AddComponent<eng::SpriteRenderer>()->sprite = eng::MakeSprite(name, "<svg/>", size.x, size.y);
-        auto* box = obj->AddComponent<eng::BoxCollider2D>();
-        box->size = size;
-        box->isTrigger = trigger;
-        obj->AddComponent<GameCollider>()->colliderType = type;
-        return obj->AddComponent<T>();
-    }
-    PolygoneObstecal* PlaceBlock(int number, eng::Vec3 at, eng::Vec2 size = {1.6f, 1.0f}) {
-        auto* block = Place<PolygoneObstecal>("Block", ColliderType::blockObsetcal, at, size, false);
-        block->number = number;
-        return block;
-    }
-    NodeIncreaserPowerUp* PlaceBall(int number, eng::Vec3 at) {
-        auto* ball = Place<NodeIncreaserPowerUp>("Ball", ColliderType::ballIncreaser, at, {0.6f, 0.6f}, true);
-        ball->number = number;
-        return ball;
-    }
-    eng::Vec3 Ahead(float dy) { return HeadPos() + eng::Vec3{0, dy, 0}; }
-
-    // Steps until the condition holds; false after the limit.
-    template <class F> bool StepUntil(F done, int limit = 300) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            Step(1);
-        }
-        return done();
-    }
-
-    // Live one-shot clones of a clip (each effect is an object named after its clip).
-    int LiveClips(Sounds which) {
-        const std::string name = SoundManager::instance->Clip(which)->name();
-        std::vector<eng::GameObject*> found;
-        while (eng::GameObject* o = engine->GetScene().Find(name)) {
-            found.push_back(o);
-            o->name += "#counted";
-        }
-        for (auto* o : found)
-            o->name = name;
-        return int(found.size());
-    }
-
-    std::string HeadText() { return Head().textOnObj->text; }
-    bool Stopped() { return CameraScript::instance->isStopped; }
-};
+using HeadTest = SnakeFixture;
 
 // --- Steering -------------------------------------------------------------------------------
 
