@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <unordered_map>
 
@@ -42,11 +43,25 @@ eng::SpriteRef Assets::Sprite(const std::string& relativePath, float width, floa
     return eng::MakeSprite(relativePath, it->second, width, height);
 }
 
+namespace {
+using ClipList = std::vector<std::shared_ptr<eng::AudioClip>>;
+ClipList MakeClips() {
+    ClipList v;
+    for (int i = 0; i < SoundSynth::kGameClipCount; ++i) v.push_back(SoundSynth::MakeGameClip(i));
+    return v;
+}
+std::future<ClipList>& PendingClips() {
+    static std::future<ClipList> pending;
+    return pending;
+}
+} // namespace
+
+void Assets::PrepareClipsInBackground() {
+    // Synthesis is plain arithmetic on buffers of our own: safe off the main thread.
+    if (!PendingClips().valid()) PendingClips() = std::async(std::launch::async, MakeClips);
+}
+
 const std::vector<std::shared_ptr<eng::AudioClip>>& Assets::Clips() {
-    static const std::vector<std::shared_ptr<eng::AudioClip>> clips = [] {
-        std::vector<std::shared_ptr<eng::AudioClip>> v;
-        for (int i = 0; i < SoundSynth::kGameClipCount; ++i) v.push_back(SoundSynth::MakeGameClip(i));
-        return v;
-    }();
+    static const ClipList clips = [] { return PendingClips().valid() ? PendingClips().get() : MakeClips(); }();
     return clips;
 }

@@ -19,4 +19,7 @@ public:
     static eng::SpriteRef Sprite(const std::string& relativePath, float width, float height);
     // The eight clips of the Sounds table, made once per process.
     static const std::vector<std::shared_ptr<eng::AudioClip>>& Clips();
+    // Starts making the clips on a worker thread, so the window opens meanwhile; Clips() then waits
+    // for them. Optional: without it Clips() makes them itself.
+    static void PrepareClipsInBackground();
 };

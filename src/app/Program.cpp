@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/Assets.h"
 #include "app/Autopilot.h"
 #include "app/DesktopControls.h"
 #include "app/GameScene.h"
@@ -67,6 +68,7 @@ int RunProgram(const CommandLine& cl) {
     Random::InitState(baseSeed);
     if (cl.headless && cl.summary) Log::SetStderrEnabled(false);
 
+    Assets::PrepareClipsInBackground();
     EngineConfig ec;
     ec.headless = cl.headless;
     ec.width = cl.width;
