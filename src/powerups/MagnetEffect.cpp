@@ -40,7 +40,11 @@ void MagnetEffect::Start() {
     _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] { DestroyObjImmediately(); });
 }
 
-void MagnetEffect::OnDestroy() { _onGameOver.Reset(); }
+void MagnetEffect::OnDestroy() {
+    _onGameOver.Reset();
+    // An area that goes with its scene (a reload, the end of the program) leaves no bar claimed.
+    progressBarNumber = -1;
+}
 
 void MagnetEffect::FixedUpdate() {
     const Snake* head = Snake::instance;
