@@ -53,12 +53,8 @@ bool LoadAll(const eng::ConfigFile& file, SceneConfig& out, std::vector<std::str
 } // namespace
 
 bool LoadSceneConfig(const std::string& dir, SceneConfig& out, std::vector<std::string>& errors) {
-    std::string error;
-    auto file = eng::ConfigFile::Load(dir + "/scene.toml", error);
-    if (!file) {
-        errors.push_back(error);
-        return false;
-    }
+    auto file = eng::ConfigFile::Load(dir + "/scene.toml", errors);
+    if (!file) return false;
     bool ok = LoadAll(*file, out, errors);
     ok &= LoadServicesConfig(dir, out.services, errors);
     return ok;
@@ -66,11 +62,7 @@ bool LoadSceneConfig(const std::string& dir, SceneConfig& out, std::vector<std::
 
 bool ParseSceneConfig(const std::string& text, const std::string& name, SceneConfig& out,
                       std::vector<std::string>& errors) {
-    std::string error;
-    auto file = eng::ConfigFile::Parse(text, name, error);
-    if (!file) {
-        errors.push_back(error);
-        return false;
-    }
+    auto file = eng::ConfigFile::Parse(text, name, errors);
+    if (!file) return false;
     return LoadAll(*file, out, errors);
 }

@@ -66,22 +66,14 @@ const eng::Schema<StoreSettings>& StoreSettingsSchema() {
 }
 
 bool LoadServicesConfig(const std::string& dir, ServicesConfig& out, std::vector<std::string>& errors) {
-    std::string error;
-    auto file = eng::ConfigFile::Load(dir + "/services.toml", error);
-    if (!file) {
-        errors.push_back(error);
-        return false;
-    }
+    auto file = eng::ConfigFile::Load(dir + "/services.toml", errors);
+    if (!file) return false;
     return LoadAll(*file, out, errors);
 }
 
 bool ParseServicesConfig(const std::string& text, const std::string& name, ServicesConfig& out,
                          std::vector<std::string>& errors) {
-    std::string error;
-    auto file = eng::ConfigFile::Parse(text, name, error);
-    if (!file) {
-        errors.push_back(error);
-        return false;
-    }
+    auto file = eng::ConfigFile::Parse(text, name, errors);
+    if (!file) return false;
     return LoadAll(*file, out, errors);
 }

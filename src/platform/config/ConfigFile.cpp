@@ -132,4 +132,19 @@ std::optional<ConfigFile::Value> ConfigFile::Find(const std::string& name) const
     return Copy(*node.node());
 }
 
+std::optional<ConfigFile> ConfigFile::Load(const std::string& path, std::vector<std::string>& errors) {
+    std::string error;
+    auto file = Load(path, error);
+    if (!file) errors.push_back(error);
+    return file;
+}
+
+std::optional<ConfigFile> ConfigFile::Parse(std::string_view text, const std::string& path,
+                                            std::vector<std::string>& errors) {
+    std::string error;
+    auto file = Parse(text, path, error);
+    if (!file) errors.push_back(error);
+    return file;
+}
+
 } // namespace eng

@@ -34,6 +34,10 @@ class ConfigFile {
     // Parses `text` as if read from `path` (which only names the source in errors).
     static std::optional<ConfigFile> Parse(std::string_view text, const std::string& path,
                                            std::string& error);
+    // The same, appending the one-line error to a list of problems.
+    static std::optional<ConfigFile> Load(const std::string& path, std::vector<std::string>& errors);
+    static std::optional<ConfigFile> Parse(std::string_view text, const std::string& path,
+                                           std::vector<std::string>& errors);
 
     const std::string& path() const;
     // True when `name` (a top-level key, or a dotted path such as "Snake.Head") holds a table.
