@@ -278,7 +278,9 @@ TEST_P(FrameOrderTimeScaleTest, FixedStepsAndClockFollowTheScale) {
     eng::Time::SetTimeScale(c.scale);
     Step(c.frames);
     EXPECT_EQ(clock->fixedSteps, c.fixedSteps);
-    if (c.fixedSteps > 0) EXPECT_FLOAT_EQ(clock->fixedDelta, eng::Time::FixedDeltaTime()) << "the step, not the frame";
+    if (c.fixedSteps > 0) {
+        EXPECT_FLOAT_EQ(clock->fixedDelta, eng::Time::FixedDeltaTime()) << "the step, not the frame";
+    }
     EXPECT_FLOAT_EQ(clock->updateDelta, kFrame * c.scale);
     EXPECT_NEAR(eng::Time::Now() - now0, c.frames * kFrame * c.scale, 1e-5);
     EXPECT_NEAR(eng::Time::UnscaledTime() - unscaled0, c.frames * kFrame, 1e-5);
