@@ -28,8 +28,6 @@ void GamePlayUI::SetSlotCount(int count) {
     progressBarContainer.resize(n);
     progressBarImage.resize(n);
     progressingObjImage.resize(n);
-    progressBarFill.resize(n, 1.0f);
-    progressBarShown.resize(n, false);
 }
 
 void GamePlayUI::Awake() {
@@ -85,7 +83,6 @@ int GamePlayUI::AddToProgressBar(const eng::SpriteRef& sprite) {
 void GamePlayUI::SetProgressBar(int i, float amount) {
     if (!HasSlot(i)) return;
     if (eng::UIImage* bar = progressBarImage[size_t(i)].Get()) bar->fillAmount = amount;
-    progressBarFill[size_t(i)] = amount;
     // Only exactly 0 releases: the effects pass 0 when they end, and a nearly empty bar stays up.
     if (amount == 0.0f) DeActivateProgressBar(i);
 }
@@ -94,22 +91,39 @@ void GamePlayUI::ActivateProgressBar(int i) {
     if (!HasSlot(i)) return;
     if (eng::GameObject* slot = progressBarContainer[size_t(i)].Get()) slot->SetActive(true);
     if (eng::UIImage* bar = progressBarImage[size_t(i)].Get()) bar->fillAmount = 1;
-    progressBarShown[size_t(i)] = true;
-    progressBarFill[size_t(i)] = 1;
 }
 
 void GamePlayUI::DeActivateProgressBar(int i) {
     if (!HasSlot(i)) return;
     if (eng::GameObject* slot = progressBarContainer[size_t(i)].Get()) slot->SetActive(false);
     if (eng::UIImage* bar = progressBarImage[size_t(i)].Get()) bar->fillAmount = 1;
-    progressBarShown[size_t(i)] = false;
-    progressBarFill[size_t(i)] = 1;
     currentProgrssingImage = std::max(currentProgrssingImage - 1, 0);
+}
+
+bool GamePlayUI::ProgressBarShown(int i) const {
+    if (!HasSlot(i)) return false;
+    const eng::GameObject* slot = progressBarContainer[size_t(i)].Get();
+    return slot && slot->ActiveSelf();
+}
+
+float GamePlayUI::ProgressBarFill(int i) const {
+    if (!HasSlot(i)) return 1;
+    const eng::UIImage* bar = progressBarImage[size_t(i)].Get();
+    return bar ? bar->fillAmount : 1.0f;
+}
+
+bool GamePlayUI::PauseButtonShown() const {
+    const eng::GameObject* b = pauseButton.Get();
+    return b && b->ActiveSelf();
+}
+
+bool GamePlayUI::RewardedPopUpShown() const {
+    const eng::GameObject* p = rewardedPopUP.Get();
+    return p && p->ActiveSelf();
 }
 
 void GamePlayUI::ShowPauseButton(bool shown) {
     if (eng::GameObject* b = pauseButton.Get()) b->SetActive(shown);
-    pauseButtonShown = shown;
 }
 
 void GamePlayUI::DisablePauseButtton() {
@@ -126,7 +140,6 @@ void GamePlayUI::OnPauseClicked() {
 
 void GamePlayUI::ShowPopUp(bool shown) {
     if (eng::GameObject* p = rewardedPopUP.Get()) p->SetActive(shown);
-    rewardedPopUpShown = shown;
 }
 
 void GamePlayUI::ShowRewardedAdPopUp() {

@@ -40,11 +40,11 @@ public:
     // The player accepted the current rewarded-continue offer.
     bool isRewardedClicked = false;
 
-    // What the controls show, kept by the operations below for tests and tools (read only).
-    std::vector<float> progressBarFill;
-    std::vector<bool> progressBarShown;
-    bool pauseButtonShown = true;
-    bool rewardedPopUpShown = false;
+    // What the controls show (for tests and tools): read from the controls themselves.
+    bool ProgressBarShown(int i) const;
+    float ProgressBarFill(int i) const; // 1 for a slot without a bar
+    bool PauseButtonShown() const;
+    bool RewardedPopUpShown() const;
 
     // Sizes the slot table (at least two slots: the magnet and safe mode can run together); new
     // entries have no controls until the scene sets them.

@@ -49,17 +49,17 @@ TEST_F(MagnetTest, PickupMakesAnAreaAheadOfTheHeadWithAFullBarThatEmptiesOverIts
     EXPECT_FALSE(pickup) << "the pickup goes";
     EXPECT_EQ(MagnetEffect::progressBarNumber, 0);
     auto& hud = *GamePlayUI::instance;
-    EXPECT_TRUE(hud.progressBarShown[0]);
-    EXPECT_GT(hud.progressBarFill[0], 0.9f);
+    EXPECT_TRUE(hud.ProgressBarShown(0));
+    EXPECT_GT(hud.ProgressBarFill(0), 0.9f);
     std::vector<MagnetEffect*> all;
     engine->GetScene().FindAll(all);
     const eng::Vec3 h = Snake::instance->gameObject->Position();
     EXPECT_NEAR(all[0]->gameObject->Position().y, h.y + 2, 0.2f) << "it rides ahead of the head";
     StepSeconds(0.5f);
-    EXPECT_NEAR(hud.progressBarFill[0], 0.5f, 0.06f);
+    EXPECT_NEAR(hud.ProgressBarFill(0), 0.5f, 0.06f);
     StepSeconds(0.6f);
     EXPECT_EQ(Areas(), 0);
-    EXPECT_FALSE(hud.progressBarShown[0]);
+    EXPECT_FALSE(hud.ProgressBarShown(0));
     EXPECT_EQ(MagnetEffect::progressBarNumber, -1);
 }
 
@@ -76,7 +76,7 @@ TEST_F(MagnetTest, OverlappingAreasShareOneBarThatGoesWithTheEarlierOne) {
     EXPECT_EQ(hud.currentProgrssingImage, 1) << "the second area reuses the claimed bar";
     StepSeconds(0.7f);
     EXPECT_EQ(Areas(), 1);
-    EXPECT_FALSE(hud.progressBarShown[0]) << "the earlier area's end hides the bar";
+    EXPECT_FALSE(hud.ProgressBarShown(0)) << "the earlier area's end hides the bar";
     EXPECT_EQ(MagnetEffect::progressBarNumber, -1);
     StepSeconds(0.5f);
     EXPECT_EQ(Areas(), 0);

@@ -277,7 +277,7 @@ TEST_F(HeadContinueTest, AfterAContinueTheHeadStandsSixUnitsLowerAndTheCameraSta
     Place<GameKillerPowerUP>("Killer", ColliderType::gameKiller, Ahead(1.2f), {0.8f, 0.8f}, true);
     ASSERT_TRUE(StepUntil([&] { return Gpm().isGameOver; }, 60));
     const eng::Vec3 lost = HeadPos();
-    ASSERT_TRUE(StepUntil([&] { return GamePlayUI::instance->rewardedPopUpShown; }, 200));
+    ASSERT_TRUE(StepUntil([&] { return GamePlayUI::instance->RewardedPopUpShown(); }, 200));
     const eng::Vec3 camera = CameraScript::instance->gameObject->Position();
     CameraScript::instance->isStopped = true;
 
