@@ -6,6 +6,7 @@
 
 #include "app/Assets.h"
 #include "app/GameScene.h"
+#include "app/PickupTrigger.h"
 #include "field/Background.h"
 #include "field/CameraScript.h"
 #include "field/Diamond.h"
@@ -96,10 +97,7 @@ void BuildFieldObjects(SceneBuild& b) {
     const eng::SpriteRef ballSprite = Assets::Sprite("sprites/field/ball.svg", ballCfg.diameter, ballCfg.diameter);
     auto ballPrefab = eng::MakePrefab("NodeIncreaserPowerUp", [ballCfg, ballSprite](eng::GameObject& root) {
         AddSprite(root, ballSprite, kPickupOrder);
-        auto* circle = root.AddComponent<eng::CircleCollider2D>();
-        circle->radius = ballCfg.diameter / 2;
-        circle->isTrigger = true;
-        root.AddComponent<GameCollider>()->colliderType = ColliderType::ballIncreaser;
+        AddPickupTrigger(root, ballCfg.diameter / 2, ColliderType::ballIncreaser);
         eng::TextMesh* text = AddText(root, ballCfg.textSize, kBallTextColor, kPickupOrder + 1);
         auto* ball = root.AddComponent<NodeIncreaserPowerUp>();
         ball->numberSetManually = false;
@@ -113,10 +111,7 @@ void BuildFieldObjects(SceneBuild& b) {
         Assets::Sprite("sprites/powerups/liquid.svg", liquidSize * 0.7f, liquidSize * 0.7f);
     auto liquidPrefab = eng::MakePrefab("Diamond", [liquidSize, haloSprite, dropSprite](eng::GameObject& root) {
         AddSprite(root, haloSprite, kPickupOrder);
-        auto* circle = root.AddComponent<eng::CircleCollider2D>();
-        circle->radius = liquidSize * 0.4f;
-        circle->isTrigger = true;
-        root.AddComponent<GameCollider>()->colliderType = ColliderType::liquidPoweUP;
+        AddPickupTrigger(root, liquidSize * 0.4f, ColliderType::liquidPoweUP);
         auto* sparkle = root.AddComponent<eng::ParticleSystem>();
         sparkle->burstCount = 10;
         sparkle->lifetime = 0.8f;
@@ -165,10 +160,7 @@ void BuildFieldObjects(SceneBuild& b) {
     const eng::SpriteRef bombSprite = Assets::Sprite("sprites/powerups/bomb.svg", bombSize, bombSize);
     auto bombPrefab = eng::MakePrefab("Bomb", [bombSize, bombSprite, blastPrefab](eng::GameObject& root) {
         AddSprite(root, bombSprite, kPickupOrder);
-        auto* circle = root.AddComponent<eng::CircleCollider2D>();
-        circle->radius = bombSize * 0.4f;
-        circle->isTrigger = true;
-        root.AddComponent<GameCollider>()->colliderType = ColliderType::bomb;
+        AddPickupTrigger(root, bombSize * 0.4f, ColliderType::bomb);
         root.AddComponent<Bomb>()->bombEffect = blastPrefab;
     });
 

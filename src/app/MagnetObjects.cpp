@@ -1,6 +1,7 @@
 // The magnet's templates: the pickup the generator lays and the attraction area it turns into.
 #include "app/Assets.h"
 #include "app/GameScene.h"
+#include "app/PickupTrigger.h"
 #include "field/GameCollider.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider2D.h"
@@ -27,10 +28,7 @@ eng::PrefabRef MakeMagnetPrefab(const SceneConfig& cfg) {
         auto* sr = root.AddComponent<eng::SpriteRenderer>();
         sr->sprite = icon;
         sr->sortingOrder = 1;
-        auto* trigger = root.AddComponent<eng::CircleCollider2D>();
-        trigger->radius = 0.45f;
-        trigger->isTrigger = true;
-        root.AddComponent<GameCollider>()->colliderType = ColliderType::magnet;
+        AddPickupTrigger(root, 0.45f, ColliderType::magnet);
         root.AddComponent<Magnet>()->magnetEffect = area;
     });
 }
