@@ -67,7 +67,8 @@ void BM_DenseFieldFrame(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         game.engine->Step(1.0f / 60);
-        frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        frames.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(frames.begin(), frames.end());
     if (!frames.empty()) {

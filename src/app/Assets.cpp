@@ -62,6 +62,8 @@ void Assets::PrepareClipsInBackground() {
 }
 
 const std::vector<std::shared_ptr<eng::AudioClip>>& Assets::Clips() {
-    static const ClipList clips = [] { return PendingClips().valid() ? PendingClips().get() : MakeClips(); }();
+    static const ClipList clips = [] {
+        return PendingClips().valid() ? PendingClips().get() : MakeClips();
+    }();
     return clips;
 }

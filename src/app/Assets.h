@@ -11,7 +11,7 @@ class AudioClip;
 }
 
 class Assets {
-public:
+  public:
     // The assets folder: next to the program, else the source tree it was built from.
     static const std::string& Dir();
     // An SVG sprite of the given world size; a missing file logs its path and gives a visible

@@ -10,7 +10,7 @@
 #include "platform/engine/Math.h"
 
 class Autopilot : public eng::Behaviour {
-public:
+  public:
     // Presses Play (the real control when the menu has one). Set by the program.
     std::function<void()> pressPlay;
     float lookAhead = 7.0f;        // world units above the head that it reads
@@ -24,7 +24,7 @@ public:
 
     float TargetX() const { return _targetX; }
 
-private:
+  private:
     float ChooseLane(eng::Vec3 head, float headWidth, int length, bool safe);
     eng::Subscription _onGameOver;
     bool _runOver = true;

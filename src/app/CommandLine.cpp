@@ -8,7 +8,8 @@
 
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillaby";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quillaby";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/quillaby";
     return "quillaby-data";
 }
 
@@ -29,22 +30,24 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_flag("--headless", out.headless, "run without a window or audio device, fixed 1/60 s frames");
     app.add_flag("--autoplay", out.autoplay, "let the autopilot play");
     app.add_option("--runs", out.runs, "stop after N runs")->check(CLI::Range(1L, 1000000000L));
-    app.add_option("--seconds", out.seconds, "stop after S seconds of game time")->check(CLI::Range(0.001, 1e9));
+    app.add_option("--seconds", out.seconds, "stop after S seconds of game time")
+        ->check(CLI::Range(0.001, 1e9));
     app.add_option("--frames", out.frames, "stop after F frames")->check(CLI::Range(1L, 1000000000L));
     std::string seedText;
-    auto* seedOpt = app.add_option("--seed", seedText, "seed of the random draws, 0 to 2^64-1 (a run repeats exactly)")
-                        ->check(CLI::Validator(
-                            [](std::string& v) -> std::string {
-                                if (v.empty() || v.size() > 20 || v.find_first_not_of("0123456789") != std::string::npos)
-                                    return "Value " + v + " is not a whole number from 0 to 18446744073709551615";
-                                try {
-                                    (void)std::stoull(v);
-                                } catch (...) {
-                                    return "Value " + v + " is larger than 18446744073709551615";
-                                }
-                                return {};
-                            },
-                            "SEED"));
+    auto* seedOpt =
+        app.add_option("--seed", seedText, "seed of the random draws, 0 to 2^64-1 (a run repeats exactly)")
+            ->check(CLI::Validator(
+                [](std::string& v) -> std::string {
+                    if (v.empty() || v.size() > 20 || v.find_first_not_of("0123456789") != std::string::npos)
+                        return "Value " + v + " is not a whole number from 0 to 18446744073709551615";
+                    try {
+                        (void)std::stoull(v);
+                    } catch (...) {
+                        return "Value " + v + " is larger than 18446744073709551615";
+                    }
+                    return {};
+                },
+                "SEED"));
     out.dataDir = DefaultDataDir();
     app.add_option("--data-dir", out.dataDir, "folder of the saved progress")->capture_default_str();
     out.configDir = DefaultConfigDir();

@@ -14,7 +14,7 @@ class UIButton;
 }
 
 class DesktopControls : public eng::Behaviour {
-public:
+  public:
     static DesktopControls* instance;
 
     // Set by the scene.

@@ -33,8 +33,8 @@
 namespace {
 // Below the snake (nodes 4, head 5), above the background (-100).
 constexpr int kBackgroundOrder = -100;
-constexpr int kBlockOrder = 0;   // its number draws one above
-constexpr int kPickupOrder = 1;  // balls (number one above), pickups, the game killer
+constexpr int kBlockOrder = 0;  // its number draws one above
+constexpr int kPickupOrder = 1; // balls (number one above), pickups, the game killer
 constexpr int kBlastOrder = 3;
 constexpr int kGameKillerFrames = 4;
 
@@ -79,7 +79,8 @@ void BuildFieldObjects(SceneBuild& b) {
 
     // Numbered block.
     const PolygoneObstecalSettings blockCfg = cfg.block;
-    const eng::SpriteRef blockSprite = Assets::Sprite("sprites/field/block.svg", blockCfg.width, blockCfg.height);
+    const eng::SpriteRef blockSprite =
+        Assets::Sprite("sprites/field/block.svg", blockCfg.width, blockCfg.height);
     auto blockPrefab = eng::MakePrefab("PolygoneObstecal", [blockCfg, blockSprite](eng::GameObject& root) {
         AddSprite(root, blockSprite, kBlockOrder);
         root.AddComponent<eng::BoxCollider2D>()->size = {blockCfg.width, blockCfg.height};
@@ -94,7 +95,8 @@ void BuildFieldObjects(SceneBuild& b) {
 
     // Numbered ball: a trigger, so that collecting it never holds the head back.
     const NodeIncreaserPowerUpSettings ballCfg = cfg.ball;
-    const eng::SpriteRef ballSprite = Assets::Sprite("sprites/field/ball.svg", ballCfg.diameter, ballCfg.diameter);
+    const eng::SpriteRef ballSprite =
+        Assets::Sprite("sprites/field/ball.svg", ballCfg.diameter, ballCfg.diameter);
     auto ballPrefab = eng::MakePrefab("NodeIncreaserPowerUp", [ballCfg, ballSprite](eng::GameObject& root) {
         AddSprite(root, ballSprite, kPickupOrder);
         AddPickupTrigger(root, ballCfg.diameter / 2, ColliderType::ballIncreaser);
@@ -106,25 +108,27 @@ void BuildFieldObjects(SceneBuild& b) {
 
     // Liquid power-up: a halo that is measured, a drop that turns like a coin, a sparkle at start.
     const float liquidSize = cfg.liquidPowerUp.size;
-    const eng::SpriteRef haloSprite = Assets::Sprite("sprites/powerups/liquid_halo.svg", liquidSize, liquidSize);
+    const eng::SpriteRef haloSprite =
+        Assets::Sprite("sprites/powerups/liquid_halo.svg", liquidSize, liquidSize);
     const eng::SpriteRef dropSprite =
         Assets::Sprite("sprites/powerups/liquid.svg", liquidSize * 0.7f, liquidSize * 0.7f);
-    auto liquidPrefab = eng::MakePrefab("Diamond", [liquidSize, haloSprite, dropSprite](eng::GameObject& root) {
-        AddSprite(root, haloSprite, kPickupOrder);
-        AddPickupTrigger(root, liquidSize * 0.4f, ColliderType::liquidPoweUP);
-        auto* sparkle = root.AddComponent<eng::ParticleSystem>();
-        sparkle->burstCount = 10;
-        sparkle->lifetime = 0.8f;
-        sparkle->speedMin = 0.3f;
-        sparkle->speedMax = 1.0f;
-        sparkle->sizeStart = 0.14f;
-        sparkle->colorStart = {0.56f, 0.79f, 1, 1};
-        sparkle->colorEnd = {0.56f, 0.79f, 1, 0};
-        eng::GameObject* drop = root.GetScene().CreateObject("Visual", &root);
-        AddSprite(*drop, dropSprite, kPickupOrder + 1);
-        drop->AddComponent<Rotate>();
-        root.AddComponent<Diamond>()->effectParticalSystem = sparkle;
-    });
+    auto liquidPrefab =
+        eng::MakePrefab("Diamond", [liquidSize, haloSprite, dropSprite](eng::GameObject& root) {
+            AddSprite(root, haloSprite, kPickupOrder);
+            AddPickupTrigger(root, liquidSize * 0.4f, ColliderType::liquidPoweUP);
+            auto* sparkle = root.AddComponent<eng::ParticleSystem>();
+            sparkle->burstCount = 10;
+            sparkle->lifetime = 0.8f;
+            sparkle->speedMin = 0.3f;
+            sparkle->speedMax = 1.0f;
+            sparkle->sizeStart = 0.14f;
+            sparkle->colorStart = {0.56f, 0.79f, 1, 1};
+            sparkle->colorEnd = {0.56f, 0.79f, 1, 0};
+            eng::GameObject* drop = root.GetScene().CreateObject("Visual", &root);
+            AddSprite(*drop, dropSprite, kPickupOrder + 1);
+            drop->AddComponent<Rotate>();
+            root.AddComponent<Diamond>()->effectParticalSystem = sparkle;
+        });
 
     // Bomb: the pickup, its blast area and the burst at each blasted block.
     const BombParticalSettings burstCfg = cfg.bombPartical;
@@ -145,17 +149,18 @@ void BuildFieldObjects(SceneBuild& b) {
     const BombEffectSettings blastCfg = cfg.bombEffect;
     const eng::SpriteRef blastSprite =
         Assets::Sprite("sprites/powerups/blast.svg", blastCfg.areaWidth, blastCfg.areaHeight);
-    auto blastPrefab = eng::MakePrefab("BombEffect", [blastCfg, blastSprite, burstPrefab](eng::GameObject& root) {
-        AddSprite(root, blastSprite, kBlastOrder);
-        root.AddComponent<eng::Rigidbody2D>();
-        auto* box = root.AddComponent<eng::BoxCollider2D>();
-        box->size = {blastCfg.areaWidth, blastCfg.areaHeight};
-        box->isTrigger = true;
-        box->SetEnabled(false); // switched on when the area starts, at its place ahead of the head
-        auto* effect = root.AddComponent<BombEffect>();
-        static_cast<BombEffectSettings&>(*effect) = blastCfg;
-        effect->bombEffectPartical = burstPrefab;
-    });
+    auto blastPrefab =
+        eng::MakePrefab("BombEffect", [blastCfg, blastSprite, burstPrefab](eng::GameObject& root) {
+            AddSprite(root, blastSprite, kBlastOrder);
+            root.AddComponent<eng::Rigidbody2D>();
+            auto* box = root.AddComponent<eng::BoxCollider2D>();
+            box->size = {blastCfg.areaWidth, blastCfg.areaHeight};
+            box->isTrigger = true;
+            box->SetEnabled(false); // switched on when the area starts, at its place ahead of the head
+            auto* effect = root.AddComponent<BombEffect>();
+            static_cast<BombEffectSettings&>(*effect) = blastCfg;
+            effect->bombEffectPartical = burstPrefab;
+        });
     const float bombSize = cfg.bomb.size;
     const eng::SpriteRef bombSprite = Assets::Sprite("sprites/powerups/bomb.svg", bombSize, bombSize);
     auto bombPrefab = eng::MakePrefab("Bomb", [bombSize, bombSprite, blastPrefab](eng::GameObject& root) {
@@ -170,14 +175,15 @@ void BuildFieldObjects(SceneBuild& b) {
     for (int i = 0; i < kGameKillerFrames; ++i)
         killerFrames.push_back(Assets::Sprite("sprites/powerups/gamekiller" + std::to_string(i) + ".svg",
                                               killerCfg.size, killerCfg.size));
-    auto killerPrefab = eng::MakePrefab("GameKillerPowerUP", [killerCfg, killerFrames](eng::GameObject& root) {
-        AddSprite(root, killerFrames.front(), kPickupOrder);
-        root.AddComponent<eng::CircleCollider2D>()->radius = killerCfg.size * 0.4f;
-        root.AddComponent<GameCollider>()->colliderType = ColliderType::gameKiller;
-        auto* killer = root.AddComponent<GameKillerPowerUP>();
-        static_cast<GameKillerPowerUPSettings&>(*killer) = killerCfg;
-        killer->characterSprite = killerFrames;
-    });
+    auto killerPrefab =
+        eng::MakePrefab("GameKillerPowerUP", [killerCfg, killerFrames](eng::GameObject& root) {
+            AddSprite(root, killerFrames.front(), kPickupOrder);
+            root.AddComponent<eng::CircleCollider2D>()->radius = killerCfg.size * 0.4f;
+            root.AddComponent<GameCollider>()->colliderType = ColliderType::gameKiller;
+            auto* killer = root.AddComponent<GameKillerPowerUP>();
+            static_cast<GameKillerPowerUPSettings&>(*killer) = killerCfg;
+            killer->characterSprite = killerFrames;
+        });
 
     // Floating text that cleans itself up.
     auto floatingTextPrefab = eng::MakePrefab("TextOnModel", [](eng::GameObject& root) {

@@ -19,9 +19,7 @@ constexpr const char* kBack = "BackButton";
 
 eng::Ref<PlayControl> g_control;
 
-bool Tappable(const eng::UIButton* b) {
-    return b && b->interactable && b->gameObject->ActiveInHierarchy();
-}
+bool Tappable(const eng::UIButton* b) { return b && b->interactable && b->gameObject->ActiveInHierarchy(); }
 
 // Whether a finger at the button's centre reaches it (nothing drawn over it takes the touch).
 bool Reachable(const eng::UIButton& b) {

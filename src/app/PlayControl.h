@@ -15,7 +15,7 @@ class UIButton;
 } // namespace eng
 
 class PlayControl : public eng::Behaviour {
-public:
+  public:
     // The finger it taps with; the steering finger of the autopilot is another.
     static constexpr int kFinger = 42;
 
@@ -29,7 +29,7 @@ public:
     // The control it would tap now towards a run, or null: Play, or the way to it.
     static eng::UIButton* NextTarget();
 
-private:
+  private:
     void TapDown();
     bool _wanted = false;
     bool _down = false;

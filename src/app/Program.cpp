@@ -119,7 +119,8 @@ int RunProgram(const CommandLine& cl) {
     const long runsWanted = cl.runs > 0 ? cl.runs : 0;
     long frameLimit = cl.frames > 0 ? cl.frames : (cl.seconds > 0 ? long(cl.seconds * 60.0 + 0.5) : 0);
     if (cl.headless && frameLimit == 0 && runsWanted == 0) frameLimit = cl.autoplay ? 0 : 600;
-    const long runsLimit = (cl.headless && cl.autoplay && frameLimit == 0 && runsWanted == 0) ? 1 : runsWanted;
+    const long runsLimit =
+        (cl.headless && cl.autoplay && frameLimit == 0 && runsWanted == 0) ? 1 : runsWanted;
 
     size_t printed = 0;
     auto printNew = [&] {
@@ -145,7 +146,8 @@ int RunProgram(const CommandLine& cl) {
         engine.RunWindow(0, [&] {
             // Frame times as the player sees them: from one presented frame to the next.
             const auto now = std::chrono::steady_clock::now();
-            if (frames > 0) frameMs.push_back(std::chrono::duration<double, std::milli>(now - lastFrame).count());
+            if (frames > 0)
+                frameMs.push_back(std::chrono::duration<double, std::milli>(now - lastFrame).count());
             workMs.push_back(engine.LastWorkSeconds() * 1000.0);
             lastFrame = now;
             ++frames;
@@ -161,8 +163,10 @@ int RunProgram(const CommandLine& cl) {
     if (cl.summary) {
         char buf[256];
         std::snprintf(buf, sizeof buf,
-                      "{\"runs\":%zu,\"frames\":%ld,\"wall_seconds\":%.3f,\"frames_per_second\":%.1f,\"peak_rss_mb\":%.1f}",
-                      recorder->records.size(), frames, wall, wall > 0 ? double(frames) / wall : 0.0, PeakRssMb());
+                      "{\"runs\":%zu,\"frames\":%ld,\"wall_seconds\":%.3f,\"frames_per_second\":%.1f,\"peak_"
+                      "rss_mb\":%.1f}",
+                      recorder->records.size(), frames, wall, wall > 0 ? double(frames) / wall : 0.0,
+                      PeakRssMb());
         std::string line = buf;
         if (!frameMs.empty()) {
             // Window sessions: the frame-time spread after the first second (start-up settles there).
@@ -182,7 +186,9 @@ int RunProgram(const CommandLine& cl) {
                 const long overInterval = over(settled), overWork = over(work);
                 std::sort(settled.begin(), settled.end());
                 std::sort(work.begin(), work.end());
-                auto p99 = [](const std::vector<double>& v) { return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * 99 / 100)]; };
+                auto p99 = [](const std::vector<double>& v) {
+                    return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * 99 / 100)];
+                };
                 char extra[320];
                 std::snprintf(extra, sizeof extra,
                               ",\"median_frame_ms\":%.2f,\"p99_frame_ms\":%.2f,\"frames_over_16_7ms\":%ld,"

@@ -20,7 +20,7 @@ struct RunRecord {
 };
 
 class RunRecorder : public eng::Behaviour {
-public:
+  public:
     std::vector<RunRecord> records;
     uint64_t seedOfRun = 0;
 
@@ -29,7 +29,7 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     void Finish();
     eng::Subscription _onPlay, _onGameOver;
     bool _active = false;

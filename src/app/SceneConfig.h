@@ -22,7 +22,7 @@
 
 // Settings of the scene's own wiring (not of one behaviour).
 struct SceneSettings {
-    int progressBarSlots = 3;            // HUD power-up bar slots; two effects may run at once
+    int progressBarSlots = 3;                 // HUD power-up bar slots; two effects may run at once
     float keyboardSlidePixelsPerSecond = 900; // arrow-key steering, as a finger moving this fast
 };
 const eng::Schema<SceneSettings>& SceneSettingsSchema();

@@ -56,10 +56,12 @@ const eng::Schema<StoreSettings>& StoreSettingsSchema() {
         eng::Schema<S> s("Store");
         s.String("storePagePrefix", &S::storePagePrefix)
             .String("bundleId", &S::bundleId)
-            .Check("storePagePrefix", [](const S& v) { return IsStorePrefix(v.storePagePrefix); },
-                   "an http(s) address with a host, ending in \"/store/apps/details?id=\"")
-            .Check("bundleId", [](const S& v) { return IsBundleId(v.bundleId); },
-                   "a package id such as \"com.example.game\" (dot-separated names of letters, digits, _)");
+            .Check(
+                "storePagePrefix", [](const S& v) { return IsStorePrefix(v.storePagePrefix); },
+                "an http(s) address with a host, ending in \"/store/apps/details?id=\"")
+            .Check(
+                "bundleId", [](const S& v) { return IsBundleId(v.bundleId); },
+                "a package id such as \"com.example.game\" (dot-separated names of letters, digits, _)");
         return s;
     }();
     return schema;

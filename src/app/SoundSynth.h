@@ -8,7 +8,7 @@
 #include <memory>
 
 class SoundSynth {
-public:
+  public:
     static constexpr int kSampleRate = 44100;
     static constexpr int kGameClipCount = 8;
 

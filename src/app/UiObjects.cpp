@@ -38,14 +38,14 @@ constexpr int kCanvasOrder = 10;
 constexpr int kSkinCount = 5; // head<i>.svg under sprites/snake/, in skin-number order
 
 // The game's colours: the field's navy, the snake's green, the ball's yellow.
-constexpr Color kInk{0.04f, 0.05f, 0.13f, 0.85f};     // text shadows
-constexpr Color kMuted{0.72f, 0.76f, 0.93f, 1};       // captions
-constexpr Color kYellow{1.0f, 0.82f, 0.25f, 1};       // title, best score
+constexpr Color kInk{0.04f, 0.05f, 0.13f, 0.85f};       // text shadows
+constexpr Color kMuted{0.72f, 0.76f, 0.93f, 1};         // captions
+constexpr Color kYellow{1.0f, 0.82f, 0.25f, 1};         // title, best score
 constexpr Color kMenuShade{0.03f, 0.04f, 0.11f, 0.68f}; // over the field behind the menu
 // Over the menu shade: a lost or paused run stays faintly in view behind its page.
 constexpr Color kSubPageShade{0.03f, 0.04f, 0.11f, 0.4f};
 constexpr Color kPopupShade{0.02f, 0.02f, 0.07f, 0.7f};
-constexpr Color kPageFill{0.06f, 0.08f, 0.18f, 1};    // settings and how to play
+constexpr Color kPageFill{0.06f, 0.08f, 0.18f, 1}; // settings and how to play
 constexpr Color kBlockGreen{0.165f, 0.616f, 0.361f, 1};
 constexpr Color kBallText{0.11f, 0.12f, 0.23f, 1};
 
@@ -56,9 +56,7 @@ constexpr float kRound = 150;
 SpriteRef Ui(const std::string& name, float w, float h) {
     return Assets::Sprite("sprites/ui/" + name + ".svg", w, h);
 }
-SpriteRef Icon(const std::string& name) {
-    return Ui("icon_" + name, 100, 100);
-}
+SpriteRef Icon(const std::string& name) { return Ui("icon_" + name, 100, 100); }
 
 struct Art {
     SpriteRef green = Ui("button_green", 600, 180);
@@ -85,8 +83,8 @@ UILayout Offset(UILayout l, Vec2 by) {
     return l;
 }
 
-eng::UIText* Text(GameObject* parent, const std::string& name, const std::string& text, const UILayout& layout,
-                  float size, Color color = eng::White(), bool bold = false,
+eng::UIText* Text(GameObject* parent, const std::string& name, const std::string& text,
+                  const UILayout& layout, float size, Color color = eng::White(), bool bold = false,
                   eng::TextAlign align = eng::TextAlign::Center) {
     auto* t = UIBuilder::AddText(parent, name, text, layout, size, color, align, bold);
     t->shrinkToFit = true;
@@ -94,14 +92,14 @@ eng::UIText* Text(GameObject* parent, const std::string& name, const std::string
 }
 
 // A fixed headline with a drop shadow (a darker copy drawn first, a little lower).
-eng::UIText* Headline(GameObject* parent, const std::string& name, const std::string& text, const UILayout& layout,
-                      float size, Color color = eng::White()) {
+eng::UIText* Headline(GameObject* parent, const std::string& name, const std::string& text,
+                      const UILayout& layout, float size, Color color = eng::White()) {
     Text(parent, name + " Shadow", text, Offset(layout, {0, -size * 0.07f}), size, kInk, true);
     return Text(parent, name, text, layout, size, color, true);
 }
 
-eng::UIImage* Picture(GameObject* parent, const std::string& name, const SpriteRef& sprite, const UILayout& layout,
-                      Color color = eng::White()) {
+eng::UIImage* Picture(GameObject* parent, const std::string& name, const SpriteRef& sprite,
+                      const UILayout& layout, Color color = eng::White()) {
     auto* image = UIBuilder::AddImage(parent, name, sprite, layout, color);
     image->preserveAspect = true;
     return image;
@@ -117,9 +115,10 @@ void Wire(eng::UIButton* button, eng::Object* owner, std::function<void()> onCli
 
 // A wide face with a bold label and, optionally, an icon before it; the two stay centred together.
 eng::UIButton* WideButton(GameObject* parent, const std::string& name, const std::string& label,
-                          const UILayout& layout, const SpriteRef& face, const SpriteRef& icon, eng::Object* owner,
-                          std::function<void()> onClick, float fontSize = 84) {
-    auto* b = UIBuilder::AddButton(parent, name, label, layout, {}, face, eng::White(), fontSize, eng::White());
+                          const UILayout& layout, const SpriteRef& face, const SpriteRef& icon,
+                          eng::Object* owner, std::function<void()> onClick, float fontSize = 84) {
+    auto* b =
+        UIBuilder::AddButton(parent, name, label, layout, {}, face, eng::White(), fontSize, eng::White());
     const float w = layout.size.x, h = layout.size.y;
     const float lift = h * 0.05f; // the body's centre, above the lip
     const float iconSide = icon ? h * 0.4f : 0;
@@ -130,22 +129,24 @@ eng::UIButton* WideButton(GameObject* parent, const std::string& name, const std
     if (eng::UIText* l = b->Label()) {
         l->bold = true;
         l->shrinkToFit = true;
-        l->gameObject->GetComponent<eng::UIRect>()->Apply(
-            UILayout::At({0.5f, 0.5f}, {left + iconSide + gap + labelWidth * 0.5f, lift}, {labelWidth + 8, h * 0.8f}));
+        l->gameObject->GetComponent<eng::UIRect>()->Apply(UILayout::At(
+            {0.5f, 0.5f}, {left + iconSide + gap + labelWidth * 0.5f, lift}, {labelWidth + 8, h * 0.8f}));
     }
     if (icon)
-        Picture(b->gameObject, "Icon", icon, UILayout::At({0.5f, 0.5f}, {left + iconSide * 0.5f, lift}, {iconSide, iconSide}));
+        Picture(b->gameObject, "Icon", icon,
+                UILayout::At({0.5f, 0.5f}, {left + iconSide * 0.5f, lift}, {iconSide, iconSide}));
     Wire(b, owner, std::move(onClick));
     return b;
 }
 
 // A round face with an icon, and a caption below it when given.
-eng::UIButton* RoundButton(GameObject* parent, const std::string& name, const UILayout& layout, const SpriteRef& face,
-                           const SpriteRef& icon, eng::Object* owner, std::function<void()> onClick,
-                           const std::string& caption = "") {
+eng::UIButton* RoundButton(GameObject* parent, const std::string& name, const UILayout& layout,
+                           const SpriteRef& face, const SpriteRef& icon, eng::Object* owner,
+                           std::function<void()> onClick, const std::string& caption = "") {
     auto* b = UIBuilder::AddButton(parent, name, "", layout, {}, face, eng::White());
     const float side = layout.size.y * 0.5f;
-    Picture(b->gameObject, "Icon", icon, UILayout::At({0.5f, 0.5f}, {0, layout.size.y * 0.03f}, {side, side}));
+    Picture(b->gameObject, "Icon", icon,
+            UILayout::At({0.5f, 0.5f}, {0, layout.size.y * 0.03f}, {side, side}));
     if (!caption.empty())
         Text(b->gameObject, "Caption", caption,
              UILayout::At({0.5f, 0}, {0, -14}, {layout.size.x * 2.2f, 60}, {0.5f, 1}), 44, kMuted, true);
@@ -167,19 +168,20 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
     auto* hud = page->AddComponent<GamePlayUI>();
 
     eng::UIButton* pause =
-        RoundButton(page, "PauseButton", UILayout::At({0, 1}, {40, -40}, {kRound, kRound}, {0, 1}), art.roundDark,
-                    Icon("pause"), hud, [hud] { hud->OnPauseClicked(); });
+        RoundButton(page, "PauseButton", UILayout::At({0, 1}, {40, -40}, {kRound, kRound}, {0, 1}),
+                    art.roundDark, Icon("pause"), hud, [hud] { hud->OnPauseClicked(); });
     hud->pauseButton = pause->gameObject;
 
-    hud->scoreText = Text(page, "ScoreText", "0", UILayout::At({0.5f, 1}, {0, -36}, {520, 160}, {0.5f, 1}), 120,
-                          eng::White(), true);
+    hud->scoreText = Text(page, "ScoreText", "0", UILayout::At({0.5f, 1}, {0, -36}, {520, 160}, {0.5f, 1}),
+                          120, eng::White(), true);
 
     GameObject* diamonds =
         UIBuilder::AddPanel(page, "Diamonds", UILayout::At({1, 1}, {-40, -60}, {300, 110}, {1, 1}));
     UIBuilder::AddImage(diamonds, "Backdrop", art.pill, UILayout::Fill());
     Picture(diamonds, "Icon", Icon("diamond"), UILayout::At({0, 0.5f}, {18, 0}, {78, 78}, {0, 0.5f}));
-    hud->diamondText = Text(diamonds, "DiamondText", "0", UILayout::At({1, 0.5f}, {-32, 2}, {170, 90}, {1, 0.5f}),
-                            64, eng::White(), true, eng::TextAlign::Right);
+    hud->diamondText =
+        Text(diamonds, "DiamondText", "0", UILayout::At({1, 0.5f}, {-32, 2}, {170, 90}, {1, 0.5f}), 64,
+             eng::White(), true, eng::TextAlign::Right);
 
     constexpr float kSlotH = 100, kSlotGap = 18, kSlotW = 560;
     GameObject* bars = UIBuilder::AddPanel(
@@ -190,11 +192,14 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
     for (int i = 0; i < slots; ++i) {
         const std::string n = std::to_string(i);
         GameObject* slot = UIBuilder::AddPanel(
-            bars, "ProgressBar" + n, UILayout::At({0, 1}, {0, -float(i) * (kSlotH + kSlotGap)}, {kSlotW, kSlotH}, {0, 1}));
-        UIBuilder::AddImage(slot, "Badge", art.slotBadge, UILayout::At({0, 0.5f}, {0, 0}, {kSlotH, kSlotH}, {0, 0.5f}));
-        auto* icon = Picture(slot, "Icon", nullptr, UILayout::At({0, 0.5f}, {kSlotH * 0.5f, 0}, {70, 70}, {0.5f, 0.5f}));
-        auto* track =
-            UIBuilder::AddImage(slot, "Track", art.barTrack, UILayout::At({0, 0.5f}, {kSlotH + 20, 0}, {420, 46}, {0, 0.5f}));
+            bars, "ProgressBar" + n,
+            UILayout::At({0, 1}, {0, -float(i) * (kSlotH + kSlotGap)}, {kSlotW, kSlotH}, {0, 1}));
+        UIBuilder::AddImage(slot, "Badge", art.slotBadge,
+                            UILayout::At({0, 0.5f}, {0, 0}, {kSlotH, kSlotH}, {0, 0.5f}));
+        auto* icon = Picture(slot, "Icon", nullptr,
+                             UILayout::At({0, 0.5f}, {kSlotH * 0.5f, 0}, {70, 70}, {0.5f, 0.5f}));
+        auto* track = UIBuilder::AddImage(slot, "Track", art.barTrack,
+                                          UILayout::At({0, 0.5f}, {kSlotH + 20, 0}, {420, 46}, {0, 0.5f}));
         auto* fill = UIBuilder::AddImage(track->gameObject, "Fill", art.barFill, UILayout::Fill());
         fill->fillMethod = eng::UIFillMethod::Horizontal;
         hud->progressBarContainer[size_t(i)] = slot;
@@ -210,11 +215,12 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
     Headline(card, "Title", "CONTINUE?", UILayout::At({0.5f, 1}, {0, -70}, {780, 130}, {0.5f, 1}), 100);
     UIBuilder::AddImage(card, "Ring", art.ring, UILayout::At({0.5f, 0.5f}, {0, 110}, {300, 300}));
     hud->rewardedCounterText =
-        Text(card, "RewardedCounterText", "5", UILayout::At({0.5f, 0.5f}, {0, 116}, {240, 200}), 150, eng::White(), true);
+        Text(card, "RewardedCounterText", "5", UILayout::At({0.5f, 0.5f}, {0, 116}, {240, 200}), 150,
+             eng::White(), true);
     Text(card, "Hint", "Watch a short video\nto keep your snake going",
          UILayout::At({0.5f, 0.5f}, {0, -150}, {760, 150}), 52, kMuted);
-    WideButton(card, "WatchButton", "WATCH", UILayout::At({0.5f, 0}, {0, 70}, {kWideW, kWideH}, {0.5f, 0}), art.green,
-               Icon("video"), hud, [hud] { hud->OnRewardedButtonClicked(); });
+    WideButton(card, "WatchButton", "WATCH", UILayout::At({0.5f, 0}, {0, 70}, {kWideW, kWideH}, {0.5f, 0}),
+               art.green, Icon("video"), hud, [hud] { hud->OnRewardedButtonClicked(); });
     hud->rewardedPopUP = popup;
     popup->SetActive(false);
     return {hud, pause};
@@ -230,51 +236,58 @@ Menu BuildMenu(GameObject* page, const Art& art) {
 
     // Main menu: the title, the skin carousel, Play, and the ways to settings and how to play.
     GameObject* main = Page(page, "MainMenuSubPage");
-    Headline(main, "Title", "QUILLABY", UILayout::At({0.5f, 1}, {0, -215}, {1000, 200}, {0.5f, 1}), 170, kYellow);
-    Text(main, "Tagline", "Grow long. Break through.", UILayout::At({0.5f, 1}, {0, -420}, {900, 76}, {0.5f, 1}), 52,
-         kMuted);
-    Text(main, "ChooseSkin", "CHOOSE YOUR SNAKE", UILayout::At({0.5f, 0.5f}, {0, 370}, {800, 64}), 44, kMuted, true);
+    Headline(main, "Title", "QUILLABY", UILayout::At({0.5f, 1}, {0, -215}, {1000, 200}, {0.5f, 1}), 170,
+             kYellow);
+    Text(main, "Tagline", "Grow long. Break through.",
+         UILayout::At({0.5f, 1}, {0, -420}, {900, 76}, {0.5f, 1}), 52, kMuted);
+    Text(main, "ChooseSkin", "CHOOSE YOUR SNAKE", UILayout::At({0.5f, 0.5f}, {0, 370}, {800, 64}), 44, kMuted,
+         true);
     Picture(main, "Stage", art.stage, UILayout::At({0.5f, 0.5f}, {0, 60}, {600, 600}));
     constexpr float kViewW = 640, kViewH = 520;
-    eng::UIScrollView* carousel = UIBuilder::AddScrollView(main, "SnakeScrollView",
-                                                           UILayout::At({0.5f, 0.5f}, {0, 60}, {kViewW, kViewH}),
-                                                           kViewW * float(kSkinCount));
+    eng::UIScrollView* carousel = UIBuilder::AddScrollView(
+        main, "SnakeScrollView", UILayout::At({0.5f, 0.5f}, {0, 60}, {kViewW, kViewH}),
+        kViewW * float(kSkinCount));
     // A fling that runs past an end stops there rather than bouncing through the skins.
     carousel->movementType = eng::UIScrollView::Movement::Clamped;
     GameObject* content = carousel->content->gameObject;
     for (int i = 0; i < kSkinCount; ++i) {
         const SpriteRef head = Assets::Sprite("sprites/snake/head" + std::to_string(i) + ".svg", 128, 128);
-        menu->snakeInMainMenu.push_back(Picture(content, "Skin" + std::to_string(i), head,
-                                                UILayout::At({0, 0.5f}, {kViewW * (float(i) + 0.5f), 0}, {380, 380},
-                                                             {0.5f, 0.5f})));
+        menu->snakeInMainMenu.push_back(
+            Picture(content, "Skin" + std::to_string(i), head,
+                    UILayout::At({0, 0.5f}, {kViewW * (float(i) + 0.5f), 0}, {380, 380}, {0.5f, 0.5f})));
     }
     menu->snakeScrollRectInMainMenu = carousel;
     menu->snakeScrollRect = carousel;
     menu->totalSnake = kSkinCount - 1;
-    RoundButton(main, "PreviousButton", UILayout::At({0.5f, 0.5f}, {-440, 60}, {kRound, kRound}), art.roundSlate,
-                Icon("arrow_left"), menu, [menu] { menu->OnPrevious(); });
+    RoundButton(main, "PreviousButton", UILayout::At({0.5f, 0.5f}, {-440, 60}, {kRound, kRound}),
+                art.roundSlate, Icon("arrow_left"), menu, [menu] { menu->OnPrevious(); });
     RoundButton(main, "NextButton", UILayout::At({0.5f, 0.5f}, {440, 60}, {kRound, kRound}), art.roundSlate,
                 Icon("arrow_right"), menu, [menu] { menu->OnNext(); });
-    WideButton(main, "PlayButton", "PLAY", UILayout::At({0.5f, 0}, {0, 470}, {kWideW, kWideH}, {0.5f, 0}), art.green,
-               Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
-    RoundButton(main, "SettingsButton", UILayout::At({0.5f, 0}, {-150, 190}, {kRound, kRound}, {0.5f, 0}),
-                art.roundBlue, Icon("settings"), menu, [menu] { menu->OnSettingPageClicked(); }, "Settings");
-    RoundButton(main, "HowToPlayButton", UILayout::At({0.5f, 0}, {150, 190}, {kRound, kRound}, {0.5f, 0}),
-                art.roundBlue, Icon("info"), menu, [menu] { menu->OnInstructionPageClicked(); }, "How to play");
+    WideButton(
+        main, "PlayButton", "PLAY", UILayout::At({0.5f, 0}, {0, 470}, {kWideW, kWideH}, {0.5f, 0}), art.green,
+        Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
+    RoundButton(
+        main, "SettingsButton", UILayout::At({0.5f, 0}, {-150, 190}, {kRound, kRound}, {0.5f, 0}),
+        art.roundBlue, Icon("settings"), menu, [menu] { menu->OnSettingPageClicked(); }, "Settings");
+    RoundButton(
+        main, "HowToPlayButton", UILayout::At({0.5f, 0}, {150, 190}, {kRound, kRound}, {0.5f, 0}),
+        art.roundBlue, Icon("info"), menu, [menu] { menu->OnInstructionPageClicked(); }, "How to play");
     menu->mainMenuPage = main;
 
     // Game over: the run's score, then Play again or Home.
     GameObject* over = Page(page, "GameOverSubPage", kSubPageShade);
     Headline(over, "Title", "GAME OVER", UILayout::At({0.5f, 1}, {0, -250}, {1000, 190}, {0.5f, 1}), 150);
-    GameObject* card = UIBuilder::AddPanel(over, "ScoreCard", UILayout::At({0.5f, 0.5f}, {0, 170}, {820, 560}));
+    GameObject* card =
+        UIBuilder::AddPanel(over, "ScoreCard", UILayout::At({0.5f, 0.5f}, {0, 170}, {820, 560}));
     UIBuilder::AddImage(card, "Panel", art.panelCard, UILayout::Fill());
     Text(card, "Label", "SCORE", UILayout::At({0.5f, 1}, {0, -60}, {600, 80}, {0.5f, 1}), 60, kMuted, true);
     menu->scoreText = Text(card, "ScoreText", "0", UILayout::At({0.5f, 0.5f}, {0, -30}, {700, 280}), 220,
                            eng::White(), true);
-    WideButton(over, "PlayButton", "PLAY", UILayout::At({0.5f, 0}, {0, 520}, {kWideW, kWideH}, {0.5f, 0}), art.green,
-               Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
-    WideButton(over, "HomeButton", "HOME", UILayout::At({0.5f, 0}, {0, 290}, {kWideW, kWideH}, {0.5f, 0}), art.blue,
-               Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
+    WideButton(
+        over, "PlayButton", "PLAY", UILayout::At({0.5f, 0}, {0, 520}, {kWideW, kWideH}, {0.5f, 0}), art.green,
+        Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
+    WideButton(over, "HomeButton", "HOME", UILayout::At({0.5f, 0}, {0, 290}, {kWideW, kWideH}, {0.5f, 0}),
+               art.blue, Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
     menu->gameOverPage = over;
 
     // Pause: Resume, Restart or Home.
@@ -283,37 +296,41 @@ Menu BuildMenu(GameObject* page, const Art& art) {
     eng::UIButton* resume =
         WideButton(paused, "ResumeButton", "RESUME", UILayout::At({0.5f, 0.5f}, {0, 230}, {kWideW, kWideH}),
                    art.green, Icon("play"), menu, [menu] { menu->OnRealeasePause(); });
-    WideButton(paused, "RestartButton", "RESTART", UILayout::At({0.5f, 0.5f}, {0, 0}, {kWideW, kWideH}), art.blue,
-               Icon("restart"), menu, [menu] { menu->AfterPausePlay(); });
-    WideButton(paused, "HomeButton", "HOME", UILayout::At({0.5f, 0.5f}, {0, -230}, {kWideW, kWideH}), art.slate,
-               Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
+    WideButton(paused, "RestartButton", "RESTART", UILayout::At({0.5f, 0.5f}, {0, 0}, {kWideW, kWideH}),
+               art.blue, Icon("restart"), menu, [menu] { menu->AfterPausePlay(); });
+    WideButton(paused, "HomeButton", "HOME", UILayout::At({0.5f, 0.5f}, {0, -230}, {kWideW, kWideH}),
+               art.slate, Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
     menu->pausePage = paused;
 
     // The best score stays at the top of every sub page, above their shades.
-    GameObject* best = UIBuilder::AddPanel(page, "Best", UILayout::At({0.5f, 1}, {0, -56}, {440, 120}, {0.5f, 1}));
+    GameObject* best =
+        UIBuilder::AddPanel(page, "Best", UILayout::At({0.5f, 1}, {0, -56}, {440, 120}, {0.5f, 1}));
     UIBuilder::AddImage(best, "Backdrop", art.pill, UILayout::Fill());
     Picture(best, "Star", Icon("star"), UILayout::At({0, 0.5f}, {22, 2}, {84, 84}, {0, 0.5f}));
     Text(best, "Label", "BEST", UILayout::At({0, 0.5f}, {118, 0}, {130, 80}, {0, 0.5f}), 46, kYellow, true,
          eng::TextAlign::Left);
     menu->highScoreText = Text(best, "HighScoreText", std::to_string(PlayerPrefManager::highestScore()),
-                               UILayout::At({1, 0.5f}, {-36, 2}, {190, 96}, {1, 0.5f}), 66, eng::White(), true,
-                               eng::TextAlign::Right);
+                               UILayout::At({1, 0.5f}, {-36, 2}, {190, 96}, {1, 0.5f}), 66, eng::White(),
+                               true, eng::TextAlign::Right);
 
     // The rate popup, over whichever sub page is shown; it takes every touch until answered.
     GameObject* rate = Page(page, "RatePopUp", kPopupShade);
     GameObject* rateCard = UIBuilder::AddPanel(rate, "Card", UILayout::At({0.5f, 0.5f}, {0, 60}, {880, 720}));
     UIBuilder::AddImage(rateCard, "Panel", art.panelWide, UILayout::Fill());
     for (int i = 0; i < 3; ++i)
-        Picture(rateCard, "Star" + std::to_string(i), Icon("star"),
-                UILayout::At({0.5f, 1}, {float(i - 1) * 130, i == 1 ? -50.0f : -75.0f}, {120, 120}, {0.5f, 1}));
+        Picture(
+            rateCard, "Star" + std::to_string(i), Icon("star"),
+            UILayout::At({0.5f, 1}, {float(i - 1) * 130, i == 1 ? -50.0f : -75.0f}, {120, 120}, {0.5f, 1}));
     Headline(rateCard, "Title", "Enjoying Quillaby?", UILayout::At({0.5f, 0.5f}, {0, 70}, {800, 110}), 76);
-    Text(rateCard, "Question", "Would you rate it on the store?", UILayout::At({0.5f, 0.5f}, {0, -40}, {780, 80}),
-         50, kMuted);
+    Text(rateCard, "Question", "Would you rate it on the store?",
+         UILayout::At({0.5f, 0.5f}, {0, -40}, {780, 80}), 50, kMuted);
     const float smallW = 340, smallH = smallW * 180 / 600;
-    WideButton(rateCard, "RateNoButton", "NO", UILayout::At({0.5f, 0}, {-190, 70}, {smallW, smallH}, {0.5f, 0}),
-               art.slate, nullptr, menu, [menu] { menu->OnNoRateClicked(); }, 64);
-    WideButton(rateCard, "RateYesButton", "YES", UILayout::At({0.5f, 0}, {190, 70}, {smallW, smallH}, {0.5f, 0}),
-               art.green, nullptr, menu, [menu] { menu->OnYesRateClicked(); }, 64);
+    WideButton(
+        rateCard, "RateNoButton", "NO", UILayout::At({0.5f, 0}, {-190, 70}, {smallW, smallH}, {0.5f, 0}),
+        art.slate, nullptr, menu, [menu] { menu->OnNoRateClicked(); }, 64);
+    WideButton(
+        rateCard, "RateYesButton", "YES", UILayout::At({0.5f, 0}, {190, 70}, {smallW, smallH}, {0.5f, 0}),
+        art.green, nullptr, menu, [menu] { menu->OnYesRateClicked(); }, 64);
     menu->ratePopUp = rate;
     rate->SetActive(false);
 
@@ -330,9 +347,11 @@ GameObject* Row(GameObject* page, const Art& art, const std::string& name, float
     return row;
 }
 
-eng::UIButton* BackButton(GameObject* page, const Art& art, eng::Object* owner, std::function<void()> onClick) {
-    return WideButton(page, "BackButton", "BACK", UILayout::At({0.5f, 0}, {0, 150}, {kWideW, kWideH}, {0.5f, 0}),
-                      art.slate, Icon("arrow_left"), owner, std::move(onClick));
+eng::UIButton* BackButton(GameObject* page, const Art& art, eng::Object* owner,
+                          std::function<void()> onClick) {
+    return WideButton(page, "BackButton", "BACK",
+                      UILayout::At({0.5f, 0}, {0, 150}, {kWideW, kWideH}, {0.5f, 0}), art.slate,
+                      Icon("arrow_left"), owner, std::move(onClick));
 }
 
 eng::UIButton* BuildSettings(GameObject* page, const Art& art) {
@@ -341,8 +360,8 @@ eng::UIButton* BuildSettings(GameObject* page, const Art& art) {
     const char* rows[] = {"Sound", "Music", "Notifications"};
     for (int i = 0; i < 3; ++i) {
         GameObject* row = Row(page, art, std::string(rows[i]) + "Row", 380.0f - float(i) * 220, 180);
-        Text(row, "Label", rows[i], UILayout::At({0, 0.5f}, {50, 4}, {420, 90}, {0, 0.5f}), 60, eng::White(), true,
-             eng::TextAlign::Left);
+        Text(row, "Label", rows[i], UILayout::At({0, 0.5f}, {50, 4}, {420, 90}, {0, 0.5f}), 60, eng::White(),
+             true, eng::TextAlign::Left);
         // Shown at the default levels until the settings are wired to the saved values.
         eng::UISlider* slider =
             UIBuilder::AddSlider(row, "Slider", UILayout::At({1, 0.5f}, {-70, 0}, {340, 44}, {1, 0.5f}), 1);
@@ -374,8 +393,8 @@ eng::UIButton* BuildInstructions(GameObject* page, const Art& art, const SceneCo
     std::vector<GameObject*> rows;
     for (int i = 0; i < 5; ++i) {
         GameObject* row = Row(page, art, std::string(lines[i].name) + "Row", kTop - float(i) * kStep, kRowH);
-        Text(row, "Text", lines[i].text, UILayout::At({0, 0.5f}, {250, 0}, {630, 160}, {0, 0.5f}), 44, eng::White(),
-             false, eng::TextAlign::Left);
+        Text(row, "Text", lines[i].text, UILayout::At({0, 0.5f}, {250, 0}, {630, 160}, {0, 0.5f}), 44,
+             eng::White(), false, eng::TextAlign::Left);
         rows.push_back(row);
     }
     auto pic = [](GameObject* row, const std::string& name, const SpriteRef& sprite, float x, float side,
@@ -386,11 +405,12 @@ eng::UIButton* BuildInstructions(GameObject* page, const Art& art, const SceneCo
     pic(rows[0], "Keys", Icon("keys"), 185, 90);
     const float ballSide = 120;
     pic(rows[1], "Ball", Assets::Sprite("sprites/field/ball.svg", 1, 1), 130, ballSide);
-    Text(rows[1], "Number", "3", UILayout::At({0, 0.5f}, {130, 2}, {ballSide, ballSide}, {0.5f, 0.5f}), 64, kBallText,
-         true);
+    Text(rows[1], "Number", "3", UILayout::At({0, 0.5f}, {130, 2}, {ballSide, ballSide}, {0.5f, 0.5f}), 64,
+         kBallText, true);
     const float blockW = 170, blockH = blockW * cfg.block.height / cfg.block.width;
-    auto* block = UIBuilder::AddImage(rows[2], "Block", Assets::Sprite("sprites/field/block.svg", 1, 1),
-                                      UILayout::At({0, 0.5f}, {130, 0}, {blockW, blockH}, {0.5f, 0.5f}), kBlockGreen);
+    auto* block =
+        UIBuilder::AddImage(rows[2], "Block", Assets::Sprite("sprites/field/block.svg", 1, 1),
+                            UILayout::At({0, 0.5f}, {130, 0}, {blockW, blockH}, {0.5f, 0.5f}), kBlockGreen);
     Text(block->gameObject, "Number", "5", UILayout::Fill(), 76, eng::White(), true);
     pic(rows[3], "Liquid", Assets::Sprite("sprites/powerups/liquid.svg", 1, 1), 62, 84);
     pic(rows[3], "Bomb", Assets::Sprite("sprites/powerups/bomb.svg", 1, 1), 132, 84);

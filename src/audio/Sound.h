@@ -12,7 +12,7 @@ class AudioSource;
 } // namespace eng
 
 class Sound : public eng::Behaviour {
-public:
+  public:
     static eng::Ref<eng::GameObject> source;
     static eng::Ref<Sound> music;
 
@@ -27,6 +27,6 @@ public:
     static void StopMusic(Sound* s);
     static void MuteMusic(bool state);
 
-private:
+  private:
     eng::Routine SelfDestruct(float seconds);
 };

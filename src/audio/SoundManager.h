@@ -13,11 +13,11 @@ class AudioSource;
 } // namespace eng
 
 class SoundManager : public eng::Behaviour {
-public:
+  public:
     static SoundManager* instance;
 
     std::vector<std::shared_ptr<eng::AudioClip>> soundClips; // set by the scene, one per Sounds value
-    eng::AudioSource* musicSource = nullptr;                  // set by the scene
+    eng::AudioSource* musicSource = nullptr;                 // set by the scene
 
     void Awake() override;
     void OnDestroy() override;
@@ -29,6 +29,6 @@ public:
     // The clip of an entry; none for an index the table does not have.
     std::shared_ptr<eng::AudioClip> Clip(Sounds which) const;
 
-private:
+  private:
     eng::Routine StartMusicNextFrame();
 };

@@ -7,8 +7,8 @@
 Debugger* Debugger::instance = nullptr;
 
 const std::map<LogType, eng::Color> Debugger::logTypeColors = {
-    {LogType::Assert, eng::White()},         {LogType::Error, {1, 0, 0, 1}}, {LogType::Exception, {1, 0, 0, 1}},
-    {LogType::Log, eng::White()},            {LogType::Warning, {1, 1, 0, 1}},
+    {LogType::Assert, eng::White()}, {LogType::Error, {1, 0, 0, 1}},   {LogType::Exception, {1, 0, 0, 1}},
+    {LogType::Log, eng::White()},    {LogType::Warning, {1, 1, 0, 1}},
 };
 
 Debugger::Debugger()
@@ -102,5 +102,6 @@ void Debugger::ConsoleWindow(int /*windowID*/) {
 
 void Debugger::OnGUI() {
     if (!show) return;
-    windowRect = eng::ImGuiLayer::Window(consoleWindowId, windowRect, "Console", [this](int id) { ConsoleWindow(id); });
+    windowRect = eng::ImGuiLayer::Window(consoleWindowId, windowRect, "Console",
+                                         [this](int id) { ConsoleWindow(id); });
 }

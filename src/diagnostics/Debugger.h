@@ -28,7 +28,7 @@ struct Log {
 };
 
 class Debugger : public eng::Behaviour {
-public:
+  public:
     static Debugger* instance;
     // Text colour of each severity.
     static const std::map<LogType, eng::Color> logTypeColors;
@@ -78,7 +78,7 @@ public:
     static eng::Color ColorOf(LogType type);
     static LogType FromLevel(eng::LogLevel level);
 
-private:
+  private:
     bool Drawn(size_t index) const;
     int _guiPass = 0;
     std::thread::id _gameLoop; // messages from other threads are not captured

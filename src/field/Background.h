@@ -7,7 +7,7 @@
 #include "platform/engine/Math.h"
 
 class Background : public eng::Behaviour {
-public:
+  public:
     // Set by the scene on the home tile only: the camera's home and the tile every run starts on.
     // It keeps its place for the whole scene and never removes itself.
     bool isHomeTile = false;
@@ -20,7 +20,7 @@ public:
     // Destroys the tile and with it every object on it; nothing when it is already going.
     void DestroyObjImmediatly();
 
-private:
+  private:
     eng::Routine CheckOutOfBoundry(float margin);
     eng::Subscription _onGameOver;
 };

@@ -79,9 +79,7 @@ void CameraScript::ResetValues() {
     if (GameData::instance) GameData::instance->RefreshScreenEdges();
 }
 
-void CameraScript::ContinueMoving() {
-    isStopped = false;
-}
+void CameraScript::ContinueMoving() { isStopped = false; }
 
 void CameraScript::LateUpdate() {
     const Snake* head = Snake::instance;

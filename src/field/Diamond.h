@@ -18,7 +18,7 @@ struct DiamondSettings {
 const eng::Schema<DiamondSettings>& DiamondSettingsSchema();
 
 class Diamond : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::ParticleSystem> effectParticalSystem; // played from start; set by the template
     eng::Vec2 _sizeOfObj;                               // sprite bounds, measured at start
 
@@ -27,6 +27,6 @@ public:
     // Collected or scrolled out: removes the pickup; nothing when it is already going.
     void DestroyObjImmediately();
 
-private:
+  private:
     eng::Routine CheckOutOfBoundry(float margin);
 };

@@ -15,6 +15,6 @@ enum class ColliderType {
 };
 
 class GameCollider : public eng::Behaviour {
-public:
+  public:
     ColliderType colliderType = ColliderType::none;
 };

@@ -38,11 +38,13 @@ eng::Vec3 StepTowards(eng::Vec3 p, eng::Vec3 target, float maxStep) {
 void NodeIncreaserPowerUp::Start() {
     _sizeOfObj = GameData::SizeOfObj(*gameObject).XY();
     if (eng::TextMesh* text = textOnObj.Get()) {
-        if (const auto* sr = gameObject->GetComponent<eng::SpriteRenderer>()) text->sortingOrder = sr->sortingOrder + 1;
+        if (const auto* sr = gameObject->GetComponent<eng::SpriteRenderer>())
+            text->sortingOrder = sr->sortingOrder + 1;
         text->gameObject->SetPosition(gameObject->Position());
     }
     if (!numberSetManually && Spawner::instance)
-        number = eng::Random::Range(Spawner::instance->minNumberOnIncreaser, Spawner::instance->maxNumberOnIncreaser);
+        number = eng::Random::Range(Spawner::instance->minNumberOnIncreaser,
+                                    Spawner::instance->maxNumberOnIncreaser);
     if (eng::TextMesh* text = textOnObj.Get()) text->text = std::to_string(number);
     StartRoutine(CheckOutOfBoundry(0.5f * _sizeOfObj.y));
 }
@@ -65,7 +67,8 @@ eng::Routine NodeIncreaserPowerUp::MoveToMagnet(eng::Ref<eng::GameObject> magnet
             const eng::Vec3 target = area->Position();
             const eng::Vec3 next = StepTowards(p, target, kPullStep);
             gameObject->SetPosition(next);
-            if (eng::TextMesh* text = textOnObj.Get()) text->gameObject->SetPosition(StepTowards(next, target, kTextLead));
+            if (eng::TextMesh* text = textOnObj.Get())
+                text->gameObject->SetPosition(StepTowards(next, target, kTextLead));
             co_await eng::NextFrame(); // one step a frame
             continue;
         }

@@ -18,13 +18,13 @@ class TextMesh;
 
 // Designer settings of the ball template.
 struct NodeIncreaserPowerUpSettings {
-    float diameter = 0.8f; // sprite and circle, world units
+    float diameter = 0.8f;  // sprite and circle, world units
     float textSize = 0.42f; // line height of the number, world units
 };
 const eng::Schema<NodeIncreaserPowerUpSettings>& NodeIncreaserPowerUpSettingsSchema();
 
 class NodeIncreaserPowerUp : public eng::Behaviour {
-public:
+  public:
     static constexpr float kCreditDistance = 0.3f; // world units
     static constexpr float kPullStep = 2.0f;       // world units per frame, not scaled by frame time
     static constexpr float kTextLead = 0.02f;      // the text runs this much further ahead
@@ -34,8 +34,8 @@ public:
     // True when `number` is already chosen; otherwise the ball draws its own at start. The ball
     // template sets false; a ball put together by hand keeps the number it was given.
     bool numberSetManually = true;
-    eng::Vec2 _sizeOfObj;              // sprite bounds, measured at start
-    bool isPulled = false;             // a magnet is pulling it in
+    eng::Vec2 _sizeOfObj;  // sprite bounds, measured at start
+    bool isPulled = false; // a magnet is pulling it in
 
     void Start() override;
     void OnTriggerEnter(eng::GameObject& other) override;
@@ -44,6 +44,6 @@ public:
     void DestroyObjImmediately();
     eng::Routine MoveToMagnet(eng::Ref<eng::GameObject> magnet);
 
-private:
+  private:
     eng::Routine CheckOutOfBoundry(float margin);
 };

@@ -32,7 +32,8 @@ const eng::Schema<PolygoneObstecalSettings>& PolygoneObstecalSettingsSchema() {
 int LargestBlockNumber(const GameDataSettings& data) {
     // The ceiling is raised at the screen change that brings the counter to ChangeAfterScreen;
     // the counter starts at 1, so 0 or less never raises it.
-    const int raised = data.maxNumberOnBlock + (data.ChangeAfterScreen >= 1 ? data.changeInMaxNumberOnBlock : 0);
+    const int raised =
+        data.maxNumberOnBlock + (data.ChangeAfterScreen >= 1 ? data.changeInMaxNumberOnBlock : 0);
     return std::max(raised - 1, 3);
 }
 
@@ -46,9 +47,9 @@ bool CheckColorCodesCoverBlocks(const eng::ConfigFile& file, const PolygoneObste
     const int line = value ? value->line : (table ? table->line : 0);
     errors.push_back(file.path() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
                      ": key 'PolygoneObstecal.colorCodes': expected at least " + std::to_string(needed) +
-                     " colours (one per band of numberGapForColor = " + std::to_string(block.numberGapForColor) +
-                     " up to the largest block number " + std::to_string(largest) + "), got " +
-                     std::to_string(block.colorCodes.size()));
+                     " colours (one per band of numberGapForColor = " +
+                     std::to_string(block.numberGapForColor) + " up to the largest block number " +
+                     std::to_string(largest) + "), got " + std::to_string(block.colorCodes.size()));
     return false;
 }
 
@@ -116,8 +117,9 @@ eng::Routine PolygoneObstecal::BlinkObstecal() {
     while (currentNumberOfBlink != numberOfBlinks) {
         const Snake* head = Snake::instance;
         // No head means no snake close by: the block keeps waiting, frozen as it is.
-        const bool inRange = head && head->gameObject &&
-                             gameObject->Position().y < head->gameObject->Position().y + 0.5f * _sizeOfObj.y + kBlinkRange;
+        const bool inRange =
+            head && head->gameObject &&
+            gameObject->Position().y < head->gameObject->Position().y + 0.5f * _sizeOfObj.y + kBlinkRange;
         if (!inRange) {
             co_await eng::NextFrame();
             continue;

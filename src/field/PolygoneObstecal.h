@@ -34,7 +34,7 @@ struct PolygoneObstecalSettings {
     int numberGapForColor = 3; // width of one number band
     float width = 1.8f;        // sprite and collider, world units
     float height = 1.55f;
-    float textSize = 0.8f;     // line height of the number, world units
+    float textSize = 0.8f; // line height of the number, world units
 };
 const eng::Schema<PolygoneObstecalSettings>& PolygoneObstecalSettingsSchema();
 // The largest number the generator can write on a block over a run with these ranges: one below
@@ -46,7 +46,7 @@ bool CheckColorCodesCoverBlocks(const eng::ConfigFile& file, const PolygoneObste
                                 const GameDataSettings& data, std::vector<std::string>& errors);
 
 class PolygoneObstecal : public eng::Behaviour, public PolygoneObstecalSettings {
-public:
+  public:
     // Hidden blocks: passes of the flash-in, and its waits in seconds.
     static constexpr int kNumberOfBlinks = 10;
     static constexpr float kDimWait = 0.1f;
@@ -55,14 +55,14 @@ public:
     static constexpr float kBlinkRange = 2.8f;
 
     eng::Ref<eng::TextMesh> textOnObj; // the number, an object of its own; set by the template
-    int number = 1;                 // nodes still needed to pay the block off; set by the generator
+    int number = 1;                    // nodes still needed to pay the block off; set by the generator
     // True when `number` is already chosen; otherwise the block draws its own at start. The block
     // template sets false; a block put together by hand keeps the number it was given.
     bool numberSetManually = true;
-    bool isNumberBlinking = false;  // start hidden and flash in; cleared by the snake when it starts paying
+    bool isNumberBlinking = false; // start hidden and flash in; cleared by the snake when it starts paying
     int numberOfBlinks = kNumberOfBlinks;
     int currentNumberOfBlink = 0;
-    eng::Vec2 _sizeOfObj;           // sprite bounds, measured at start
+    eng::Vec2 _sizeOfObj; // sprite bounds, measured at start
     eng::SpriteRenderer* _spriteRenderer = nullptr;
 
     void Start() override;
@@ -80,7 +80,7 @@ public:
 
     eng::Routine BlinkObstecal();
 
-private:
+  private:
     eng::Routine CheckOutOfBoundry(float margin);
     void SetOpacity(eng::Color base, float alpha);
 };

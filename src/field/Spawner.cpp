@@ -50,23 +50,28 @@ const eng::Schema<SpawnerSettings>& SpawnerSettingsSchema() {
         s.Int("toatlColoumn", &S::toatlColoumn, 2, 20)
             .Float("blinkObjToSpawnScreen", &S::blinkObjToSpawnScreen, 0.0f, 100000.0f)
             .FloatList("positionArray", &S::positionArray, 2 * 5, 2 * 4096, -1000.0f, 1000.0f)
-            .IntList("powerUpsObjType", &S::powerUpsObjType, 0, 16, int(ObjType::bomb), int(ObjType::gameKiller))
+            .IntList("powerUpsObjType", &S::powerUpsObjType, 0, 16, int(ObjType::bomb),
+                     int(ObjType::gameKiller))
             .IntList("powerUpsStartingSpawningScreen", &S::powerUpsStartingSpawningScreen, 0, 16, 1, 100000)
             .IntList("powerUpsMinRaw", &S::powerUpsMinRaw, 0, 16, 1, 100000)
             .IntList("powerUpsMaxRaw", &S::powerUpsMaxRaw, 0, 16, 1, 100000)
             .IntList("powerUpsMinScreen", &S::powerUpsMinScreen, 0, 16, 1, 100000)
             .IntList("powerUpsMaxScreen", &S::powerUpsMaxScreen, 0, 16, 1, 100000)
-            .Check("positionArray", [](const S& v) { return v.positionArray.size() % 2 == 0; },
-                   "x, y pairs (an even count of numbers)")
-            .Check("positionArray",
-                   [](const S& v) { return int(v.positionArray.size() / 2) >= 3 + v.toatlColoumn + 1; },
-                   "at least 3 unused slots and one full row of toatlColoumn places, plus one")
+            .Check(
+                "positionArray", [](const S& v) { return v.positionArray.size() % 2 == 0; },
+                "x, y pairs (an even count of numbers)")
+            .Check(
+                "positionArray",
+                [](const S& v) { return int(v.positionArray.size() / 2) >= 3 + v.toatlColoumn + 1; },
+                "at least 3 unused slots and one full row of toatlColoumn places, plus one")
             .Check("powerUpsObjType", SameLength, "one entry per power-up in every powerUps column")
-            .Check("powerUpsMaxRaw", [](const S& v) { return EachAtLeast(v.powerUpsMaxRaw, v.powerUpsMinRaw); },
-                   "each at least its powerUpsMinRaw")
-            .Check("powerUpsMaxScreen",
-                   [](const S& v) { return EachAtLeast(v.powerUpsMaxScreen, v.powerUpsMinScreen); },
-                   "each at least its powerUpsMinScreen");
+            .Check(
+                "powerUpsMaxRaw", [](const S& v) { return EachAtLeast(v.powerUpsMaxRaw, v.powerUpsMinRaw); },
+                "each at least its powerUpsMinRaw")
+            .Check(
+                "powerUpsMaxScreen",
+                [](const S& v) { return EachAtLeast(v.powerUpsMaxScreen, v.powerUpsMinScreen); },
+                "each at least its powerUpsMinScreen");
         return s;
     }();
     return schema;
@@ -253,11 +258,14 @@ bool Spawner::FullFilledObstacalRaw() {
 void Spawner::SetAllOnNextScreen() {
     if (currentRawNo % totalRawsInOneScreen != 0) return;
     ++currengtMovingScreen;
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->ChangeGamePlaySpeed(gpm->speedChangeAtEachScreen);
+    if (GamePlayManager* gpm = GamePlayManager::instance)
+        gpm->ChangeGamePlaySpeed(gpm->speedChangeAtEachScreen);
     if (ChangeAfterScreen == currengtMovingScreen) maxNumberOnBlock += changeInMaxNumberOnBlock;
 }
 
-int Spawner::SnakeLength() const { return SnakeManager::instance ? SnakeManager::instance->currentRealSnakeNodes : 0; }
+int Spawner::SnakeLength() const {
+    return SnakeManager::instance ? SnakeManager::instance->currentRealSnakeNodes : 0;
+}
 
 int Spawner::EasyBlockOfFirstFullRow(int n, int M) {
     int low = n - (3 * n) / 4;

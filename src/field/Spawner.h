@@ -46,11 +46,11 @@ enum class PatternType {
 // One power-up kind's schedule. The generator writes spawningScreen and spawningRaw.
 struct PowerUpsStruct {
     ObjType objType = ObjType::none;
-    int startingSpawningScreen = 1; // screen of the first appearance
-    int minRaw = 1, maxRaw = 2;     // row within the screen, drawn from [minRaw, maxRaw); 1 = first row
+    int startingSpawningScreen = 1;   // screen of the first appearance
+    int minRaw = 1, maxRaw = 2;       // row within the screen, drawn from [minRaw, maxRaw); 1 = first row
     int minScreen = 1, maxScreen = 2; // screens until the next appearance, from [minScreen, maxScreen)
-    int spawningScreen = 0;         // screen of the next appearance
-    int spawningRaw = 0;            // absolute row index of the next appearance
+    int spawningScreen = 0;           // screen of the next appearance
+    int spawningRaw = 0;              // absolute row index of the next appearance
 };
 
 // The standard slot table: a 9 x 16 tile with ten rows 1.6 apart, 4 places (staggered) and 5 in
@@ -74,17 +74,17 @@ struct SpawnerSettings {
 const eng::Schema<SpawnerSettings>& SpawnerSettingsSchema();
 
 class Spawner : public eng::Behaviour {
-public:
+  public:
     static Spawner* instance;
     // Consecutive tiles overlap by this much, world units.
     static constexpr float kTileOverlap = 0.04778f;
 
     // Set by the scene.
-    eng::Ref<eng::GameObject> polygonObject;      // a block, only measured (its sprite bounds)
-    std::vector<eng::PrefabRef> objToSpawn;       // indexed by ObjType 0-5; an empty entry places nothing
+    eng::Ref<eng::GameObject> polygonObject; // a block, only measured (its sprite bounds)
+    std::vector<eng::PrefabRef> objToSpawn;  // indexed by ObjType 0-5; an empty entry places nothing
     // New tiles are built from this template; without one the camera's background tile is cloned.
     eng::PrefabRef backgroundTemplate;
-    std::vector<eng::Vec3> positionArray;         // the slot table (see SpawnerSettings)
+    std::vector<eng::Vec3> positionArray; // the slot table (see SpawnerSettings)
     int toatlColoumn = 5;
     float blinkObjToSpawnScreen = 3.5f;
     std::vector<PowerUpsStruct> powerUpsList;
@@ -97,20 +97,20 @@ public:
     int minNumberOnIncreaser = 1, maxNumberOnIncreaser = 2;
 
     // Run state.
-    int totalRawsInOneScreen = 2; // T: 2 x ceil(camera height / block height), from Start
-    int currentRawNo = 0;         // r: the row being generated
-    int currentTotalColoumn = 0;  // C: places in the current row
-    int currengtMovingScreen = 0; // screen counter
-    int currentPosIndex = 0;      // slot cursor into positionArray
-    int nextIndexToSpawnFull = 0; // F: first row of the next planned full pair
-    std::deque<ObjType> extraObjs; // power-ups due but not placed yet; kept across runs
+    int totalRawsInOneScreen = 2;             // T: 2 x ceil(camera height / block height), from Start
+    int currentRawNo = 0;                     // r: the row being generated
+    int currentTotalColoumn = 0;              // C: places in the current row
+    int currengtMovingScreen = 0;             // screen counter
+    int currentPosIndex = 0;                  // slot cursor into positionArray
+    int nextIndexToSpawnFull = 0;             // F: first row of the next planned full pair
+    std::deque<ObjType> extraObjs;            // power-ups due but not placed yet; kept across runs
     eng::Ref<eng::GameObject> lastYPosObject; // hidden row marker at the first slot of the latest row
-    float nextSpawningPos = 0;    // world y of the latest row's bottom edge
+    float nextSpawningPos = 0;                // world y of the latest row's bottom edge
     eng::Ref<eng::GameObject> currentBackground;
     eng::Vec3 lastBackgroundPosition;
     eng::Ref<eng::GameObject> currentSpawningObj;
     PatternType lastPattern = PatternType::fullEmpty; // the pattern of the latest row
-    eng::RoutineList routines;    // the generation routine of the current run
+    eng::RoutineList routines;                        // the generation routine of the current run
     eng::Vec2 _blockSize, _tileSize;
 
     void Awake() override;
@@ -141,7 +141,7 @@ public:
     static std::vector<eng::Vec3> SlotsFromPairs(const std::vector<float>& pairs);
     static std::vector<PowerUpsStruct> PowerUpsFromSettings(const SpawnerSettings& s);
 
-private:
+  private:
     eng::GameObject* Create(ObjType type);
     int SnakeLength() const;
     float ScreenTop() const;

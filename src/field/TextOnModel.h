@@ -5,7 +5,7 @@
 #include "platform/engine/Event.h"
 
 class TextOnModel : public eng::Behaviour {
-public:
+  public:
     static constexpr float kOutOfBoundryMargin = 2.0f; // world units
 
     void Start() override;
@@ -14,7 +14,7 @@ public:
     // Traces before and after, then destroys the text's object.
     void DestroyObjImmediatly();
 
-private:
+  private:
     eng::Routine CheckOutOfBoundry(float margin);
     eng::Subscription _onGameOver;
 };

@@ -23,11 +23,13 @@ const eng::Schema<GameDataSettings>& GameDataSettingsSchema() {
             .Int("ChangeAfterScreen", &S::ChangeAfterScreen, 0, 100000)
             .Int("minNumberOnIncreaser", &S::minNumberOnIncreaser, 1, 1000)
             .Int("maxNumberOnIncreaser", &S::maxNumberOnIncreaser, 1, 1000)
-            .Check("maxNumberOnBlock", [](const S& v) { return v.maxNumberOnBlock >= v.minNumberOnBlock; },
-                   "at least minNumberOnBlock")
-            .Check("maxNumberOnIncreaser",
-                   [](const S& v) { return v.maxNumberOnIncreaser >= v.minNumberOnIncreaser; },
-                   "at least minNumberOnIncreaser");
+            .Check(
+                "maxNumberOnBlock", [](const S& v) { return v.maxNumberOnBlock >= v.minNumberOnBlock; },
+                "at least minNumberOnBlock")
+            .Check(
+                "maxNumberOnIncreaser",
+                [](const S& v) { return v.maxNumberOnIncreaser >= v.minNumberOnIncreaser; },
+                "at least minNumberOnIncreaser");
         return s;
     }();
     return schema;

@@ -22,7 +22,7 @@ const eng::Schema<GameDataSettings>& GameDataSettingsSchema();
 using ScoreChangedAction = std::function<void()>;
 
 class GameData : public eng::Behaviour, public GameDataSettings {
-public:
+  public:
     static GameData* instance;
 
     int score = 0;
@@ -52,6 +52,6 @@ public:
 
     void RefreshScreenEdges();
 
-private:
+  private:
     eng::Subscription _onPlayMode;
 };

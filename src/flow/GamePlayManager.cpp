@@ -34,7 +34,9 @@ const eng::Schema<GamePlayManagerSettings>& GamePlayManagerSettingsSchema() {
             .Float("speedChangeAtEachScreen", &S::speedChangeAtEachScreen, 0.0f, 60.0f)
             .Float("waitTimeForGameOver", &S::waitTimeForGameOver, 0.0f, 60.0f)
             .Float("effectTimeForContinueGame", &S::effectTimeForContinueGame, 0.0f, 600.0f)
-            .Check("startingSpeed", [](const S& v) { return v.startingSpeed <= v.maxSpeed; }, "at most maxSpeed");
+            .Check(
+                "startingSpeed", [](const S& v) { return v.startingSpeed <= v.maxSpeed; },
+                "at most maxSpeed");
         return s;
     }();
     return schema;
@@ -97,7 +99,8 @@ eng::Routine GamePlayManager::GameOverRoutine() {
     co_await eng::WaitSeconds(waitTimeForGameOver);
     shake.Stop();
     if (mainCamera) mainCamera->orthographicSize = remembered;
-    if (Snake::instance && Snake::instance->_spriteRenderer) Snake::instance->_spriteRenderer->color = eng::White();
+    if (Snake::instance && Snake::instance->_spriteRenderer)
+        Snake::instance->_spriteRenderer->color = eng::White();
     ContinueDecision();
 }
 
@@ -119,11 +122,14 @@ eng::Routine GamePlayManager::ShakeRoutine() {
                 mainCamera->orthographicSize = candidate;
                 opacity = std::clamp(opacity + 10 * direction, 0.5f, 1.0f);
                 const eng::Color tint{1, 1, 1, opacity};
-                if (Snake::instance && Snake::instance->_spriteRenderer) Snake::instance->_spriteRenderer->color = tint;
+                if (Snake::instance && Snake::instance->_spriteRenderer)
+                    Snake::instance->_spriteRenderer->color = tint;
                 if (auto* sm = SnakeManager::instance) {
-                    const int n = std::min<int>(sm->currentSnakeNodeVisible, int(sm->nodeSpriteRenderers.size()));
+                    const int n =
+                        std::min<int>(sm->currentSnakeNodeVisible, int(sm->nodeSpriteRenderers.size()));
                     for (int i = 0; i < n; ++i)
-                        if (sm->nodeSpriteRenderers[size_t(i)]) sm->nodeSpriteRenderers[size_t(i)]->color = tint;
+                        if (sm->nodeSpriteRenderers[size_t(i)])
+                            sm->nodeSpriteRenderers[size_t(i)]->color = tint;
                 }
             }
         }
@@ -263,10 +269,12 @@ void GamePlayManager::ReLoad() {
 void GamePlayManager::InstantiateCanvas() {
     auto* scene = eng::Scene::Current();
     if (worldCanvas) worldCanvas = scene->Instantiate(*worldCanvas, worldCanvas->Position());
-    if (mainCameraCanvas) mainCameraCanvas = scene->Instantiate(*mainCameraCanvas, mainCameraCanvas->Position());
+    if (mainCameraCanvas)
+        mainCameraCanvas = scene->Instantiate(*mainCameraCanvas, mainCameraCanvas->Position());
 }
 
-eng::TextMesh* GamePlayManager::PlaceText(const eng::PrefabRef& prefab, eng::GameObject* canvas, eng::Vec3 pos) {
+eng::TextMesh* GamePlayManager::PlaceText(const eng::PrefabRef& prefab, eng::GameObject* canvas,
+                                          eng::Vec3 pos) {
     if (!prefab) return nullptr;
     eng::GameObject* obj = eng::Scene::Current()->Instantiate(prefab, pos, canvas);
     if (!obj) return nullptr;

@@ -19,10 +19,10 @@ class TextMesh;
 
 // Designer settings.
 struct GamePlayManagerSettings {
-    float startingSpeed = 4.0f;            // world units per second, up is positive
+    float startingSpeed = 4.0f; // world units per second, up is positive
     float maxSpeed = 9.0f;
-    float speedChangeAtEachScreen = 0.25f; // added by the generator at each new screen
-    float waitTimeForGameOver = 1.6f;      // seconds of the game-over shake
+    float speedChangeAtEachScreen = 0.25f;  // added by the generator at each new screen
+    float waitTimeForGameOver = 1.6f;       // seconds of the game-over shake
     float effectTimeForContinueGame = 3.0f; // seconds of safe mode (and scoring grace) after a continue
 };
 const eng::Schema<GamePlayManagerSettings>& GamePlayManagerSettingsSchema();
@@ -32,7 +32,7 @@ using OnGameOverAction = std::function<void()>;
 using ContinueGameWithNewLifeAction = std::function<void()>;
 
 class GamePlayManager : public eng::Behaviour, public GamePlayManagerSettings {
-public:
+  public:
     static GamePlayManager* instance;
 
     // Scene references, set by the scene.
@@ -89,7 +89,7 @@ public:
     // The continue decision at the end of the game-over routine.
     void ContinueDecision();
 
-private:
+  private:
     eng::Routine GameOverRoutine();
     eng::Routine ShakeRoutine();
     eng::TextMesh* PlaceText(const eng::PrefabRef& prefab, eng::GameObject* canvas, eng::Vec3 pos);

@@ -74,4 +74,6 @@ void PlayerPrefManager::SetSnakeBought(int value) {
     });
 }
 
-int PlayerPrefManager::BoughtSnake(int i) const { return Store()->GetInt(boughtSnakeString + std::to_string(i), 0); }
+int PlayerPrefManager::BoughtSnake(int i) const {
+    return Store()->GetInt(boughtSnakeString + std::to_string(i), 0);
+}

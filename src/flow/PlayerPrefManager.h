@@ -10,7 +10,7 @@
 #include "platform/engine/Behaviour.h"
 
 class PlayerPrefManager : public eng::Behaviour {
-public:
+  public:
     static PlayerPrefManager* instance;
 
     std::string boughtSnakeString = "boughtSnake";

@@ -16,7 +16,7 @@ struct BombSettings {
 const eng::Schema<BombSettings>& BombSettingsSchema();
 
 class Bomb : public eng::Behaviour {
-public:
+  public:
     // Height above the head at which the area is made; from its first frame it moves itself to
     // head + its own gap.
     static constexpr float kEffectSpawnHeight = 10.0f;
@@ -32,7 +32,7 @@ public:
     // Logs "Bomb Collect." and destroys the pickup.
     void DestroyObjImmediatly();
 
-private:
+  private:
     eng::Routine CheckOutOfBoundry(float margin);
     eng::Subscription _onGameOver;
 };

@@ -20,18 +20,18 @@ class Rigidbody2D;
 
 // Designer settings of the blast-area template.
 struct BombEffectSettings {
-    float lifeTime = 3.0f;      // seconds of game time
-    bool isFirstBomb = true;    // while true every blasted block plays the blast sound
-    float areaWidth = 3.2f;     // trigger box, world units
+    float lifeTime = 3.0f;   // seconds of game time
+    bool isFirstBomb = true; // while true every blasted block plays the blast sound
+    float areaWidth = 3.2f;  // trigger box, world units
     float areaHeight = 1.6f;
 };
 const eng::Schema<BombEffectSettings>& BombEffectSettingsSchema();
 
 class BombEffect : public eng::Behaviour, public BombEffectSettings {
-public:
-    eng::PrefabRef bombEffectPartical;          // burst template (carries BombPartical); set by the template
-    eng::Vec3 gapBetWeenPlayer{0, 2, 0};        // offset from the head, world units
-    eng::Ref<eng::GameObject> createdBurst;     // the last burst made
+  public:
+    eng::PrefabRef bombEffectPartical;      // burst template (carries BombPartical); set by the template
+    eng::Vec3 gapBetWeenPlayer{0, 2, 0};    // offset from the head, world units
+    eng::Ref<eng::GameObject> createdBurst; // the last burst made
 
     void Awake() override;
     void Start() override;
@@ -42,7 +42,7 @@ public:
 
     void DestroyObjImmediately();
 
-private:
+  private:
     eng::Routine DestroyAfterLifeTime(float seconds);
     void FollowHead();
     void Blast(eng::GameObject& blockObject);

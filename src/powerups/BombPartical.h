@@ -12,13 +12,13 @@ struct BombParticalSettings {
 const eng::Schema<BombParticalSettings>& BombParticalSettingsSchema();
 
 class BombPartical : public eng::Behaviour, public BombParticalSettings {
-public:
+  public:
     void Start() override;
     void OnDestroy() override;
 
     void DestroyObjImmediately();
 
-private:
+  private:
     eng::Routine DestroyAfterLifeTime(float seconds);
     eng::Subscription _onGameOver;
 };

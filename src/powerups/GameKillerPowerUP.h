@@ -24,7 +24,7 @@ struct GameKillerPowerUPSettings {
 const eng::Schema<GameKillerPowerUPSettings>& GameKillerPowerUPSettingsSchema();
 
 class GameKillerPowerUP : public eng::Behaviour, public GameKillerPowerUPSettings {
-public:
+  public:
     std::vector<eng::SpriteRef> characterSprite; // animation frames; entry 0 is the resting frame
     eng::Vec2 _sizeOfObj;                        // sprite bounds, measured at start
     eng::SpriteRenderer* _spriteRenderer = nullptr;
@@ -35,6 +35,6 @@ public:
     void DestroyObjImmediately();
     eng::Routine SpriteChange();
 
-private:
+  private:
     eng::Routine CheckOutOfBoundry(float margin);
 };

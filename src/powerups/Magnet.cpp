@@ -22,7 +22,8 @@ void Magnet::OnTriggerEnter(eng::GameObject& other) {
     const auto* tag = other.GetComponent<GameCollider>();
     if (!tag || tag->colliderType != ColliderType::snake) return;
     if (gameObject->PendingDestroy()) return; // already fired this frame
-    if (SoundManager::instance) Sound::PlayOneShot(SoundManager::instance->Clip(Sounds::powerUpCollect), 1.0f);
+    if (SoundManager::instance)
+        Sound::PlayOneShot(SoundManager::instance->Clip(Sounds::powerUpCollect), 1.0f);
     eng::GameObject* head = Snake::instance ? Snake::instance->gameObject : &other;
     if (magnetEffect) {
         const eng::Vec3 h = head->Position();

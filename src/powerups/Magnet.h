@@ -9,13 +9,13 @@
 #include "platform/engine/Prefab.h"
 
 class Magnet : public eng::Behaviour {
-public:
+  public:
     // Height above the head at which the area is made; from its first frame it follows the head.
     static constexpr float kEffectSpawnHeight = 10.0f;
 
-    eng::PrefabRef magnetEffect;              // attraction-area template; set by the template
-    eng::Vec2 _sizeOfObj;                     // sprite bounds, measured at start
-    eng::Ref<eng::GameObject> createdEffect;  // the area made on pickup
+    eng::PrefabRef magnetEffect;             // attraction-area template; set by the template
+    eng::Vec2 _sizeOfObj;                    // sprite bounds, measured at start
+    eng::Ref<eng::GameObject> createdEffect; // the area made on pickup
 
     void Start() override;
     void OnDestroy() override;
@@ -23,7 +23,7 @@ public:
 
     void DestroyObjImmediately();
 
-private:
+  private:
     eng::Routine CheckOutOfBoundry(float margin);
     eng::Subscription _onGameOver;
 };

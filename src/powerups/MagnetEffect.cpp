@@ -65,7 +65,8 @@ eng::Routine MagnetEffect::Countdown() {
     while (true) {
         const float elapsed = float(eng::Time::Now() - start);
         if (elapsed <= lifeTime) {
-            if (GamePlayUI::instance) GamePlayUI::instance->SetProgressBar(progressBarNumber, 1 - elapsed / lifeTime);
+            if (GamePlayUI::instance)
+                GamePlayUI::instance->SetProgressBar(progressBarNumber, 1 - elapsed / lifeTime);
             co_await eng::NextFrame();
             continue;
         }

@@ -15,14 +15,14 @@ class Rigidbody2D;
 
 // Designer settings of the attraction-area template.
 struct MagnetEffectSettings {
-    float lifeTime = 6.0f;   // seconds of game time
-    float areaWidth = 7.0f;  // trigger box, world units
+    float lifeTime = 6.0f;  // seconds of game time
+    float areaWidth = 7.0f; // trigger box, world units
     float areaHeight = 5.0f;
 };
 const eng::Schema<MagnetEffectSettings>& MagnetEffectSettingsSchema();
 
 class MagnetEffect : public eng::Behaviour, public MagnetEffectSettings {
-public:
+  public:
     static int progressBarNumber; // the bar the magnets use; -1 when none is claimed
 
     eng::Vec3 gapBetWeenPlayer{0, 2, 0}; // offset from the head, world units
@@ -37,7 +37,7 @@ public:
     // Destroys the area and releases the shared bar index.
     void DestroyObjImmediately();
 
-private:
+  private:
     eng::Routine Countdown();
     void FollowHead();
     eng::Rigidbody2D* _rigidBody = nullptr;

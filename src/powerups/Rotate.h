@@ -6,7 +6,7 @@
 #include "platform/engine/Math.h"
 
 class Rotate : public eng::Behaviour {
-public:
+  public:
     static constexpr float kDegreesPerSecond = 100.0f;
 
     // Euler angles in degrees. x and y may be preset by the template; z is read from the object at
@@ -16,8 +16,8 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void Apply();
-    eng::Vec3 _recorded;   // the angles at start
-    eng::Vec3 _baseScale;  // the object's scale at start, the scale at angle 0
+    eng::Vec3 _recorded;  // the angles at start
+    eng::Vec3 _baseScale; // the object's scale at start, the scale at angle 0
 };

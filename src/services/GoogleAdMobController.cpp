@@ -23,8 +23,8 @@ void GoogleAdMobController::OnDestroy() {
 void GoogleAdMobController::ShowInterstitialAd() {
     auto* gpm = GamePlayManager::instance;
     if (!gpm) return;
-    const bool rewardedRun =
-        showRewardedAdAfterGamePlayCount > 0 && GamePlayManager::gamePlayCount % showRewardedAdAfterGamePlayCount == 0;
+    const bool rewardedRun = showRewardedAdAfterGamePlayCount > 0 &&
+                             GamePlayManager::gamePlayCount % showRewardedAdAfterGamePlayCount == 0;
     if (gpm->canBeRewarded && hasRewardedAd && rewardedRun && GamePlayUI::instance) {
         GamePlayUI::instance->ShowRewardedAdPopUp();
         return;

@@ -4,7 +4,7 @@
 #include "platform/engine/Behaviour.h"
 
 class GoogleAdMobController : public eng::Behaviour {
-public:
+  public:
     static GoogleAdMobController* inst;
 
     int showAdAfterGamePlayCount = 2;

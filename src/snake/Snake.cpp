@@ -38,9 +38,7 @@ const eng::Schema<SnakeSettings>& SnakeSettingsSchema() {
 }
 
 namespace {
-bool Stopped() {
-    return CameraScript::instance && CameraScript::instance->isStopped;
-}
+bool Stopped() { return CameraScript::instance && CameraScript::instance->isStopped; }
 
 void PlayClip(Sounds which) {
     if (auto* sm = SoundManager::instance) Sound::PlayOneShot(sm->Clip(which), 1);
@@ -53,10 +51,8 @@ bool Dispatched(ColliderType type) {
     case ColliderType::blockObsetcal:
     case ColliderType::ballIncreaser:
     case ColliderType::liquidPoweUP:
-    case ColliderType::gameKiller:
-        return true;
-    default:
-        return false;
+    case ColliderType::gameKiller: return true;
+    default: return false;
     }
 }
 } // namespace
@@ -126,18 +122,10 @@ void Snake::FixedUpdate() {
     deltaMagnitudeForSliding = 0;
 }
 
-void Snake::OnCollisionEnter(eng::GameObject& other) {
-    DispatchContact(other, false);
-}
-void Snake::OnTriggerEnter(eng::GameObject& other) {
-    DispatchContact(other, true);
-}
-void Snake::OnCollisionExit(eng::GameObject& other) {
-    ContactEnded(other);
-}
-void Snake::OnTriggerExit(eng::GameObject& other) {
-    ContactEnded(other);
-}
+void Snake::OnCollisionEnter(eng::GameObject& other) { DispatchContact(other, false); }
+void Snake::OnTriggerEnter(eng::GameObject& other) { DispatchContact(other, true); }
+void Snake::OnCollisionExit(eng::GameObject& other) { ContactEnded(other); }
+void Snake::OnTriggerExit(eng::GameObject& other) { ContactEnded(other); }
 
 void Snake::DispatchContact(eng::GameObject& other, bool trigger) {
     auto* gpm = GamePlayManager::instance;
@@ -186,9 +174,7 @@ void Snake::DispatchContact(eng::GameObject& other, bool trigger) {
         }
         break;
     }
-    default:
-        eng::Log::Info("call defualt.");
-        break;
+    default: eng::Log::Info("call defualt."); break;
     }
 }
 
@@ -216,8 +202,7 @@ void Snake::DisableSnakeHead() {
 void Snake::ResetValues() {
     // Every run start follows a game over, which stopped these; stop them anyway so that a second
     // upright routine can never run beside the first.
-    for (auto& h : routines)
-        h.Stop();
+    for (auto& h : routines) h.Stop();
     routines.clear();
     gameObject->SetPosition(snakeOriginalPos);
     SetCountText();
@@ -231,8 +216,7 @@ void Snake::ResetValues() {
 }
 
 void Snake::OnGameOver() {
-    for (auto& h : routines)
-        h.Stop();
+    for (auto& h : routines) h.Stop();
     DisableSnakeHead();
     gameObject->SetPosition(snakeOriginalPos);
 }

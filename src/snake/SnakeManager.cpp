@@ -53,9 +53,7 @@ const eng::Schema<SnakeTemplateSettings>& SnakeTemplateSettingsSchema() {
 }
 
 namespace {
-GamePlayManager* Gpm() {
-    return GamePlayManager::instance;
-}
+GamePlayManager* Gpm() { return GamePlayManager::instance; }
 
 void PlayClip(Sounds which) {
     if (auto* sm = SoundManager::instance) Sound::PlayOneShot(sm->Clip(which), 1);
@@ -65,14 +63,10 @@ void SetStopped(bool stopped) {
     if (CameraScript::instance) CameraScript::instance->isStopped = stopped;
 }
 
-bool IsStopped() {
-    return CameraScript::instance && CameraScript::instance->isStopped;
-}
+bool IsStopped() { return CameraScript::instance && CameraScript::instance->isStopped; }
 
 // "Still exists": a block removed earlier this frame (a blast) counts as gone.
-bool Exists(const eng::Ref<eng::GameObject>& obj) {
-    return obj && !obj->PendingDestroy();
-}
+bool Exists(const eng::Ref<eng::GameObject>& obj) { return obj && !obj->PendingDestroy(); }
 
 // Moves an object along its own up axis.
 void MoveUp(eng::GameObject* obj, float distance) {
@@ -81,13 +75,9 @@ void MoveUp(eng::GameObject* obj, float distance) {
     obj->Translate({-distance * std::sin(a), distance * std::cos(a), 0});
 }
 
-eng::Vec3 HeadPosition() {
-    return Snake::instance ? Snake::instance->gameObject->Position() : eng::Vec3{};
-}
+eng::Vec3 HeadPosition() { return Snake::instance ? Snake::instance->gameObject->Position() : eng::Vec3{}; }
 
-float HeadHeight() {
-    return Snake::instance ? Snake::instance->_sizeOfObj.y : 0.0f;
-}
+float HeadHeight() { return Snake::instance ? Snake::instance->_sizeOfObj.y : 0.0f; }
 } // namespace
 
 void SnakeManager::Awake() {
@@ -184,9 +174,7 @@ void SnakeManager::ResetValues() {
     EnableSnakeNodes();
 }
 
-void SnakeManager::OnGameOver() {
-    DisableSnakeNodes();
-}
+void SnakeManager::OnGameOver() { DisableSnakeNodes(); }
 
 void SnakeManager::ContinueGame() {
     EnableSnakeNodes();
@@ -209,8 +197,7 @@ void SnakeManager::EnableSnakeNodes() {
 }
 
 void SnakeManager::DisableSnakeNodes() {
-    for (int i = 0; i < PoolSize(); ++i)
-        SetNodeShown(i, false);
+    for (int i = 0; i < PoolSize(); ++i) SetNodeShown(i, false);
     currentSnakeNodeVisible = 0;
     currentRealSnakeNodes = 0;
 }

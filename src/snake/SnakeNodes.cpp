@@ -45,6 +45,4 @@ void SnakeNodes::ResetValues() {
     if (skin < int(sm->snakeNodeSprites.size())) _spriteRenderer->sprite = sm->snakeNodeSprites[size_t(skin)];
 }
 
-void SnakeNodes::OnGameOver() {
-    gameObject->SetPosition(originalPos);
-}
+void SnakeNodes::OnGameOver() { gameObject->SetPosition(originalPos); }

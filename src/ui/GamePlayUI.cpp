@@ -126,9 +126,7 @@ void GamePlayUI::ShowPauseButton(bool shown) {
     if (eng::GameObject* b = pauseButton.Get()) b->SetActive(shown);
 }
 
-void GamePlayUI::DisablePauseButtton() {
-    ShowPauseButton(false);
-}
+void GamePlayUI::DisablePauseButtton() { ShowPauseButton(false); }
 
 void GamePlayUI::OnPauseClicked() {
     if (auto* gpm = GamePlayManager::instance)
@@ -183,9 +181,7 @@ void GamePlayUI::ResetValues() {
     for (int i = 0; i < int(progressBarContainer.size()); ++i) DeActivateProgressBar(i);
 }
 
-void GamePlayUI::ContinueGame() {
-    ResetValues();
-}
+void GamePlayUI::ContinueGame() { ResetValues(); }
 
 void GamePlayUI::OnGameOver() {
     ShowPopUp(false);

@@ -18,7 +18,7 @@ class UIText;
 } // namespace eng
 
 class GamePlayUI : public eng::Behaviour {
-public:
+  public:
     static GamePlayUI* instance;
 
     // Controls, set by the scene.
@@ -73,7 +73,7 @@ public:
     void ContinueGame();
     void OnGameOver();
 
-private:
+  private:
     eng::Routine RewardedPopUpAnimation();
     void ShowPopUp(bool shown);
     void ShowPauseButton(bool shown);

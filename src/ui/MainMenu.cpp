@@ -39,9 +39,7 @@ void MainMenu::Awake() {
     instance = this;
 }
 
-void MainMenu::OnEnable() {
-    ChooseSubPage();
-}
+void MainMenu::OnEnable() { ChooseSubPage(); }
 
 void MainMenu::Start() {
     Show(ratePopUp, false);
@@ -107,13 +105,9 @@ void MainMenu::OnHomeButtonClicked() {
     SetSubPage(mainMenuPage);
 }
 
-void MainMenu::OnSettingPageClicked() {
-    ChangeTo(&UIManager::settingPage);
-}
+void MainMenu::OnSettingPageClicked() { ChangeTo(&UIManager::settingPage); }
 
-void MainMenu::OnInstructionPageClicked() {
-    ChangeTo(&UIManager::instructionPage);
-}
+void MainMenu::OnInstructionPageClicked() { ChangeTo(&UIManager::instructionPage); }
 
 void MainMenu::OnNext() {
     eng::UIScrollView* view = snakeScrollRect.Get();
@@ -136,13 +130,9 @@ void MainMenu::OnYesRateClicked() {
     Show(ratePopUp, false);
 }
 
-void MainMenu::OnNoRateClicked() {
-    Show(ratePopUp, false);
-}
+void MainMenu::OnNoRateClicked() { Show(ratePopUp, false); }
 
-void MainMenu::SetShopValues() {
-    totalSnake = realTotalSnake - PlayerPrefManager::boughtSnakeIndex() - 1;
-}
+void MainMenu::SetShopValues() { totalSnake = realTotalSnake - PlayerPrefManager::boughtSnakeIndex() - 1; }
 
 void MainMenu::SetSubPage(eng::Ref<eng::GameObject> page) {
     Show(mainMenuPage, false);
@@ -158,7 +148,8 @@ void MainMenu::SetSubPage(eng::Ref<eng::GameObject> page) {
 }
 
 void MainMenu::SetScoreInScoreText() {
-    if (eng::UIText* t = scoreText.Get(); t && GameData::instance) t->text = std::to_string(GameData::instance->score);
+    if (eng::UIText* t = scoreText.Get(); t && GameData::instance)
+        t->text = std::to_string(GameData::instance->score);
 }
 
 void MainMenu::SetHighScoreText() {
@@ -170,9 +161,7 @@ void MainMenu::SetHighScoreText() {
     if (eng::UIText* t = highScoreText.Get()) t->text = std::to_string(PlayerPrefManager::highestScore());
 }
 
-void MainMenu::OnGameOver() {
-    SetHighScoreText();
-}
+void MainMenu::OnGameOver() { SetHighScoreText(); }
 
 void MainMenu::OnChangeSnakeClicked(int n) {
     const int last = std::max(int(snakeInMainMenu.size()) - 1, 0);
@@ -197,7 +186,8 @@ eng::Routine MainMenu::SmoothScrollTo(float fromVal, float toVal, float duration
     float elapsed = 0;
     while (elapsed < duration) {
         const float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
-        if (eng::UIScrollView* view = snakeScrollRect.Get()) view->SetNormalizedPosition(fromVal + (toVal - fromVal) * t);
+        if (eng::UIScrollView* view = snakeScrollRect.Get())
+            view->SetNormalizedPosition(fromVal + (toVal - fromVal) * t);
         // Unscaled: the menu's motion never depends on the game clock.
         elapsed += eng::Time::UnscaledDeltaTime();
         co_await eng::NextFrame();

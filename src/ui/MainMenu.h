@@ -20,7 +20,7 @@ class UIText;
 } // namespace eng
 
 class MainMenu : public eng::Behaviour {
-public:
+  public:
     static MainMenu* instance;
 
     // Sub pages and popup, set by the scene. mainMenuPage is the main-menu sub page, not
@@ -46,7 +46,7 @@ public:
     int realTotalSnake = 0; // skins - 1, set when first started
     // The skin the carousel shows and has selected.
     int currentScrollingSnake = 0;
-    eng::Color whiteColorFullOpecity{1, 1, 1, 1};      // the selected skin's tint
+    eng::Color whiteColorFullOpecity{1, 1, 1, 1};       // the selected skin's tint
     eng::Color whiteColorPartialOpecity{1, 1, 1, 0.6f}; // every other skin's tint
 
     void Awake() override;
@@ -83,7 +83,7 @@ public:
     // element. Next and Previous are ignored while it runs.
     eng::Routine SmoothScrollTo(float fromVal, float toVal, float duration, int currentScrollElement);
 
-private:
+  private:
     void ChooseSubPage();
     eng::Subscription _onGameOver;
 };

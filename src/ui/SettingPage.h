@@ -4,7 +4,7 @@
 #include "platform/engine/Behaviour.h"
 
 class SettingPage : public eng::Behaviour {
-public:
+  public:
     // The back button: the menu page.
     void OnBackButtonClicked();
 };

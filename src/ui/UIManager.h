@@ -17,7 +17,7 @@ class GameObject;
 }
 
 class UIManager : public eng::Behaviour {
-public:
+  public:
     static UIManager* instance;
 
     // The pages, set by the scene; every one must be set.
@@ -46,6 +46,6 @@ public:
     // Saves that the game has been rated, then opens storePagePrefix + bundleId.
     void OnRateButtonClick();
 
-private:
+  private:
     eng::Subscription _onPlayMode;
 };

@@ -31,14 +31,15 @@ TEST_P(SceneConfigBad, NamesFileLineAndKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SceneConfigBad,
-    ::testing::Values(BadCase{"[GamePlayManager]\nstartingSpeed = 12.0\nmaxSpeed = 9.0\n", "startingSpeed"},
-                      BadCase{"[GamePlayManager]\nwaitTimeForGameOver = -1.0\n", "waitTimeForGameOver"},
-                      BadCase{"[GamePlayManager]\neffectTimeForContinueGame = -0.5\n", "effectTimeForContinueGame"},
-                      BadCase{"[GoogleAdMobController]\nshowAdAfterGamePlayCount = 0\n", "showAdAfterGamePlayCount"},
-                      BadCase{"[GoogleAdMobController]\nshowRewardedAdAfterGamePlayCount = 0\n",
-                              "showRewardedAdAfterGamePlayCount"},
-                      BadCase{"[Scene]\nprogressBarSlots = 1\n", "progressBarSlots"},
-                      BadCase{"[GameData]\nminNumberOnBlock = 5\nmaxNumberOnBlock = 2\n", "maxNumberOnBlock"},
-                      BadCase{"[GamePlayManager]\nstartingSpeeed = 4.0\n", "startingSpeeed"}));
+    ::testing::Values(
+        BadCase{"[GamePlayManager]\nstartingSpeed = 12.0\nmaxSpeed = 9.0\n", "startingSpeed"},
+        BadCase{"[GamePlayManager]\nwaitTimeForGameOver = -1.0\n", "waitTimeForGameOver"},
+        BadCase{"[GamePlayManager]\neffectTimeForContinueGame = -0.5\n", "effectTimeForContinueGame"},
+        BadCase{"[GoogleAdMobController]\nshowAdAfterGamePlayCount = 0\n", "showAdAfterGamePlayCount"},
+        BadCase{"[GoogleAdMobController]\nshowRewardedAdAfterGamePlayCount = 0\n",
+                "showRewardedAdAfterGamePlayCount"},
+        BadCase{"[Scene]\nprogressBarSlots = 1\n", "progressBarSlots"},
+        BadCase{"[GameData]\nminNumberOnBlock = 5\nmaxNumberOnBlock = 2\n", "maxNumberOnBlock"},
+        BadCase{"[GamePlayManager]\nstartingSpeeed = 4.0\n", "startingSpeeed"}));
 
 } // namespace

@@ -26,7 +26,7 @@ double Rms(const std::vector<int16_t>& s) {
 
 // Synthesised once for the suite: the music is the costly one.
 class SoundSynthTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         clips.clear();
         for (int i = 0; i < SoundSynth::kGameClipCount; ++i) clips.push_back(SoundSynth::MakeGameClip(i));

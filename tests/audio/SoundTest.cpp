@@ -11,9 +11,10 @@
 namespace {
 
 class SoundTest : public GameFixture {
-protected:
+  protected:
     std::shared_ptr<eng::AudioClip> Clip(float seconds) {
-        return eng::AudioClip::FromPcm("test clip", std::vector<int16_t>(size_t(seconds * 44100), 100), 44100, 1);
+        return eng::AudioClip::FromPcm("test clip", std::vector<int16_t>(size_t(seconds * 44100), 100), 44100,
+                                       1);
     }
 };
 

@@ -33,7 +33,7 @@ std::vector<std::string> Messages(const Debugger& d) {
 }
 
 class DebuggerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Log::SetStderrEnabled(false);
         eng::EngineConfig config;
@@ -158,8 +158,9 @@ TEST_F(DebuggerTest, EachSeverityHasItsColour) {
         LogType type;
         eng::Color color;
     };
-    for (const Case& c : {Case{LogType::Log, kWhite}, Case{LogType::Assert, kWhite}, Case{LogType::Warning, kYellow},
-                          Case{LogType::Error, kRed}, Case{LogType::Exception, kRed}}) {
+    for (const Case& c :
+         {Case{LogType::Log, kWhite}, Case{LogType::Assert, kWhite}, Case{LogType::Warning, kYellow},
+          Case{LogType::Error, kRed}, Case{LogType::Exception, kRed}}) {
         SCOPED_TRACE(int(c.type));
         console->ClearLog();
         console->HandleLog("m", "trace", c.type);
@@ -234,7 +235,8 @@ TEST_F(DebuggerTest, ASecondConsoleRemovesItselfAndLeavesTheFirstListening) {
 }
 
 TEST_F(DebuggerTest, TheListSurvivesASceneReload) {
-    engine->GetScene().SetBuilder([](eng::Scene& s) { s.CreateObject("Debugger")->AddComponent<Debugger>(); });
+    engine->GetScene().SetBuilder(
+        [](eng::Scene& s) { s.CreateObject("Debugger")->AddComponent<Debugger>(); });
     eng::Log::Info("before the reload");
     engine->GetScene().Reload();
     Step(2);
@@ -262,7 +264,8 @@ TEST_F(DebuggerTest, WithoutARendererTheGuiLayerStaysInactiveAndHarmless) {
     Step(2);
     engine->RenderFrame();
     const eng::GuiRect r{1, 2, 3, 4};
-    EXPECT_EQ(eng::ImGuiLayer::Window(1, r, "t", [](int) { ADD_FAILURE() << "no content without a layer"; }), r);
+    EXPECT_EQ(eng::ImGuiLayer::Window(1, r, "t", [](int) { ADD_FAILURE() << "no content without a layer"; }),
+              r);
     EXPECT_FALSE(eng::ImGuiLayer::Button("b", ""));
     bool v = false;
     EXPECT_FALSE(eng::ImGuiLayer::Toggle("t", "", v));
@@ -275,7 +278,7 @@ TEST_F(DebuggerTest, WithoutARendererTheGuiLayerStaysInactiveAndHarmless) {
 
 // Drawn into the offscreen renderer through the GUI layer.
 class DebuggerDrawTest : public DebuggerTest {
-protected:
+  protected:
     void SetUp() override {
         renderFrames = true;
         width = 300;

@@ -25,7 +25,7 @@
 #include "support/GameFixture.h"
 
 class FieldFixture : public GameFixture {
-public:
+  public:
     struct Placed {
         std::string kind; // "block", "ball", "bomb", "liquid", "killer", "magnet"
         eng::Ref<eng::GameObject> obj;
@@ -47,7 +47,7 @@ public:
         }
     };
 
-protected:
+  protected:
     GamePlayManager& Gpm() { return *GamePlayManager::instance; }
     Spawner& Sp() { return *Spawner::instance; }
     GameData& Data() { return *GameData::instance; }
@@ -143,6 +143,6 @@ protected:
         return int(found.size());
     }
 
-private:
+  private:
     std::set<std::pair<uint32_t, uint32_t>> _seen;
 };

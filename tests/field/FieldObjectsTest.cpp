@@ -21,7 +21,7 @@ namespace {
 constexpr eng::Vec3 kAside{3.5f, -2.0f, 0};
 
 class BlockTest : public FieldFixture {
-protected:
+  protected:
     PolygoneObstecal* MakeBlock(int number, bool preset, eng::Vec3 at = kAside) {
         eng::GameObject* obj = Spawn(ObjType::polygonObstecal, at);
         auto* block = obj->GetComponent<PolygoneObstecal>();
@@ -30,14 +30,17 @@ protected:
         return block;
     }
     static std::string Text(PolygoneObstecal* b) { return b->textOnObj->text; }
-    static eng::Color Colour(PolygoneObstecal* b) { return b->gameObject->GetComponent<eng::SpriteRenderer>()->color; }
+    static eng::Color Colour(PolygoneObstecal* b) {
+        return b->gameObject->GetComponent<eng::SpriteRenderer>()->color;
+    }
 };
 
 TEST_F(BlockTest, TakesItsPresetNumberOrDrawsOneFromTheGeneratorsRange) {
     Sp().minNumberOnBlock = 20;
     Sp().maxNumberOnBlock = 24;
     std::vector<PolygoneObstecal*> drawn;
-    for (int i = 0; i < 40; ++i) drawn.push_back(MakeBlock(1, false, kAside + eng::Vec3{0, float(i) * 0.01f, 0}));
+    for (int i = 0; i < 40; ++i)
+        drawn.push_back(MakeBlock(1, false, kAside + eng::Vec3{0, float(i) * 0.01f, 0}));
     PolygoneObstecal* preset = MakeBlock(40, true);
     Step(1);
     bool low = false, high = false;
@@ -53,11 +56,12 @@ TEST_F(BlockTest, TakesItsPresetNumberOrDrawsOneFromTheGeneratorsRange) {
     EXPECT_EQ(Text(preset), "40");
     // The number sits on the block, drawn one step above it.
     EXPECT_EQ(preset->textOnObj->gameObject->Position(), preset->gameObject->Position());
-    EXPECT_EQ(preset->textOnObj->sortingOrder, preset->gameObject->GetComponent<eng::SpriteRenderer>()->sortingOrder + 1);
+    EXPECT_EQ(preset->textOnObj->sortingOrder,
+              preset->gameObject->GetComponent<eng::SpriteRenderer>()->sortingOrder + 1);
 }
 
 class BandTest : public BlockTest {
-protected:
+  protected:
     void Configure(SceneConfig& c) override { c.block.numberGapForColor = 5; }
 };
 
@@ -77,7 +81,8 @@ TEST_F(BandTest, CountingDownChangesColourAtBandEdgesAndNeverGoesBelowOne) {
         bands.push_back(band);
         block->DecreaseTextOnObj();
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1", "1"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1", "1"}));
     EXPECT_EQ(bands, (std::vector<int>{2, 2, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
     EXPECT_EQ(block->number, 1);
 }
@@ -100,8 +105,9 @@ TEST_P(BlockColour, ComesFromTheNumbersBandClampedToTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Block, BlockColour,
-                         ::testing::Values(ColourCase{"Zero", 0, 0}, ColourCase{"Two", 2, 0}, ColourCase{"Three", 3, 1},
-                                           ColourCase{"Fifteen", 15, 5}, ColourCase{"PastTheTable", 999, -1},
+                         ::testing::Values(ColourCase{"Zero", 0, 0}, ColourCase{"Two", 2, 0},
+                                           ColourCase{"Three", 3, 1}, ColourCase{"Fifteen", 15, 5},
+                                           ColourCase{"PastTheTable", 999, -1},
                                            ColourCase{"Negative", -1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -124,7 +130,7 @@ TEST_F(BlockTest, RemovesItselfWithItsTextOnceOnly) {
 // --- Hidden blocks flashing in -------------------------------------------------------------------
 
 class BlinkTest : public BlockTest {
-protected:
+  protected:
     float HeadY() { return Head().Position().y; }
     // Within 2.8 units above the head's reach, yet clear of it.
     eng::Vec3 InRange() { return {0, HeadY() + 2.4f, 0}; }
@@ -208,7 +214,7 @@ TEST_F(BlinkTest, ATouchedBlockIsShownFullyAtTheNextPass) {
 // --- Balls --------------------------------------------------------------------------------------
 
 class BallTest : public FieldFixture {
-protected:
+  protected:
     NodeIncreaserPowerUp* MakeBall(eng::Vec3 at = kAside) {
         return Spawn(ObjType::increaser, at)->GetComponent<NodeIncreaserPowerUp>();
     }
@@ -241,15 +247,16 @@ TEST_F(BallTest, DrawsItsNumberFromTheGeneratorsBallRange) {
     }
     EXPECT_TRUE(low && high);
     NodeIncreaserPowerUp* b = balls.front();
-    EXPECT_EQ(b->textOnObj->sortingOrder, b->gameObject->GetComponent<eng::SpriteRenderer>()->sortingOrder + 1);
+    EXPECT_EQ(b->textOnObj->sortingOrder,
+              b->gameObject->GetComponent<eng::SpriteRenderer>()->sortingOrder + 1);
 }
 
 struct PullCase {
     const char* name;
-    float distance;        // area centre above the ball
-    bool areaGoesAtOnce;   // the area is removed in the frame of the contact
-    int creditedAfter;     // frames after the contact frame (0: in it)
-    float travelled;       // how far the ball went before it was credited
+    float distance;      // area centre above the ball
+    bool areaGoesAtOnce; // the area is removed in the frame of the contact
+    int creditedAfter;   // frames after the contact frame (0: in it)
+    float travelled;     // how far the ball went before it was credited
 };
 
 class MagnetPull : public BallTest, public ::testing::WithParamInterface<PullCase> {};
@@ -298,13 +305,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BoundsCase {
     const char* name;
-    int kind;          // ObjType value, or -1 for a tile, -2 for a floating text
-    bool fixedMargin;  // the text's 2 units instead of half its height
-    bool exactEdge;    // y + margin can equal the edge exactly in floats
+    int kind;         // ObjType value, or -1 for a tile, -2 for a floating text
+    bool fixedMargin; // the text's 2 units instead of half its height
+    bool exactEdge;   // y + margin can equal the edge exactly in floats
 };
 
 class OutOfBounds : public FieldFixture, public ::testing::WithParamInterface<BoundsCase> {
-protected:
+  protected:
     eng::GameObject* Make(eng::Vec3 at) {
         const int kind = GetParam().kind;
         if (kind == -1) return GetScene().Instantiate(Sp().backgroundTemplate, at);
@@ -317,7 +324,8 @@ TEST_P(OutOfBounds, AnObjectGoesInTheFirstFrameItsTopIsStrictlyBelowTheScreen) {
     Step(2);
     const float bottom = Data().bottomScreenBoundry;
     eng::GameObject* obj = Make({2.5f, 0, 0});
-    const float margin = GetParam().fixedMargin ? TextOnModel::kOutOfBoundryMargin : 0.5f * GameData::SizeOfObj(*obj).y;
+    const float margin =
+        GetParam().fixedMargin ? TextOnModel::kOutOfBoundryMargin : 0.5f * GameData::SizeOfObj(*obj).y;
     // The top edge (or the text's line 2 units up) exactly on the bottom edge, where floats allow
     // it (they do for margins 0.5, 2 and 8); otherwise the lowest place not below it.
     float y = bottom - margin;

@@ -29,7 +29,8 @@ TEST_P(FieldSettingsBad, NamesFileAndKey) {
 INSTANTIATE_TEST_SUITE_P(
     Field, FieldSettingsBad,
     ::testing::Values(
-        BadCase{"BandWidthZero", "[PolygoneObstecal]\nnumberGapForColor = 0\n", "PolygoneObstecal.numberGapForColor"},
+        BadCase{"BandWidthZero", "[PolygoneObstecal]\nnumberGapForColor = 0\n",
+                "PolygoneObstecal.numberGapForColor"},
         // Bands of 3 up to 15 (ceiling 6 raised by 10) need 6 colours.
         BadCase{"TooFewColours", "[PolygoneObstecal]\ncolorCodes = [\"#ff0000\", \"#00ff00\"]\n",
                 "PolygoneObstecal.colorCodes"},
@@ -40,30 +41,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"OneColumn", "[Spawner]\ntoatlColoumn = 1\n", "Spawner.toatlColoumn"},
         BadCase{"TooFewSlots", "[Spawner]\npositionArray = [0.0, 1.0, 2.0, 3.0]\n", "Spawner.positionArray"},
         BadCase{"HalfASlot",
-                "[Spawner]\npositionArray = [0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 2.0, 0.0, 3.0, 0.0, 4.0, 0.0, "
+                "[Spawner]\npositionArray = [0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 2.0, 0.0, 3.0, 0.0, "
+                "4.0, 0.0, "
                 "5.0, 0.0, 6.0]\n",
                 "Spawner.positionArray"},
-        BadCase{"NoRoomForAFullRow",
-                "[Spawner]\ntoatlColoumn = 6\npositionArray = [0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 2.0, 0.0, "
-                "3.0, 0.0, 4.0, 0.0, 5.0, 0.0]\n",
-                "Spawner.positionArray"},
+        BadCase{
+            "NoRoomForAFullRow",
+            "[Spawner]\ntoatlColoumn = 6\npositionArray = [0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 2.0, 0.0, "
+            "3.0, 0.0, 4.0, 0.0, 5.0, 0.0]\n",
+            "Spawner.positionArray"},
         BadCase{"ColumnsOfOtherLengths", "[Spawner]\npowerUpsObjType = [2, 3]\n", "Spawner.powerUpsObjType"},
-        BadCase{"NotAPowerUp",
-                "[Spawner]\npowerUpsObjType = [1]\npowerUpsStartingSpawningScreen = [1]\npowerUpsMinRaw = [1]\n"
-                "powerUpsMaxRaw = [2]\npowerUpsMinScreen = [1]\npowerUpsMaxScreen = [2]\n",
-                "Spawner.powerUpsObjType"},
-        BadCase{"RowBeforeTheScreen",
-                "[Spawner]\npowerUpsObjType = [2]\npowerUpsStartingSpawningScreen = [1]\npowerUpsMinRaw = [0]\n"
-                "powerUpsMaxRaw = [2]\npowerUpsMinScreen = [1]\npowerUpsMaxScreen = [2]\n",
-                "Spawner.powerUpsMinRaw"},
-        BadCase{"RowRangeBackwards",
-                "[Spawner]\npowerUpsObjType = [2]\npowerUpsStartingSpawningScreen = [1]\npowerUpsMinRaw = [5]\n"
-                "powerUpsMaxRaw = [2]\npowerUpsMinScreen = [1]\npowerUpsMaxScreen = [2]\n",
-                "Spawner.powerUpsMaxRaw"},
-        BadCase{"NextScreenNow",
-                "[Spawner]\npowerUpsObjType = [2]\npowerUpsStartingSpawningScreen = [1]\npowerUpsMinRaw = [1]\n"
-                "powerUpsMaxRaw = [2]\npowerUpsMinScreen = [0]\npowerUpsMaxScreen = [2]\n",
-                "Spawner.powerUpsMinScreen"},
+        BadCase{
+            "NotAPowerUp",
+            "[Spawner]\npowerUpsObjType = [1]\npowerUpsStartingSpawningScreen = [1]\npowerUpsMinRaw = [1]\n"
+            "powerUpsMaxRaw = [2]\npowerUpsMinScreen = [1]\npowerUpsMaxScreen = [2]\n",
+            "Spawner.powerUpsObjType"},
+        BadCase{
+            "RowBeforeTheScreen",
+            "[Spawner]\npowerUpsObjType = [2]\npowerUpsStartingSpawningScreen = [1]\npowerUpsMinRaw = [0]\n"
+            "powerUpsMaxRaw = [2]\npowerUpsMinScreen = [1]\npowerUpsMaxScreen = [2]\n",
+            "Spawner.powerUpsMinRaw"},
+        BadCase{
+            "RowRangeBackwards",
+            "[Spawner]\npowerUpsObjType = [2]\npowerUpsStartingSpawningScreen = [1]\npowerUpsMinRaw = [5]\n"
+            "powerUpsMaxRaw = [2]\npowerUpsMinScreen = [1]\npowerUpsMaxScreen = [2]\n",
+            "Spawner.powerUpsMaxRaw"},
+        BadCase{
+            "NextScreenNow",
+            "[Spawner]\npowerUpsObjType = [2]\npowerUpsStartingSpawningScreen = [1]\npowerUpsMinRaw = [1]\n"
+            "powerUpsMaxRaw = [2]\npowerUpsMinScreen = [0]\npowerUpsMaxScreen = [2]\n",
+            "Spawner.powerUpsMinScreen"},
         BadCase{"FrameTimeZero", "[GameKillerPowerUP]\nsecondForSpriteChange = 0.0\n",
                 "GameKillerPowerUP.secondForSpriteChange"},
         BadCase{"AreaLifeNegative", "[BombEffect]\nlifeTime = -1.0\n", "BombEffect.lifeTime"},
@@ -81,7 +88,8 @@ class FieldSettingsGood : public ::testing::TestWithParam<GoodCase> {};
 TEST_P(FieldSettingsGood, Load) {
     SceneConfig cfg;
     std::vector<std::string> errors;
-    EXPECT_TRUE(ParseSceneConfig(GetParam().text, "scene.toml", cfg, errors)) << (errors.empty() ? "" : errors.front());
+    EXPECT_TRUE(ParseSceneConfig(GetParam().text, "scene.toml", cfg, errors))
+        << (errors.empty() ? "" : errors.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,15 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GoodCase{"Defaults", ""},
         // Exactly enough: bands of 3 up to 15.
-        GoodCase{"SixColoursCoverFifteen",
-                 "[PolygoneObstecal]\ncolorCodes = [\"#000001\", \"#000002\", \"#000003\", \"#000004\", \"#000005\", "
-                 "\"#000006\"]\n"},
+        GoodCase{"SixColoursCoverFifteen", "[PolygoneObstecal]\ncolorCodes = [\"#000001\", \"#000002\", "
+                                           "\"#000003\", \"#000004\", \"#000005\", "
+                                           "\"#000006\"]\n"},
         // Never raised: up to 5.
-        GoodCase{"NoRaise", "[GameData]\nChangeAfterScreen = 0\n[PolygoneObstecal]\ncolorCodes = [\"#000001\", "
-                            "\"#000002\"]\n"},
+        GoodCase{"NoRaise",
+                 "[GameData]\nChangeAfterScreen = 0\n[PolygoneObstecal]\ncolorCodes = [\"#000001\", "
+                 "\"#000002\"]\n"},
         // The first screen's full rows show up to 3 whatever the ceiling.
-        GoodCase{"SmallCeiling", "[GameData]\nmaxNumberOnBlock = 2\nChangeAfterScreen = 0\n[PolygoneObstecal]\n"
-                                 "numberGapForColor = 4\ncolorCodes = [\"#000001\"]\n"}),
+        GoodCase{"SmallCeiling",
+                 "[GameData]\nmaxNumberOnBlock = 2\nChangeAfterScreen = 0\n[PolygoneObstecal]\n"
+                 "numberGapForColor = 4\ncolorCodes = [\"#000001\"]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldSettings, TheLargestBlockNumberIsOneBelowTheRaisedCeiling) {

@@ -30,7 +30,7 @@ struct ScreenCase {
 };
 
 class RowsPerScreen : public FieldFixture, public ::testing::WithParamInterface<ScreenCase> {
-protected:
+  protected:
     void Configure(SceneConfig& c) override { c.block.height = GetParam().blockHeight; }
 };
 
@@ -194,12 +194,14 @@ TEST_F(SpawnerTest, RowsWalkTheSlotTableAndANewTileTakesOverWhenItRunsOut) {
         SCOPED_TRACE("row " + std::to_string(r));
         eng::GameObject* tile = Sp().currentBackground.Get();
         ASSERT_NE(tile, nullptr);
-        EXPECT_NEAR(tile->Position().y, home.y + float(tileIndex + 1) * (16.0f - Spawner::kTileOverlap), 1e-4f);
+        EXPECT_NEAR(tile->Position().y, home.y + float(tileIndex + 1) * (16.0f - Spawner::kTileOverlap),
+                    1e-4f);
         EXPECT_EQ(Sp().lastYPosObject->Parent(), tile);
         EXPECT_EQ(Sp().lastYPosObject->LocalPosition(), slots[size_t(cursor)]);
         for (const Placed& p : row.objs) {
             const auto first = slots.begin() + cursor, last = first + places;
-            const auto at = std::find_if(first, last, [&](eng::Vec3 s) { return (s - p.local).Length() < 1e-4f; });
+            const auto at =
+                std::find_if(first, last, [&](eng::Vec3 s) { return (s - p.local).Length() < 1e-4f; });
             EXPECT_NE(at, last) << "placed on one of the row's own slots";
         }
         cursor += places;
@@ -210,7 +212,7 @@ TEST_F(SpawnerTest, RowsWalkTheSlotTableAndANewTileTakesOverWhenItRunsOut) {
 }
 
 class ShortTableTest : public FieldFixture {
-protected:
+  protected:
     // Three unused slots, then room for 4 + 5 + 3 places: the third row runs off the table.
     void Configure(SceneConfig& c) override {
         c.spawner.positionArray.assign(2 * 15, 0.0f);
@@ -257,25 +259,24 @@ TEST_P(SnakeRelativeNumbers, CoverExactlyTheirRange) {
     EXPECT_EQ(hi, c.hi);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spawner, SnakeRelativeNumbers,
-    ::testing::Values(
-        // n = 8, M = 30.
-        DrawCase{"EasyFirst8", 8, 30, Spawner::EasyBlockOfFirstFullRow, 2, 5},
-        DrawCase{"EasySecond8", 8, 30, Spawner::EasyBlockOfSecondFullRow, 6, 7},
-        DrawCase{"Other8", 8, 30, Spawner::OtherBlockOfFullRow, 4, 29},
-        DrawCase{"Hidden8", 8, 30, Spawner::HiddenBlock, 2, 3},
-        // A one-node snake: the other blocks may show 0.
-        DrawCase{"Other1", 1, 30, Spawner::OtherBlockOfFullRow, 0, 29},
-        DrawCase{"EasyFirst1", 1, 30, Spawner::EasyBlockOfFirstFullRow, 1, 1},
-        // n >= M: the reversed draw answers M, so easy blocks reach M - 1.
-        DrawCase{"EasyFirst40", 40, 30, Spawner::EasyBlockOfFirstFullRow, 10, 29},
-        DrawCase{"EasySecond40", 40, 30, Spawner::EasyBlockOfSecondFullRow, 25, 29},
-        DrawCase{"Other40", 40, 30, Spawner::OtherBlockOfFullRow, 15, 29},
-        DrawCase{"Hidden40", 40, 30, Spawner::HiddenBlock, 10, 19},
-        // About four times M: every hidden block is M - 2.
-        DrawCase{"Hidden120", 120, 30, Spawner::HiddenBlock, 28, 28}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spawner, SnakeRelativeNumbers,
+                         ::testing::Values(
+                             // n = 8, M = 30.
+                             DrawCase{"EasyFirst8", 8, 30, Spawner::EasyBlockOfFirstFullRow, 2, 5},
+                             DrawCase{"EasySecond8", 8, 30, Spawner::EasyBlockOfSecondFullRow, 6, 7},
+                             DrawCase{"Other8", 8, 30, Spawner::OtherBlockOfFullRow, 4, 29},
+                             DrawCase{"Hidden8", 8, 30, Spawner::HiddenBlock, 2, 3},
+                             // A one-node snake: the other blocks may show 0.
+                             DrawCase{"Other1", 1, 30, Spawner::OtherBlockOfFullRow, 0, 29},
+                             DrawCase{"EasyFirst1", 1, 30, Spawner::EasyBlockOfFirstFullRow, 1, 1},
+                             // n >= M: the reversed draw answers M, so easy blocks reach M - 1.
+                             DrawCase{"EasyFirst40", 40, 30, Spawner::EasyBlockOfFirstFullRow, 10, 29},
+                             DrawCase{"EasySecond40", 40, 30, Spawner::EasyBlockOfSecondFullRow, 25, 29},
+                             DrawCase{"Other40", 40, 30, Spawner::OtherBlockOfFullRow, 15, 29},
+                             DrawCase{"Hidden40", 40, 30, Spawner::HiddenBlock, 10, 19},
+                             // About four times M: every hidden block is M - 2.
+                             DrawCase{"Hidden120", 120, 30, Spawner::HiddenBlock, 28, 28}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpawnerShuffle, IsTheForwardFisherYatesOverTheWholeList) {
     eng::Random::InitState(7);
@@ -303,7 +304,7 @@ struct BlinkCase {
 };
 
 class HiddenBlocks : public FieldFixture, public ::testing::WithParamInterface<BlinkCase> {
-protected:
+  protected:
     void Configure(SceneConfig& c) override {
         c.spawner.blinkObjToSpawnScreen = GetParam().blinkObjToSpawnScreen;
         c.snakeManager.visibleSnakeNodes = 8;
@@ -343,7 +344,7 @@ struct CeilingCase {
 };
 
 class CeilingRaise : public FieldFixture, public ::testing::WithParamInterface<CeilingCase> {
-protected:
+  protected:
     void Configure(SceneConfig& c) override {
         c.gameData.maxNumberOnBlock = 6;
         c.gameData.changeInMaxNumberOnBlock = 10;
@@ -360,7 +361,8 @@ TEST_P(CeilingRaise, HappensOnceAtItsScreenAndTheSpeedStepsEveryScreen) {
         ASSERT_EQ(Sp().currengtMovingScreen, screenAfter) << row.r;
         const bool raised = GetParam().raisedAtScreen && screenAfter >= GetParam().raisedAtScreen;
         ASSERT_EQ(Sp().maxNumberOnBlock, raised ? 16 : 6) << "row " << row.r;
-        ASSERT_FLOAT_EQ(Gpm().speed, Gpm().startingSpeed + float(screenAfter) * Gpm().speedChangeAtEachScreen);
+        ASSERT_FLOAT_EQ(Gpm().speed,
+                        Gpm().startingSpeed + float(screenAfter) * Gpm().speedChangeAtEachScreen);
     }
 }
 
@@ -411,8 +413,8 @@ TEST_P(PowerUpDue, OnAPlannedRowWaitsForTheNextRowThatTakesIt) {
             EXPECT_EQ(Sp().extraObjs[1], ObjType::liquidPowerUP);
             continue;
         }
-        ASSERT_TRUE(row.pattern == PatternType::RandomPolygonObstacal || row.pattern == PatternType::RandomIncreaser ||
-                    row.pattern == PatternType::fullEmpty);
+        ASSERT_TRUE(row.pattern == PatternType::RandomPolygonObstacal ||
+                    row.pattern == PatternType::RandomIncreaser || row.pattern == PatternType::fullEmpty);
         if (row.pattern == PatternType::fullEmpty) continue;
         EXPECT_EQ(row.Count("bomb"), 1) << "row " << r;
         EXPECT_EQ(row.Count("liquid"), 1);
@@ -465,7 +467,8 @@ TEST_F(SpawnerTest, TheScheduleIsDrawnAtRunStartAndAgainAtRowZero) {
 std::string Describe(const std::vector<FieldFixture::Row>& rows) {
     std::string s;
     for (const auto& row : rows) {
-        s += std::to_string(row.r) + ":" + std::to_string(int(row.pattern)) + ":" + std::to_string(row.plan) + "[";
+        s += std::to_string(row.r) + ":" + std::to_string(int(row.pattern)) + ":" + std::to_string(row.plan) +
+             "[";
         for (const auto& p : row.objs)
             s += p.kind + "@" + std::to_string(p.local.x) + "," + std::to_string(p.local.y) + "#" +
                  std::to_string(p.number) + (p.blinking ? "b" : "") + " ";

@@ -14,7 +14,7 @@
 namespace {
 
 class GamePlayManagerTest : public GameFixture {
-protected:
+  protected:
     // These rules are about the manager alone: no generated field to step the speed or stop the head.
     void SetUp() override {
         GameFixture::SetUp();
@@ -35,7 +35,8 @@ protected:
     }
     int ShownBars() const {
         const auto& slots = GamePlayUI::instance->progressBarContainer;
-        return int(std::count_if(slots.begin(), slots.end(), [](const auto& s) { return s && s->ActiveSelf(); }));
+        return int(
+            std::count_if(slots.begin(), slots.end(), [](const auto& s) { return s && s->ActiveSelf(); }));
     }
 };
 
@@ -151,7 +152,8 @@ struct DecisionCase {
     bool expectPopup;
 };
 
-class ContinueDecisionTest : public GamePlayManagerTest, public ::testing::WithParamInterface<DecisionCase> {};
+class ContinueDecisionTest : public GamePlayManagerTest,
+                             public ::testing::WithParamInterface<DecisionCase> {};
 
 TEST_P(ContinueDecisionTest, PicksOfferOrEnd) {
     const auto c = GetParam();
@@ -163,8 +165,8 @@ TEST_P(ContinueDecisionTest, PicksOfferOrEnd) {
     GamePlayManager::gamePlayCount = c.playCount;
     gpm().StartGameOver();
     StepSeconds(gpm().waitTimeForGameOver + 0.1f);
-    EXPECT_TRUE(Logged("Game Play Count....." + std::to_string(c.playCount) + "    " + std::to_string(c.adCount) +
-                       "     " + std::to_string(c.rewardedCount)));
+    EXPECT_TRUE(Logged("Game Play Count....." + std::to_string(c.playCount) + "    " +
+                       std::to_string(c.adCount) + "     " + std::to_string(c.rewardedCount)));
     EXPECT_EQ(hud().rewardedPopUP->ActiveSelf(), c.expectPopup);
     EXPECT_EQ(gpm().isGameStart, false);
     if (c.playCount % c.adCount == 0 && !c.expectPopup) {

@@ -16,7 +16,7 @@
 namespace {
 
 class BombTest : public FieldFixture {
-protected:
+  protected:
     void SetUp() override {
         FieldFixture::SetUp();
         _scores = GameData::scoreChangedEvent.Subscribe([this] {
@@ -62,7 +62,7 @@ protected:
 
     std::vector<int> deltas;
 
-private:
+  private:
     eng::Subscription _scores;
     int _lastScore = 0;
 };
@@ -104,7 +104,7 @@ struct BlastCase {
 };
 
 class Blast : public BombTest, public ::testing::WithParamInterface<BlastCase> {
-protected:
+  protected:
     void Configure(SceneConfig& c) override { c.bombEffect.isFirstBomb = GetParam().isFirstBomb; }
 };
 
@@ -117,8 +117,10 @@ TEST_P(Blast, DestroysEveryBlockItTouchesEachScoringItsNumber) {
     b->isNumberBlinking = true; // hidden blocks are blasted like any other
     PolygoneObstecal* clear = MakeBlock(5, at + eng::Vec3{0, 3, 0});
     Step(1);
-    const std::vector<eng::Vec3> places{a->gameObject->Position(), b->gameObject->Position(), c->gameObject->Position()};
-    const eng::Ref<eng::GameObject> refs[] = {a->gameObject, b->gameObject, c->gameObject, a->textOnObj->gameObject};
+    const std::vector<eng::Vec3> places{a->gameObject->Position(), b->gameObject->Position(),
+                                        c->gameObject->Position()};
+    const eng::Ref<eng::GameObject> refs[] = {a->gameObject, b->gameObject, c->gameObject,
+                                              a->textOnObj->gameObject};
     const eng::Ref<eng::GameObject> clearRef(clear->gameObject);
     ResetScoreLog();
     const int length0 = Manager().currentRealSnakeNodes;

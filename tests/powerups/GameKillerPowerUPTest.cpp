@@ -11,13 +11,13 @@ namespace {
 
 struct CycleCase {
     const char* name;
-    int presetIndex;     // currentSpriteIndex in the template
-    bool createdOver;    // made while the run is already lost
-    int firstFrame;      // the frame shown at start
+    int presetIndex;  // currentSpriteIndex in the template
+    bool createdOver; // made while the run is already lost
+    int firstFrame;   // the frame shown at start
 };
 
 class SpriteCycle : public FieldFixture, public ::testing::WithParamInterface<CycleCase> {
-protected:
+  protected:
     void Configure(SceneConfig& c) override { c.gameKiller.currentSpriteIndex = GetParam().presetIndex; }
     static int Shown(GameKillerPowerUP* k) {
         const auto& frames = k->characterSprite;

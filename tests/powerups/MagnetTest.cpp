@@ -13,7 +13,7 @@
 namespace {
 
 class MagnetTest : public GameFixture {
-protected:
+  protected:
     void Configure(SceneConfig& cfg) override { cfg.magnetEffect.lifeTime = 1.0f; }
     void SetUp() override {
         GameFixture::SetUp();

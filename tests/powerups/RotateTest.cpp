@@ -19,7 +19,7 @@ TEST_F(RotateTest, TurnsAboutYAndKeepsTheOtherAngles) {
     rotate->angle.x = 60; // set by the template
     Step(1);              // start: angles recorded
     const float y0 = rotate->angle.y;
-    Step(54);             // 0.9 s: 90 degrees
+    Step(54); // 0.9 s: 90 degrees
     EXPECT_NEAR(rotate->angle.y - y0, 90.0f, 0.01f);
     EXPECT_EQ(rotate->angle.x, 60.0f);
     EXPECT_EQ(rotate->angle.z, 30.0f);

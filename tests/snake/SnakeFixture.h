@@ -84,8 +84,7 @@ class SnakeFixture : public GameFixture {
             found.push_back(o);
             o->name += "#counted";
         }
-        for (auto* o : found)
-            o->name = name;
+        for (auto* o : found) o->name = name;
         return int(found.size());
     }
 };

@@ -33,8 +33,7 @@ class LengthTest : public SnakeFixture {
   protected:
     int DrawnNodes() {
         int n = 0;
-        for (auto* sr : Manager().nodeSpriteRenderers)
-            n += sr->enabled ? 1 : 0;
+        for (auto* sr : Manager().nodeSpriteRenderers) n += sr->enabled ? 1 : 0;
         return n;
     }
 };
@@ -56,8 +55,7 @@ TEST_F(PoolTest, ARunStartDrawsOneLessThanThePoolAndABallFillsIt) {
     EXPECT_EQ(Manager().currentSnakeNodeVisible, 19);
     EXPECT_EQ(Manager().currentRealSnakeNodes, 30);
     EXPECT_EQ(HeadText(), "30");
-    for (int i = 0; i < 19; ++i)
-        EXPECT_TRUE(Manager().nodeSpriteRenderers[size_t(i)]->enabled) << i;
+    for (int i = 0; i < 19; ++i) EXPECT_TRUE(Manager().nodeSpriteRenderers[size_t(i)]->enabled) << i;
 
     Step(1);
     auto* ball =
@@ -283,12 +281,10 @@ TEST_F(LengthTest, AContinueRedrawsTheContinueLengthWhiteAndBlinksUntilSafeModeE
         alphas.push_back(Manager().nodeSpriteRenderers[0]->color.a);
         EXPECT_EQ(Head()._spriteRenderer->color.a, alphas.back()) << "head and nodes blink together";
     }
-    for (size_t i = 1; i < alphas.size(); ++i)
-        EXPECT_NE(alphas[i], alphas[i - 1]);
+    for (size_t i = 1; i < alphas.size(); ++i) EXPECT_NE(alphas[i], alphas[i - 1]);
     StepSeconds(config.gamePlayManager.effectTimeForContinueGame + 0.2f);
     EXPECT_FALSE(Gpm().isAfterGameContinueEffect);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(Manager().nodeSpriteRenderers[size_t(i)]->color, eng::White()) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Manager().nodeSpriteRenderers[size_t(i)]->color, eng::White()) << i;
 }
 
 // --- Settings -------------------------------------------------------------------------------

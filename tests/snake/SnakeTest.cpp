@@ -46,8 +46,7 @@ TEST_P(HeadFingers, OnlyOneFingerSlidesTheHeadAndItClimbsEitherWay) {
     const FingerCase& c = GetParam();
     StartRun();
     Step(2);
-    for (int f = 0; f < c.fingers; ++f)
-        eng::Input::SetFinger(f, true, {270.0f + 40 * f, 300});
+    for (int f = 0; f < c.fingers; ++f) eng::Input::SetFinger(f, true, {270.0f + 40 * f, 300});
     Step(1);
     const eng::Vec3 before = HeadPos();
     const int frames = 10;
@@ -189,8 +188,7 @@ TEST_P(HeadKiller, TheGameKillerEndsTheRunOnceOrGoesInSafeMode) {
     Place<GameKillerPowerUP>("Killer2", ColliderType::gameKiller, HeadPos(), {0.8f, 0.8f}, true);
     StepSeconds(Gpm().waitTimeForGameOver + 0.5f);
     int decisions = 0;
-    for (const auto& line : logLines)
-        decisions += line.rfind("Game Play Count.....", 0) == 0 ? 1 : 0;
+    for (const auto& line : logLines) decisions += line.rfind("Game Play Count.....", 0) == 0 ? 1 : 0;
     EXPECT_EQ(decisions, 1) << "one game-over sequence";
 }
 
@@ -215,10 +213,8 @@ TEST_F(HeadTest, TheLiquidPowerUpPlaysTwiceGrantsSafeModeAndBlinks) {
         Step(1);
         alphas.push_back(Head()._spriteRenderer->color.a);
     }
-    for (size_t i = 1; i < alphas.size(); ++i)
-        EXPECT_NE(alphas[i], alphas[i - 1]) << "blinks every frame";
-    for (float a : alphas)
-        EXPECT_TRUE(a == 1.0f || std::abs(a - 0.6f) < 1e-6f) << a;
+    for (size_t i = 1; i < alphas.size(); ++i) EXPECT_NE(alphas[i], alphas[i - 1]) << "blinks every frame";
+    for (float a : alphas) EXPECT_TRUE(a == 1.0f || std::abs(a - 0.6f) < 1e-6f) << a;
 
     StepSeconds(5.2f);
     EXPECT_FALSE(Gpm().isAfterGameContinueEffect);

@@ -14,10 +14,10 @@
 #include "platform/engine/Time.h"
 
 class EngineFixture : public ::testing::Test {
-public:
+  public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-protected:
+  protected:
     void SetUp() override {
         eng::EngineConfig config;
         config.headless = true;
@@ -45,6 +45,6 @@ protected:
     // Lifecycle and frame calls recorded by the tests' behaviours, in the order they happened.
     std::vector<std::string> calls;
 
-private:
+  private:
     std::unique_ptr<eng::Engine> _engine;
 };

@@ -18,7 +18,7 @@
 #include "platform/input/Input.h"
 
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     // Tests change designer values here before the scene is built.
     virtual void Configure(SceneConfig&) {}
 

@@ -7,7 +7,7 @@
 namespace {
 
 class DesktopControlsTest : public UiFixture {
-protected:
+  protected:
     // A key press as the window delivers it: down before one frame, up before the next.
     void Press(eng::Key key) {
         eng::Input::SetKey(key, true);

@@ -14,7 +14,7 @@
 namespace {
 
 class GamePlayUITest : public UiFixture {
-protected:
+  protected:
     void SetUp() override {
         UiFixture::SetUp();
         PressPlay();
@@ -105,7 +105,7 @@ struct ResetCase {
 };
 
 class GamePlayUIResetTest : public GamePlayUITest, public ::testing::WithParamInterface<ResetCase> {
-public:
+  public:
     void TapPlayAgain() {
         Gpm().InstantGameOver();
         Step(1);
@@ -131,21 +131,21 @@ TEST_P(GamePlayUIResetTest, EveryBarHiddenAndRefilledAndTheCountAtZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Resets, GamePlayUIResetTest,
-    ::testing::Values(ResetCase{"ResetValues", [](GamePlayUITest&) { GamePlayUI::instance->ResetValues(); }},
-                      ResetCase{"ContinueGame", [](GamePlayUITest&) { GamePlayUI::instance->ContinueGame(); }},
-                      ResetCase{"NextRun",
-                                [](GamePlayUITest& t) { static_cast<GamePlayUIResetTest&>(t).TapPlayAgain(); }},
-                      ResetCase{"Continue",
-                                [](GamePlayUITest&) {
-                                    GamePlayManager::instance->isGameOver = false;
-                                    GamePlayManager::instance->CallContinueGame();
-                                }}),
+    ::testing::Values(
+        ResetCase{"ResetValues", [](GamePlayUITest&) { GamePlayUI::instance->ResetValues(); }},
+        ResetCase{"ContinueGame", [](GamePlayUITest&) { GamePlayUI::instance->ContinueGame(); }},
+        ResetCase{"NextRun", [](GamePlayUITest& t) { static_cast<GamePlayUIResetTest&>(t).TapPlayAgain(); }},
+        ResetCase{"Continue",
+                  [](GamePlayUITest&) {
+                      GamePlayManager::instance->isGameOver = false;
+                      GamePlayManager::instance->CallContinueGame();
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Rewarded-continue offer -------------------------------------------------------------------
 
 class CountdownTest : public GamePlayUITest {
-protected:
+  protected:
     void SetUp() override {
         GamePlayUITest::SetUp();
         // Every continue decision makes the offer.
@@ -169,7 +169,7 @@ protected:
 
     int gameOvers = 0;
 
-private:
+  private:
     eng::Subscription _gameOvers;
 };
 
@@ -226,7 +226,8 @@ TEST_P(CountdownAcceptTest, AcceptingAtTwoClosesThePopupAndTheCountdownEndsNothi
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CountdownAcceptTest,
-                         ::testing::Values(AcceptCase{"AdLoaded", true, true}, AcceptCase{"NoAd", false, false}),
+                         ::testing::Values(AcceptCase{"AdLoaded", true, true},
+                                           AcceptCase{"NoAd", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CountdownTest, AGameOverDuringTheCountdownHidesThePopupAndStopsIt) {

@@ -14,7 +14,7 @@
 namespace {
 
 class MainMenuTest : public UiFixture {
-protected:
+  protected:
     void Pause() { Tap(Hud().pauseButton->GetComponent<eng::UIButton>()); }
     eng::GameObject* PausePage() { return Menu().pausePage.Get(); }
 };
@@ -135,7 +135,7 @@ TEST_F(MainMenuTest, TheGameOverSubPageLeadsToANewRunOrHome) {
 // --- Carousel ------------------------------------------------------------------------------------
 
 class CarouselTest : public MainMenuTest {
-protected:
+  protected:
     eng::UIScrollView& View() { return *Menu().snakeScrollRectInMainMenu; }
     float Position() { return View().NormalizedPosition(); }
     void Next() { Tap("NextButton", Menu().mainMenuPage.Get()); }
@@ -154,7 +154,8 @@ protected:
         EXPECT_EQ(Menu().currentScrollingSnake, skin);
         EXPECT_EQ(PlayerPrefManager::currentSnake(), skin);
         for (int i = 0; i < int(Menu().snakeInMainMenu.size()); ++i)
-            EXPECT_FLOAT_EQ(Menu().snakeInMainMenu[size_t(i)]->color.a, i == skin ? 1.0f : 0.6f) << "skin " << i;
+            EXPECT_FLOAT_EQ(Menu().snakeInMainMenu[size_t(i)]->color.a, i == skin ? 1.0f : 0.6f)
+                << "skin " << i;
     }
 };
 
@@ -209,7 +210,8 @@ TEST_P(CarouselGuardTest, ArrowsDoNothingAtTheEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, CarouselGuardTest,
-                         ::testing::Values(GuardCase{"NextAt096", 0.96f, true}, GuardCase{"NextAtLast", 1.0f, true},
+                         ::testing::Values(GuardCase{"NextAt096", 0.96f, true},
+                                           GuardCase{"NextAtLast", 1.0f, true},
                                            GuardCase{"PreviousAt005", 0.05f, false},
                                            GuardCase{"PreviousAtFirst", 0.0f, false}),
                          [](const auto& info) { return std::string(info.param.name); });

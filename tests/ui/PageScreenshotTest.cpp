@@ -26,7 +26,7 @@ struct Rgb {
 constexpr Rgb kGreenFace{63, 207, 115}; // the primary buttons' body
 
 class PageScreenshotTest : public UiFixture {
-protected:
+  protected:
     void SetUp() override {
         renderFrames = true;
         keepField = keepFieldForShot;
@@ -42,7 +42,8 @@ protected:
     void Shoot(const std::string& name) {
         engine->RenderFrame();
         ASSERT_TRUE(R().SavePng(dataDir + "/" + name + ".png"));
-        if (const char* dir = std::getenv("QUILLABY_SCREENSHOT_DIR")) R().SavePng(std::string(dir) + "/" + name + ".png");
+        if (const char* dir = std::getenv("QUILLABY_SCREENSHOT_DIR"))
+            R().SavePng(std::string(dir) + "/" + name + ".png");
     }
 
     // Output pixels covered by a control, sampled on a grid of about `n` x `n` points.
@@ -72,7 +73,8 @@ protected:
         eng::UIButton* b = Button(button, root);
         ASSERT_NE(b, nullptr) << button;
         int total = 0;
-        const int green = CountIn(b->gameObject, 12, [](Rgb p) { return Near(p, kGreenFace, 60); }, &total);
+        const int green = CountIn(
+            b->gameObject, 12, [](Rgb p) { return Near(p, kGreenFace, 60); }, &total);
         EXPECT_GT(green, total / 3) << button << " is not drawn in the button colour";
     }
     void ExpectText(const std::string& name, eng::GameObject* root) {
@@ -193,7 +195,7 @@ TEST_F(PageScreenshotTest, SettingsAndHowToPlay) {
 }
 
 class HudScreenshotTest : public PageScreenshotTest {
-protected:
+  protected:
     void SetUp() override {
         keepFieldForShot = true;
         PageScreenshotTest::SetUp();
@@ -225,8 +227,8 @@ TEST_F(HudScreenshotTest, RunPayingABlockWithABarRunning) {
     EXPECT_GT(left, 0.05f);
     EXPECT_LT(left, 0.95f);
     int total = 0;
-    const int filled = CountIn(Hud().progressBarImage[0]->gameObject, 16,
-                               [](Rgb p) { return Near(p, kGreenFace, 90); }, &total);
+    const int filled = CountIn(
+        Hud().progressBarImage[0]->gameObject, 16, [](Rgb p) { return Near(p, kGreenFace, 90); }, &total);
     EXPECT_GT(filled, int(float(total) * left * 0.4f)) << "the bar's fill is not drawn";
     EXPECT_LT(filled, int(float(total) * (left + 0.15f))) << "a bar partly spent is drawn full";
 }

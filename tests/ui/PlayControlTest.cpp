@@ -8,7 +8,7 @@
 namespace {
 
 class PlayControlTest : public UiFixture {
-protected:
+  protected:
     // Counts clicks of the Play controls (the main menu's and the game-over page's).
     void CountPlayClicks() {
         for (auto* page : {Menu().mainMenuPage.Get(), Menu().gameOverPage.Get()})

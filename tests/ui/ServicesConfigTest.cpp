@@ -15,7 +15,8 @@ TEST(ServicesConfig, ShippedFileLoadsWithANeutralStorePage) {
     std::vector<std::string> errors;
     ASSERT_TRUE(LoadSceneConfig(std::string(QUILLABY_SOURCE_DIR) + "/config", cfg, errors))
         << (errors.empty() ? "" : errors.front());
-    EXPECT_EQ(cfg.services.StorePageUrl(), "https://store.example.com/store/apps/details?id=com.quillaby.game");
+    EXPECT_EQ(cfg.services.StorePageUrl(),
+              "https://store.example.com/store/apps/details?id=com.quillaby.game");
 }
 
 TEST(ServicesConfig, AMissingFileIsNamed) {
@@ -47,17 +48,22 @@ TEST_P(ServicesConfigBad, NamesFileLineAndKeyAndKeepsTheValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ServicesConfigBad,
-    ::testing::Values(
-        BadCase{"NoStorePath", "[Store]\nstorePagePrefix = \"https://store.example.com/app?id=\"\n", "storePagePrefix"},
-        BadCase{"NotWeb", "[Store]\nstorePagePrefix = \"file:///store/apps/details?id=\"\n", "storePagePrefix"},
-        BadCase{"NoHost", "[Store]\nstorePagePrefix = \"https:///store/apps/details?id=\"\n", "storePagePrefix"},
-        BadCase{"Space", "[Store]\nstorePagePrefix = \"https://a b.com/store/apps/details?id=\"\n", "storePagePrefix"},
-        BadCase{"NotAString", "[Store]\nbundleId = 12\n", "bundleId"},
-        BadCase{"OneName", "[Store]\nbundleId = \"quillaby\"\n", "bundleId"},
-        BadCase{"EmptyName", "[Store]\nbundleId = \"com..quillaby\"\n", "bundleId"},
-        BadCase{"DigitFirst", "[Store]\nbundleId = \"com.1quillaby\"\n", "bundleId"},
-        BadCase{"QueryInId", "[Store]\nbundleId = \"com.quillaby&x=1\"\n", "bundleId"},
-        BadCase{"UnknownKey", "[Store]\nbundleID = \"com.quillaby.game\"\n", "bundleID"}),
+    ::testing::Values(BadCase{"NoStorePath",
+                              "[Store]\nstorePagePrefix = \"https://store.example.com/app?id=\"\n",
+                              "storePagePrefix"},
+                      BadCase{"NotWeb", "[Store]\nstorePagePrefix = \"file:///store/apps/details?id=\"\n",
+                              "storePagePrefix"},
+                      BadCase{"NoHost", "[Store]\nstorePagePrefix = \"https:///store/apps/details?id=\"\n",
+                              "storePagePrefix"},
+                      BadCase{"Space",
+                              "[Store]\nstorePagePrefix = \"https://a b.com/store/apps/details?id=\"\n",
+                              "storePagePrefix"},
+                      BadCase{"NotAString", "[Store]\nbundleId = 12\n", "bundleId"},
+                      BadCase{"OneName", "[Store]\nbundleId = \"quillaby\"\n", "bundleId"},
+                      BadCase{"EmptyName", "[Store]\nbundleId = \"com..quillaby\"\n", "bundleId"},
+                      BadCase{"DigitFirst", "[Store]\nbundleId = \"com.1quillaby\"\n", "bundleId"},
+                      BadCase{"QueryInId", "[Store]\nbundleId = \"com.quillaby&x=1\"\n", "bundleId"},
+                      BadCase{"UnknownKey", "[Store]\nbundleID = \"com.quillaby.game\"\n", "bundleID"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServicesConfig, GoodValuesAreTaken) {

@@ -16,7 +16,7 @@
 namespace {
 
 class UIManagerTest : public UiFixture {
-protected:
+  protected:
     // The click sounds playing now (each effect is an object named after its clip).
     std::vector<eng::Ref<Sound>> Clicks() {
         const std::string name = SoundSynth::GameClipName(int(Sounds::buttonClicked));
@@ -101,11 +101,12 @@ TEST_P(UIManagerPageTest, MenuButtonLeadsToThePageWithAClickAndBackLeadsHome) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, UIManagerPageTest,
                          ::testing::Values(PageCase{"Settings", "SettingsButton", &UIManager::settingPage},
-                                           PageCase{"HowToPlay", "HowToPlayButton", &UIManager::instructionPage}),
+                                           PageCase{"HowToPlay", "HowToPlayButton",
+                                                    &UIManager::instructionPage}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class RatePopUpTest : public UIManagerTest {
-protected:
+  protected:
     // A new best on a game that has not been rated brings the popup up.
     void NewBest() {
         PlayerPrefManager::highestScore(2);
@@ -122,7 +123,8 @@ TEST_F(RatePopUpTest, YesSavesRatedOpensTheStorePageAndCloses) {
     Tap("RateYesButton", Menu().ratePopUp.Get());
     EXPECT_TRUE(PlayerPrefManager::isRated());
     EXPECT_EQ(eng::Platform::LastOpenedURL(), config.services.StorePageUrl());
-    EXPECT_EQ(eng::Platform::LastOpenedURL(), "https://store.example.com/store/apps/details?id=com.quillaby.game");
+    EXPECT_EQ(eng::Platform::LastOpenedURL(),
+              "https://store.example.com/store/apps/details?id=com.quillaby.game");
     EXPECT_FALSE(Menu().ratePopUp->ActiveSelf());
 }
 

@@ -18,7 +18,7 @@
 #include "ui/UIManager.h"
 
 class UiFixture : public GameFixture {
-protected:
+  protected:
     bool keepField = false;
 
     void SetUp() override {

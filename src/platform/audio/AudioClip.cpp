@@ -37,7 +37,8 @@ AudioClip::~AudioClip() { ReleaseChunk(); }
 std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, std::vector<int16_t> samples, int sampleRate,
                                               int channels) {
     if (channels != 1 && channels != 2) {
-        Log::Error("audio: clip '" + name + "': channels is " + std::to_string(channels) + ", expected 1 or 2");
+        Log::Error("audio: clip '" + name + "': channels is " + std::to_string(channels) +
+                   ", expected 1 or 2");
         return nullptr;
     }
     if (sampleRate <= 0 || sampleRate > kMaxSampleRate) {
@@ -50,7 +51,8 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, std::vector<int1
                    " samples is not a whole number of stereo frames");
         return nullptr;
     }
-    return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(samples), sampleRate, channels));
+    return std::shared_ptr<AudioClip>(
+        new AudioClip(std::move(name), std::move(samples), sampleRate, channels));
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWavFile(const std::string& path) {
@@ -64,8 +66,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWavFile(const std::string& path) {
     // Keep what the game can pan: more than two channels fold down to stereo.
     const int channels = spec.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels),
-                                        spec.freq);
+    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                        Uint8(channels), spec.freq);
     if (built < 0) {
         Log::Error("audio: cannot convert WAV file '" + path + "': " + SDL_GetError());
         SDL_FreeWAV(data);

@@ -15,7 +15,7 @@ namespace eng {
 class AudioSystem;
 
 class AudioClip {
-public:
+  public:
     // Interleaved samples (left, right for stereo). sampleRate in Hz (> 0); channels 1 or 2; the
     // sample count must be a whole number of frames. Bad input logs one error naming the clip and
     // gives nullptr.
@@ -43,7 +43,7 @@ public:
     // The clip as a canonical 16-bit PCM WAV file image (44-byte header, little-endian).
     std::vector<uint8_t> EncodeWav() const;
 
-private:
+  private:
     friend class AudioSystem;
     AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate, int channels);
 

@@ -10,7 +10,7 @@ namespace eng {
 class AudioClip;
 
 class AudioSource : public Component {
-public:
+  public:
     ~AudioSource() override;
 
     std::shared_ptr<AudioClip> clip;
@@ -18,8 +18,8 @@ public:
     bool loop = false;
     bool playOnAwake = false;
 
-    void Play();   // restarts the source's own clip
-    void Stop();   // stops the source's clip and its one-shots
+    void Play(); // restarts the source's own clip
+    void Stop(); // stops the source's clip and its one-shots
     void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1);
     bool IsPlaying() const;
     void SetVolume(float v);
@@ -28,7 +28,7 @@ public:
     void OnHierarchyActiveChanged(bool active) override;
     void OnRemoved() override;
 
-private:
+  private:
     int _voice = 0;
     std::vector<int> _oneShots;
 };

@@ -113,7 +113,8 @@ void AudioSystem::SetVolume(int voice, float volume) {
     auto it = _voices.find(voice);
     if (it == _voices.end()) return;
     const int channel = it->second.channel;
-    if (_open && channel >= 0 && _channelVoice[std::size_t(channel)] == voice) Mix_Volume(channel, MixVolume(volume));
+    if (_open && channel >= 0 && _channelVoice[std::size_t(channel)] == voice)
+        Mix_Volume(channel, MixVolume(volume));
 }
 
 bool AudioSystem::VoiceLive(int id, const Voice& voice) const {

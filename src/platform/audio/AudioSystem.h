@@ -13,7 +13,7 @@ namespace eng {
 class AudioClip;
 
 class AudioSystem {
-public:
+  public:
     // Lives for the whole program; the engine calls Close on shutdown.
     static AudioSystem& Get();
 
@@ -49,7 +49,7 @@ public:
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-private:
+  private:
     AudioSystem() = default;
 
     struct Voice {

@@ -48,8 +48,7 @@ ConfigFile::Value Copy(const toml::node& node) {
         break;
     case toml::node_type::array:
         v.kind = Kind::Array;
-        for (const toml::node& item : *node.as_array())
-            v.items.push_back(Copy(item));
+        for (const toml::node& item : *node.as_array()) v.items.push_back(Copy(item));
         break;
     case toml::node_type::table:
         v.kind = Kind::Table;
@@ -118,9 +117,7 @@ std::optional<ConfigFile> ConfigFile::Parse(std::string_view text, const std::st
     return ConfigFile(std::move(impl));
 }
 
-const std::string& ConfigFile::path() const {
-    return _impl->path;
-}
+const std::string& ConfigFile::path() const { return _impl->path; }
 
 bool ConfigFile::HasTable(const std::string& name) const {
     return toml::at_path(_impl->root, name).is_table();

@@ -25,9 +25,7 @@ template <class F> std::string Shortest(F v) {
     return std::string(buf, result.ptr);
 }
 
-std::string Bound(double v, bool narrow) {
-    return narrow ? Shortest(static_cast<float>(v)) : Shortest(v);
-}
+std::string Bound(double v, bool narrow) { return narrow ? Shortest(static_cast<float>(v)) : Shortest(v); }
 
 // A float as the file wrote it: whole numbers keep ".0" so "got 3.0" reads as a float, not an int.
 std::string FloatLiteral(double v) {
@@ -68,18 +66,12 @@ std::string Escaped(std::string_view s, std::size_t limit) {
 // What the file held, for "got ...": numbers bare, everything else with its kind.
 std::string Got(const Value& v) {
     switch (v.kind) {
-    case VKind::Integer:
-        return std::to_string(v.integer);
-    case VKind::Float:
-        return FloatLiteral(v.number);
-    case VKind::Boolean:
-        return v.boolean ? "boolean true" : "boolean false";
-    case VKind::String:
-        return "string \"" + Escaped(v.text, 60) + "\"";
-    case VKind::Table:
-        return "table";
-    case VKind::Other:
-        return "date/time " + Escaped(v.text, 60);
+    case VKind::Integer: return std::to_string(v.integer);
+    case VKind::Float: return FloatLiteral(v.number);
+    case VKind::Boolean: return v.boolean ? "boolean true" : "boolean false";
+    case VKind::String: return "string \"" + Escaped(v.text, 60) + "\"";
+    case VKind::Table: return "table";
+    case VKind::Other: return "date/time " + Escaped(v.text, 60);
     case VKind::Array: {
         constexpr std::size_t shown = 6;
         std::string out = "[";
@@ -94,9 +86,7 @@ std::string Got(const Value& v) {
     return "?";
 }
 
-bool IsNumber(const Value& v) {
-    return v.kind == VKind::Integer || v.kind == VKind::Float;
-}
+bool IsNumber(const Value& v) { return v.kind == VKind::Integer || v.kind == VKind::Float; }
 double AsDouble(const Value& v) {
     return v.kind == VKind::Integer ? static_cast<double>(v.integer) : v.number;
 }
@@ -123,8 +113,7 @@ std::string Lower(std::string_view s) {
 std::size_t Distance(std::string_view a, std::string_view b) {
     const std::string x = Lower(a), y = Lower(b);
     std::vector<std::size_t> row(y.size() + 1);
-    for (std::size_t j = 0; j <= y.size(); ++j)
-        row[j] = j;
+    for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
     for (std::size_t i = 1; i <= x.size(); ++i) {
         std::size_t diagonal = row[0];
         row[0] = i;
@@ -197,24 +186,17 @@ class SchemaReader {
             return out + "integers" +
                    Range(std::to_string(f.minInt), std::to_string(f.maxInt), f.minInt == kInt64Min,
                          f.maxInt == kInt64Max);
-        default:
-            return out + "colours";
+        default: return out + "colours";
         }
     }
     static std::string Expect(const Field& f) {
         switch (f.kind) {
-        case Kind::Float:
-            return FloatExpect(f);
-        case Kind::Int:
-            return IntExpect(f);
-        case Kind::Bool:
-            return "boolean";
-        case Kind::String:
-            return "string";
-        case Kind::Color:
-            return kColourForm;
-        default:
-            return ListExpect(f);
+        case Kind::Float: return FloatExpect(f);
+        case Kind::Int: return IntExpect(f);
+        case Kind::Bool: return "boolean";
+        case Kind::String: return "string";
+        case Kind::Color: return kColourForm;
+        default: return ListExpect(f);
         }
     }
 
@@ -393,10 +375,8 @@ bool SchemaBase::LoadInto(const ConfigFile& file, void* object, std::vector<std:
 
 std::string SchemaBase::Describe() const {
     std::string out = "[" + _table + "]\n";
-    for (const Field& f : _fields)
-        out += f.key + ": " + SchemaReader::Expect(f) + "\n";
-    for (const Rule& r : _rules)
-        out += r.key + ": must be " + r.message + "\n";
+    for (const Field& f : _fields) out += f.key + ": " + SchemaReader::Expect(f) + "\n";
+    for (const Rule& r : _rules) out += r.key + ": must be " + r.message + "\n";
     return out;
 }
 

@@ -163,8 +163,7 @@ template <class T> class Schema : public SchemaBase {
             const auto& in = std::get<std::vector<double>>(v);
             auto& out = static_cast<T*>(o)->*member;
             out.clear();
-            for (double x : in)
-                out.push_back(static_cast<F>(x));
+            for (double x : in) out.push_back(static_cast<F>(x));
         };
         return Add(std::move(f));
     }
@@ -182,8 +181,7 @@ template <class T> class Schema : public SchemaBase {
             const auto& in = std::get<std::vector<long long>>(v);
             auto& out = static_cast<T*>(o)->*member;
             out.clear();
-            for (long long x : in)
-                out.push_back(static_cast<I>(x));
+            for (long long x : in) out.push_back(static_cast<I>(x));
         };
         return Add(std::move(f));
     }

@@ -30,9 +30,9 @@ struct ImGuiLayer::Impl {
 
     bool inFrame = false;
     bool inWindow = false;
-    ImVec2 drag{0, 0};           // drag of the current window's handle this frame
-    int scrollDepth = 0;         // scroll views open in the current window
-    int scrollCount = 0;         // scroll views begun in the current window, for their ids
+    ImVec2 drag{0, 0};                              // drag of the current window's handle this frame
+    int scrollDepth = 0;                            // scroll views open in the current window
+    int scrollCount = 0;                            // scroll views begun in the current window, for their ids
     std::unordered_map<ImGuiID, ImVec2> lastScroll; // what BeginScroll returned last, per view
 
     // The pointer as the last mouse event placed it (window coordinates). Preferred to the back
@@ -41,7 +41,7 @@ struct ImGuiLayer::Impl {
     bool haveEventMouse = false;
 
     bool wantsMouse = false;
-    bool mouseCaptured = false;  // a press that began over the GUI, held until released
+    bool mouseCaptured = false; // a press that began over the GUI, held until released
     std::unordered_set<SDL_FingerID> capturedFingers;
 };
 
@@ -242,10 +242,11 @@ GuiRect ImGuiLayer::Window(int id, const GuiRect& rect, const std::string& title
     Impl* s = Live();
     if (!s || !s->inFrame || s->inWindow) return rect;
     ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(std::max(rect.width, 1.0f), std::max(rect.height, 1.0f)), ImGuiCond_Always);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
-                                   ImGuiWindowFlags_NoScrollWithMouse;
+    ImGui::SetNextWindowSize(ImVec2(std::max(rect.width, 1.0f), std::max(rect.height, 1.0f)),
+                             ImGuiCond_Always);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
     // "###id" keys the window by id alone, so the title may change without losing its state.
     const std::string name = title + "###" + std::to_string(id);
     s->inWindow = true;

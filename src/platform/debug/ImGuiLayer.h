@@ -31,7 +31,7 @@ struct GuiContent {
 };
 
 class ImGuiLayer {
-public:
+  public:
     ~ImGuiLayer();
     ImGuiLayer(const ImGuiLayer&) = delete;
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;
@@ -83,7 +83,7 @@ public:
     // width") a handle that drags the current window. Call it last in the window's content.
     static void DragWindow(const GuiRect& region);
 
-private:
+  private:
     struct Impl;
     ImGuiLayer();
     static Impl* Live();       // the attached layer's state, or null

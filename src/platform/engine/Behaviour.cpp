@@ -5,7 +5,9 @@
 
 namespace eng {
 
-bool Behaviour::IsActiveAndEnabled() const { return _enabled && gameObject && gameObject->ActiveInHierarchy(); }
+bool Behaviour::IsActiveAndEnabled() const {
+    return _enabled && gameObject && gameObject->ActiveInHierarchy();
+}
 
 void Behaviour::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
@@ -22,8 +24,8 @@ void Behaviour::SetEnabled(bool enabled) {
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     if (!gameObject || !gameObject->ActiveInHierarchy()) {
-        Log::Warning("routine not started: its object '" + (gameObject ? gameObject->name : std::string("?")) +
-                     "' is hidden or destroyed");
+        Log::Warning("routine not started: its object '" +
+                     (gameObject ? gameObject->name : std::string("?")) + "' is hidden or destroyed");
         return {};
     }
     return _routines.Start(this, std::move(routine));

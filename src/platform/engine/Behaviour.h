@@ -12,7 +12,7 @@
 namespace eng {
 
 class Behaviour : public Component {
-public:
+  public:
     ~Behaviour() override = default;
 
     virtual void Awake() {}
@@ -40,7 +40,7 @@ public:
     void StopAllRoutines() { _routines.StopAll(); }
     RoutineScheduler& Routines() { return _routines; }
 
-private:
+  private:
     friend class Scene;
     friend class GameObject;
     bool _enabled = true;

@@ -9,14 +9,8 @@ struct Color {
     constexpr bool operator==(const Color&) const = default;
 };
 
-constexpr Color White() {
-    return {1, 1, 1, 1};
-}
-constexpr Color Black() {
-    return {0, 0, 0, 1};
-}
-constexpr Color Clear() {
-    return {0, 0, 0, 0};
-}
+constexpr Color White() { return {1, 1, 1, 1}; }
+constexpr Color Black() { return {0, 0, 0, 1}; }
+constexpr Color Clear() { return {0, 0, 0, 0}; }
 
 } // namespace eng

@@ -7,7 +7,7 @@ namespace eng {
 class GameObject;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     // Set by the engine when the component is added; never changes.

@@ -7,7 +7,7 @@
 namespace eng {
 
 template <class T> class ComponentList {
-public:
+  public:
     static std::vector<T*>& All() {
         static std::vector<T*> items;
         return items;

@@ -217,7 +217,8 @@ bool Engine::PumpEvents() {
         case SDL_FINGERUP: {
             // Touch coordinates are normalised to the window.
             const int id = 1 + int(ev.tfinger.fingerId & 0xFFFF);
-            Input::SetFinger(id, ev.type != SDL_FINGERUP, toScreen(ev.tfinger.x * float(winW), ev.tfinger.y * float(winH)));
+            Input::SetFinger(id, ev.type != SDL_FINGERUP,
+                             toScreen(ev.tfinger.x * float(winW), ev.tfinger.y * float(winH)));
             break;
         }
         case SDL_KEYDOWN:
@@ -249,7 +250,8 @@ void Engine::RunWindow(long maxFrames, const std::function<void()>& afterFrame) 
         _lastWorkSeconds = std::chrono::duration<double>(clock::now() - now).count();
         if (frames == 0) {
             const double ms = std::chrono::duration<double, std::milli>(clock::now() - _created).count();
-            Log::Info("first frame presented " + std::to_string(int(ms + 0.5)) + " ms after the engine started");
+            Log::Info("first frame presented " + std::to_string(int(ms + 0.5)) +
+                      " ms after the engine started");
         }
         if (afterFrame) afterFrame();
         ++frames;
@@ -258,11 +260,13 @@ void Engine::RunWindow(long maxFrames, const std::function<void()>& afterFrame) 
         // schedule, so one slow frame does not shift every later one.
         const int fps = Time::TargetFrameRate();
         if (fps <= 0) continue;
-        const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        const auto period =
+            std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
         deadline += period;
         const auto after = clock::now();
         if (after > deadline + period) deadline = after; // fell far behind: start a new schedule
-        if (deadline - after > std::chrono::milliseconds(2)) std::this_thread::sleep_until(deadline - std::chrono::milliseconds(1));
+        if (deadline - after > std::chrono::milliseconds(2))
+            std::this_thread::sleep_until(deadline - std::chrono::milliseconds(1));
         while (clock::now() < deadline) std::this_thread::yield();
     }
 }

@@ -18,19 +18,19 @@ class Window;
 class SettingsStore;
 
 struct EngineConfig {
-    bool headless = true;       // no window, no audio device, fixed frame time
-    int width = 540;            // window or offscreen size, pixels
+    bool headless = true; // no window, no audio device, fixed frame time
+    int width = 540;      // window or offscreen size, pixels
     int height = 960;
     std::string title = "Quillaby";
     float fixedDeltaTime = 1.0f / 60.0f;
-    std::string dataDir;        // settings store folder; empty keeps settings in memory
-    bool openAudio = true;      // headless never opens the device
-    bool render = true;         // headless: make an offscreen renderer (for screenshots)
-    std::string logFile;        // every log line also goes here when set
+    std::string dataDir;   // settings store folder; empty keeps settings in memory
+    bool openAudio = true; // headless never opens the device
+    bool render = true;    // headless: make an offscreen renderer (for screenshots)
+    std::string logFile;   // every log line also goes here when set
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -77,7 +77,7 @@ public:
     // Window: the wall time of the last frame's work (input, steps, drawing, present).
     double LastWorkSeconds() const { return _lastWorkSeconds; }
 
-private:
+  private:
     EngineConfig _config;
     std::unique_ptr<Window> _window;
     std::unique_ptr<Renderer> _renderer;

@@ -14,7 +14,7 @@ namespace eng {
 class Event;
 
 class Subscription {
-public:
+  public:
     Subscription() = default;
     Subscription(Subscription&& o) noexcept;
     Subscription& operator=(Subscription&& o) noexcept;
@@ -24,7 +24,7 @@ public:
     void Reset(); // unsubscribes now
     bool Active() const;
 
-private:
+  private:
     friend class Event;
     struct Handler {
         std::function<void()> fn;
@@ -40,7 +40,7 @@ private:
 };
 
 class Event {
-public:
+  public:
     Event() : _core(std::make_shared<Subscription::Core>()) {}
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
@@ -49,7 +49,7 @@ public:
     void Raise();
     size_t SubscriberCount() const { return _core->handlers.size(); }
 
-private:
+  private:
     std::shared_ptr<Subscription::Core> _core;
 };
 

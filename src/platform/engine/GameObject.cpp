@@ -15,13 +15,17 @@ GameObject::~GameObject() {
     _components.clear();
 }
 
-Vec3 GameObject::Position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
+Vec3 GameObject::Position() const {
+    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+}
 
 void GameObject::SetPosition(Vec3 p) { _localPosition = _parent ? _parent->InverseTransformPoint(p) : p; }
 
 float GameObject::Rotation() const { return (_parent ? _parent->Rotation() : 0.0f) + _localRotation; }
 
-void GameObject::SetRotation(float degrees) { _localRotation = degrees - (_parent ? _parent->Rotation() : 0.0f); }
+void GameObject::SetRotation(float degrees) {
+    _localRotation = degrees - (_parent ? _parent->Rotation() : 0.0f);
+}
 
 Vec3 GameObject::LossyScale() const {
     if (!_parent) return _localScale;
@@ -108,7 +112,8 @@ void GameObject::PropagateActive(bool wasActive) {
     std::vector<Ref<GameObject>> kids;
     for (auto& ch : _children) kids.emplace_back(ch.get());
     for (auto& k : kids)
-        if (GameObject* ch = k.Get(); ch && ch->_parent == this && ch->_activeSelf) ch->PropagateActive(wasActive);
+        if (GameObject* ch = k.Get(); ch && ch->_parent == this && ch->_activeSelf)
+            ch->PropagateActive(wasActive);
 }
 
 void GameObject::DontDestroyOnLoad() { Root()->_keepOnLoad = true; }

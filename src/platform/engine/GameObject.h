@@ -16,7 +16,7 @@ class Behaviour;
 struct Prefab;
 
 class GameObject final : public Object {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
 
@@ -85,7 +85,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
-private:
+  private:
     friend class Scene;
     void AttachComponent(std::unique_ptr<Component> c);
     void PropagateActive(bool wasActive);

@@ -11,7 +11,7 @@
 namespace eng {
 
 class Object {
-public:
+  public:
     Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -24,13 +24,13 @@ public:
     static Object* Lookup(uint32_t slot, uint32_t generation);
     static size_t LiveCount();
 
-private:
+  private:
     uint32_t _slot = 0;
     uint32_t _generation = 0;
 };
 
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) {
@@ -52,7 +52,7 @@ public:
     bool operator==(const Ref& o) const { return _slot == o._slot && _generation == o._generation; }
     void Reset() { _slot = _generation = 0; }
 
-private:
+  private:
     uint32_t _slot = 0;
     uint32_t _generation = 0; // 0 never names a live object
 };

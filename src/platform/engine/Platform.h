@@ -5,7 +5,7 @@
 namespace eng {
 
 class Platform {
-public:
+  public:
     // Opens a web address in the system's browser; headless runs only log it.
     static void OpenURL(const std::string& url);
     static const std::string& LastOpenedURL();

@@ -5,7 +5,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     static void InitState(uint64_t seed);
     static uint64_t Seed();
     // Uniform integer in [a, b); a when b <= a.

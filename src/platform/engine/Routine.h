@@ -24,13 +24,15 @@ namespace eng {
 class Behaviour;
 
 class Routine {
-public:
+  public:
     enum class Wait { None, NextFrame, Seconds };
     struct promise_type {
         Wait wait = Wait::None;
         double resumeAt = 0;  // scaled game time
         long suspendedAt = 0; // frame count when it last waited: it resumes in a later frame
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -63,7 +65,7 @@ public:
         if (h && !h.done()) h.resume();
     }
 
-private:
+  private:
     void Reset() {
         if (_h) _h.destroy();
         _h = nullptr;
@@ -88,13 +90,13 @@ struct NextFrame {
 
 // Names one started routine. Stopping it after it ended, or after its owner went, does nothing.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     bool IsRunning() const;
     void Stop();
     explicit operator bool() const { return _id != 0; }
 
-private:
+  private:
     friend class RoutineScheduler;
     RoutineHandle(Ref<Behaviour> owner, uint64_t id) : _owner(owner), _id(id) {}
     Ref<Behaviour> _owner;
@@ -104,7 +106,7 @@ private:
 // The routines of one behaviour. Resumed by the frame loop once per frame; a stop only flags the
 // entry and the frame is destroyed after the resume loop, never while it runs.
 class RoutineScheduler {
-public:
+  public:
     RoutineHandle Start(Behaviour* owner, Routine routine);
     void Stop(uint64_t id);
     void StopAll();
@@ -113,7 +115,7 @@ public:
     bool Empty() const { return _entries.empty(); }
     size_t Count() const { return _entries.size(); }
 
-private:
+  private:
     struct Entry {
         uint64_t id;
         Routine routine;

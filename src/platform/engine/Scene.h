@@ -15,7 +15,7 @@ namespace eng {
 class Behaviour;
 
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -60,13 +60,13 @@ public:
     // Objects created inside a build scope get Awake/OnEnable when the outermost scope closes,
     // so templates set fields before Awake runs.
     class BuildScope {
-    public:
+      public:
         explicit BuildScope(Scene& scene);
         ~BuildScope();
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
 
-    private:
+      private:
         Scene& _scene;
     };
 
@@ -81,7 +81,7 @@ public:
 
     size_t BehaviourCount() const { return _behaviours.size(); }
 
-private:
+  private:
     friend class GameObject;
     void RegisterBehaviour(Behaviour* b);
     void ActivateBehaviour(Behaviour* b);   // Awake if needed, then OnEnable if enabled

@@ -4,10 +4,10 @@
 namespace eng {
 
 class Time {
-public:
-    static double Now();                // scaled game time since the engine started
-    static float DeltaTime();           // scaled frame time (0 while paused); the fixed step inside FixedUpdate
-    static float FixedDeltaTime();      // physics step length
+  public:
+    static double Now();           // scaled game time since the engine started
+    static float DeltaTime();      // scaled frame time (0 while paused); the fixed step inside FixedUpdate
+    static float FixedDeltaTime(); // physics step length
     static double UnscaledTime();
     static float UnscaledDeltaTime();
     static float TimeScale();

@@ -9,10 +9,10 @@ constexpr int kKeyboardFinger = -100;
 
 struct Finger {
     int id;
-    bool down;        // fed state
-    Vec2 position;    // fed position
-    Vec2 lastFrame;   // position at the previous frame
-    bool seen;        // reported in an earlier frame
+    bool down;      // fed state
+    Vec2 position;  // fed position
+    Vec2 lastFrame; // position at the previous frame
+    bool seen;      // reported in an earlier frame
 };
 struct InputState {
     std::vector<Finger> fingers;

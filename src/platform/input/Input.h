@@ -20,7 +20,7 @@ struct Touch {
 enum class Key { Left, Right, Escape, P, F11, Space, Return, Backquote, Count };
 
 class Input {
-public:
+  public:
     static int TouchCount();
     static Touch GetTouch(int index);
     static bool GetKey(Key key);

@@ -49,7 +49,8 @@ void Collider2D::Sync() {
     Rigidbody2D* rb = gameObject->GetComponent<Rigidbody2D>();
     const uint32_t body = rb ? rb->BodyId() : (_ownBody ? _ownBody : 0);
     const bool rebuild = !_fixture || ShapeChanged(scale) || _builtTrigger != isTrigger ||
-                         !(_builtOffset == offset) || !(_builtScale == scale) || (rb && body != _attachedBody);
+                         !(_builtOffset == offset) || !(_builtScale == scale) ||
+                         (rb && body != _attachedBody);
     if (rebuild) {
         if (_fixture) world.RemoveCollider(_fixture);
         _fixture = 0;
@@ -94,7 +95,8 @@ bool BoxCollider2D::ShapeChanged(Vec3) const { return !(_builtSize == size); }
 
 uint32_t BoxCollider2D::CreateShape(uint32_t body, Vec3 scale, uint64_t userData) {
     _builtSize = size;
-    return PhysicsSystem::World().AddBox(body, std::fabs(size.x * scale.x) / 2, std::fabs(size.y * scale.y) / 2,
+    return PhysicsSystem::World().AddBox(body, std::fabs(size.x * scale.x) / 2,
+                                         std::fabs(size.y * scale.y) / 2,
                                          {offset.x * scale.x, offset.y * scale.y}, isTrigger, userData);
 }
 
@@ -103,8 +105,8 @@ bool CircleCollider2D::ShapeChanged(Vec3) const { return _builtRadius != radius;
 uint32_t CircleCollider2D::CreateShape(uint32_t body, Vec3 scale, uint64_t userData) {
     _builtRadius = radius;
     const float s = std::max(std::fabs(scale.x), std::fabs(scale.y));
-    return PhysicsSystem::World().AddCircle(body, radius * s, {offset.x * scale.x, offset.y * scale.y}, isTrigger,
-                                            userData);
+    return PhysicsSystem::World().AddCircle(body, radius * s, {offset.x * scale.x, offset.y * scale.y},
+                                            isTrigger, userData);
 }
 
 } // namespace eng

@@ -8,7 +8,7 @@
 namespace eng {
 
 class Collider2D : public Component {
-public:
+  public:
     Collider2D();
     ~Collider2D() override;
 
@@ -24,11 +24,11 @@ public:
     void OnHierarchyActiveChanged(bool active) override;
     static Collider2D* FromUserData(uint64_t userData);
 
-protected:
+  protected:
     virtual bool ShapeChanged(Vec3 scale) const = 0;
     virtual uint32_t CreateShape(uint32_t body, Vec3 scale, uint64_t userData) = 0;
 
-private:
+  private:
     void DestroyFixture();
     uint64_t UserData() const;
     bool _enabled = true;
@@ -43,26 +43,26 @@ private:
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vec2 size{1, 1};
 
-protected:
+  protected:
     bool ShapeChanged(Vec3 scale) const override;
     uint32_t CreateShape(uint32_t body, Vec3 scale, uint64_t userData) override;
 
-private:
+  private:
     Vec2 _builtSize;
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius = 0.5f;
 
-protected:
+  protected:
     bool ShapeChanged(Vec3 scale) const override;
     uint32_t CreateShape(uint32_t body, Vec3 scale, uint64_t userData) override;
 
-private:
+  private:
     float _builtRadius = 0;
 };
 

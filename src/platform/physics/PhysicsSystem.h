@@ -7,7 +7,7 @@
 namespace eng {
 
 class PhysicsSystem {
-public:
+  public:
     static PhysicsWorld& World();
     // A fresh world (tests, scene teardown). Every collider must be gone first.
     static void ResetWorld();

@@ -38,18 +38,10 @@ struct BodyEntry {
     bool movedToTarget = false; // a MoveTo velocity that Step clears
 };
 
-float Finite(float v) {
-    return std::isfinite(v) ? v : 0.0f;
-}
-PVec2 Finite(PVec2 v) {
-    return {Finite(v.x), Finite(v.y)};
-}
-float Extent(float v) {
-    return std::isfinite(v) && v > kMinExtent ? v : kMinExtent;
-}
-b2Vec2 ToB2(PVec2 v) {
-    return {v.x, v.y};
-}
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+PVec2 Finite(PVec2 v) { return {Finite(v.x), Finite(v.y)}; }
+float Extent(float v) { return std::isfinite(v) && v > kMinExtent ? v : kMinExtent; }
+b2Vec2 ToB2(PVec2 v) { return {v.x, v.y}; }
 
 template <class Map> uint32_t NextId(uint32_t& counter, const Map& map) {
     do {
@@ -181,8 +173,7 @@ void PhysicsWorld::DestroyBody(uint32_t body) {
     if (it == _impl->bodies.end() || !_impl->Unlocked("DestroyBody")) return;
     // The colliders stay registered until Box2D has raised the end contacts, which name them.
     _impl->world.DestroyBody(it->second.body);
-    for (uint32_t collider : it->second.colliders)
-        _impl->colliders.erase(collider);
+    for (uint32_t collider : it->second.colliders) _impl->colliders.erase(collider);
     _impl->bodies.erase(it);
 }
 
@@ -314,12 +305,8 @@ std::vector<ContactRecord> PhysicsWorld::TakeContacts() {
     return taken;
 }
 
-size_t PhysicsWorld::bodyCount() const {
-    return _impl->bodies.size();
-}
+size_t PhysicsWorld::bodyCount() const { return _impl->bodies.size(); }
 
-size_t PhysicsWorld::colliderCount() const {
-    return _impl->colliders.size();
-}
+size_t PhysicsWorld::colliderCount() const { return _impl->colliders.size(); }
 
 } // namespace eng

@@ -7,7 +7,7 @@
 namespace eng {
 
 class Rigidbody2D : public Component {
-public:
+  public:
     Rigidbody2D();
     ~Rigidbody2D() override;
 
@@ -22,7 +22,7 @@ public:
     void OnRemoved() override;
     void OnHierarchyActiveChanged(bool active) override;
 
-private:
+  private:
     uint32_t _body = 0;
     bool _hasTarget = false;
     Vec2 _target;

@@ -7,7 +7,7 @@
 namespace eng {
 
 class Camera : public Component {
-public:
+  public:
     Camera();
     ~Camera() override;
 

@@ -63,8 +63,7 @@ struct FontCache::Impl {
     ~Impl() {
         index.clear();
         lru.clear();
-        for (auto& [key, open] : fonts)
-            TTF_CloseFont(open.font);
+        for (auto& [key, open] : fonts) TTF_CloseFont(open.font);
         if (ttfStarted) TTF_Quit();
     }
 
@@ -140,9 +139,7 @@ FontCache::FontCache(TextureMaker makeTexture, std::string regularPath, std::str
 
 FontCache::~FontCache() = default;
 
-std::size_t FontCache::cachedTextCount() const {
-    return _impl->lru.size();
-}
+std::size_t FontCache::cachedTextCount() const { return _impl->lru.size(); }
 
 std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, bool bold, TextAlign align) {
     if (!hasFont() || utf8.empty()) return nullptr;

@@ -11,21 +11,21 @@
 namespace eng {
 
 class ParticleSystem : public Component {
-public:
+  public:
     ParticleSystem();
     ~ParticleSystem() override;
 
     int burstCount = 12;
-    float lifetime = 0.5f;           // seconds
+    float lifetime = 0.5f;            // seconds
     float speedMin = 1, speedMax = 3; // world units per second
     float sizeStart = 0.2f, sizeEnd = 0.0f;
-    float drag = 2.0f;               // per second
+    float drag = 2.0f; // per second
     Vec2 gravity{0, 0};
     Color colorStart = White();
     Color colorEnd{1, 1, 1, 0};
-    SpriteRef sprite;                // a round dot when empty
+    SpriteRef sprite; // a round dot when empty
     int sortingOrder = 20;
-    uint64_t seed = 1;               // particles use their own generator: bursts never shift game draws
+    uint64_t seed = 1; // particles use their own generator: bursts never shift game draws
 
     void Play();
     void Stop();
@@ -40,7 +40,7 @@ public:
     void Simulate(float dt);
     uint64_t Sequence() const { return _sequence; }
 
-private:
+  private:
     std::vector<Particle> _particles;
     uint64_t _rng;
     uint64_t _sequence;

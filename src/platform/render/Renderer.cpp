@@ -59,9 +59,7 @@ Uint8 ToByte(float v) {
     return Uint8(std::lround(v * 255.0f));
 }
 
-std::string SizeText(int w, int h) {
-    return std::to_string(w) + "x" + std::to_string(h);
-}
+std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 } // namespace
 
@@ -90,7 +88,8 @@ struct Renderer::Impl {
         if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
         bool opaque = true;
         for (int y = 0; y < s->h && opaque; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
             for (int x = 0; x < s->w; ++x)
                 if ((row[x] & s->format->Amask) != s->format->Amask) {
                     opaque = false;
@@ -138,7 +137,8 @@ struct Renderer::Impl {
         // The texture is shared by every drawer; its tint is set per draw.
         SDL_SetTextureColorMod(sdl, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
         SDL_SetTextureAlphaMod(sdl, ToByte(tint.a));
-        SDL_SetTextureBlendMode(sdl, texture.opaque() && tint.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(sdl, texture.opaque() && tint.a >= 1.0f ? SDL_BLENDMODE_NONE
+                                                                        : SDL_BLENDMODE_BLEND);
         const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
         const double angle = std::isfinite(rotationDeg) ? double(rotationDeg) : 0.0;
         // The plain copy is much cheaper on the software renderer than the rotating one, and an
@@ -146,7 +146,8 @@ struct Renderer::Impl {
         const bool exact = !src && std::fabs(w - float(texture.width())) < 0.01f &&
                            std::fabs(h - float(texture.height())) < 0.01f;
         if (angle == 0.0 && flip == SDL_FLIP_NONE && exact) {
-            const SDL_Rect whole{int(std::lround(dst.x)), int(std::lround(dst.y)), texture.width(), texture.height()};
+            const SDL_Rect whole{int(std::lround(dst.x)), int(std::lround(dst.y)), texture.width(),
+                                 texture.height()};
             SDL_RenderCopy(renderer, sdl, nullptr, &whole);
         } else if (angle == 0.0 && flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(renderer, sdl, src, &dst);
@@ -215,12 +216,8 @@ int Renderer::height() const {
     return h;
 }
 
-bool Renderer::offscreen() const {
-    return _impl->surface != nullptr;
-}
-void* Renderer::sdlRenderer() const {
-    return _impl->renderer;
-}
+bool Renderer::offscreen() const { return _impl->surface != nullptr; }
+void* Renderer::sdlRenderer() const { return _impl->renderer; }
 
 void Renderer::Clear(Color color) {
     SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
@@ -340,9 +337,7 @@ void Renderer::SetClip(float x, float y, float w, float h) {
     SDL_RenderSetClipRect(_impl->renderer, &rect);
 }
 
-void Renderer::ClearClip() {
-    SDL_RenderSetClipRect(_impl->renderer, nullptr);
-}
+void Renderer::ClearClip() { SDL_RenderSetClipRect(_impl->renderer, nullptr); }
 
 namespace {
 // Fonts are rendered at whole sizes and the texture scaled to the exact requested height, so text
@@ -396,15 +391,9 @@ bool Renderer::SetFontFiles(const std::string& regularPath, const std::string& b
     return true;
 }
 
-bool Renderer::hasFont() const {
-    return _impl->fonts && _impl->fonts->hasFont();
-}
-std::size_t Renderer::cachedTextCount() const {
-    return _impl->fonts ? _impl->fonts->cachedTextCount() : 0;
-}
-std::size_t Renderer::textCacheCapacity() const {
-    return _impl->fonts ? _impl->fonts->capacity() : 0;
-}
+bool Renderer::hasFont() const { return _impl->fonts && _impl->fonts->hasFont(); }
+std::size_t Renderer::cachedTextCount() const { return _impl->fonts ? _impl->fonts->cachedTextCount() : 0; }
+std::size_t Renderer::textCacheCapacity() const { return _impl->fonts ? _impl->fonts->capacity() : 0; }
 
 bool Renderer::SavePng(const std::string& path) {
     const int w = width(), h = height();
@@ -428,8 +417,6 @@ bool Renderer::ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::ui
     return true;
 }
 
-void Renderer::Present() {
-    SDL_RenderPresent(_impl->renderer);
-}
+void Renderer::Present() { SDL_RenderPresent(_impl->renderer); }
 
 } // namespace eng

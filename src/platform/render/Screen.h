@@ -9,7 +9,7 @@ struct ScreenRect {
 };
 
 class Screen {
-public:
+  public:
     static int Width();
     static int Height();
     static ScreenRect Area();

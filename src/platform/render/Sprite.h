@@ -8,8 +8,8 @@ namespace eng {
 
 struct Sprite {
     std::string name;
-    std::string svg;   // SVG source
-    float width = 1;   // world units
+    std::string svg; // SVG source
+    float width = 1; // world units
     float height = 1;
 };
 using SpriteRef = std::shared_ptr<const Sprite>;

@@ -13,7 +13,7 @@ struct Bounds {
 };
 
 class SpriteRenderer : public Component {
-public:
+  public:
     SpriteRenderer();
     ~SpriteRenderer() override;
 
@@ -26,7 +26,7 @@ public:
     Bounds WorldBounds() const;
     uint64_t Sequence() const { return _sequence; }
 
-private:
+  private:
     uint64_t _sequence;
 };
 

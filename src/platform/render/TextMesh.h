@@ -9,7 +9,7 @@
 namespace eng {
 
 class TextMesh : public Component {
-public:
+  public:
     TextMesh();
     ~TextMesh() override;
 
@@ -22,7 +22,7 @@ public:
     int sortingOrder = 10;
     uint64_t Sequence() const { return _sequence; }
 
-private:
+  private:
     uint64_t _sequence;
 };
 

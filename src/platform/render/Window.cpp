@@ -6,9 +6,7 @@
 
 namespace eng {
 namespace {
-SDL_Window* Sdl(void* window) {
-    return static_cast<SDL_Window*>(window);
-}
+SDL_Window* Sdl(void* window) { return static_cast<SDL_Window*>(window); }
 } // namespace
 
 std::unique_ptr<Window> Window::Create(const std::string& title, int w, int h) {

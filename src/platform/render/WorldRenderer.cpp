@@ -19,9 +19,8 @@ namespace {
 int g_lastDrawCount = 0;
 
 const std::string& DotSvg() {
-    static const std::string svg =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
-        "<circle cx='32' cy='32' r='30' fill='white'/></svg>";
+    static const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
+                                   "<circle cx='32' cy='32' r='30' fill='white'/></svg>";
     return svg;
 }
 
@@ -66,7 +65,8 @@ void WorldRenderer::Draw(Renderer& r) {
         if (s->enabled && s->sprite && s->color.a > 0 && s->gameObject->ActiveInHierarchy())
             items.push_back({s->sortingOrder, 0, s->Sequence(), s});
     for (auto* p : ComponentList<ParticleSystem>::All())
-        if (p->IsPlaying() && p->gameObject->ActiveInHierarchy()) items.push_back({p->sortingOrder, 1, p->Sequence(), p});
+        if (p->IsPlaying() && p->gameObject->ActiveInHierarchy())
+            items.push_back({p->sortingOrder, 1, p->Sequence(), p});
     for (auto* t : ComponentList<TextMesh>::All())
         if (t->enabled && !t->text.empty() && t->gameObject->ActiveInHierarchy())
             items.push_back({t->sortingOrder, 2, t->Sequence(), t});

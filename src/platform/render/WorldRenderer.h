@@ -5,7 +5,7 @@ namespace eng {
 class Renderer;
 
 class WorldRenderer {
-public:
+  public:
     static void Draw(Renderer& renderer);
     static int LastDrawCount();
 };

@@ -43,7 +43,8 @@ struct Attempt {
 // the folder may pass by themselves, and moving the file then would hide the player's settings for good.
 OpenOutcome Classify(int rc) {
     int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? OpenOutcome::Damaged : OpenOutcome::Unusable;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? OpenOutcome::Damaged
+                                                                 : OpenOutcome::Unusable;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -202,7 +203,8 @@ struct SettingsStore::Impl {
         if (!EqualsNoCase(mode, "wal"))
             Log::Warning("settings: " + path + " stays in journal mode '" + mode +
                          "' (expected wal); writes are still kept");
-        if (!hasTable && (rc = Query("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value)")) != SQLITE_OK)
+        if (!hasTable &&
+            (rc = Query("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value)")) != SQLITE_OK)
             return Fail(rc, Error());
 
         const std::pair<sqlite3_stmt**, const char*> statements[] = {
@@ -242,7 +244,8 @@ struct SettingsStore::Impl {
             std::string declared = ColumnText(stmt, 2);
             int pk = sqlite3_column_int(stmt, 5);
             columns += (count ? ", " : "") + name + (declared.empty() ? "" : " " + declared);
-            if (count == 0) good = good && EqualsNoCase(name, "key") && EqualsNoCase(declared, "TEXT") && pk == 1;
+            if (count == 0)
+                good = good && EqualsNoCase(name, "key") && EqualsNoCase(declared, "TEXT") && pk == 1;
             if (count == 1) good = good && EqualsNoCase(name, "value") && pk == 0;
             ++count;
         }
@@ -279,13 +282,15 @@ struct SettingsStore::Impl {
         if (!Exists(path) || !HasSqliteHeader(path)) return;
         auto tryLoad = [&](const std::string& name, int flags) {
             sqlite3* ro = nullptr;
-            bool loaded = sqlite3_open_v2(name.c_str(), &ro, flags, nullptr) == SQLITE_OK && Load(ro) == SQLITE_OK;
+            bool loaded =
+                sqlite3_open_v2(name.c_str(), &ro, flags, nullptr) == SQLITE_OK && Load(ro) == SQLITE_OK;
             sqlite3_close_v2(ro);
             if (!loaded) values.clear();
             return loaded;
         };
         if (tryLoad(path, SQLITE_OPEN_READONLY)) return;
-        if (!Exists(path + "-wal")) tryLoad("file:" + UriPath(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        if (!Exists(path + "-wal"))
+            tryLoad("file:" + UriPath(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
 
     // Steps a prepared statement to its end and resets it; on failure fills error.
@@ -303,15 +308,19 @@ struct SettingsStore::Impl {
             auto it = values.find(key);
             undo[key] = it == values.end() ? std::nullopt : std::optional<Value>(it->second);
         }
-        if (value) values[key] = *value;
-        else values.erase(key);
+        if (value)
+            values[key] = *value;
+        else
+            values.erase(key);
 
         if (!db || (depth > 0 && txFailed)) return;
         sqlite3_stmt* stmt = value ? upsert : erase;
         sqlite3_bind_text(stmt, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
         if (value) {
-            if (auto* i = std::get_if<long long>(&*value)) sqlite3_bind_int64(stmt, 2, *i);
-            else if (auto* d = std::get_if<double>(&*value)) sqlite3_bind_double(stmt, 2, *d);
+            if (auto* i = std::get_if<long long>(&*value))
+                sqlite3_bind_int64(stmt, 2, *i);
+            else if (auto* d = std::get_if<double>(&*value))
+                sqlite3_bind_double(stmt, 2, *d);
             else if (auto* s = std::get_if<std::string>(&*value))
                 sqlite3_bind_text(stmt, 2, s->data(), int(s->size()), SQLITE_TRANSIENT);
         }
@@ -377,14 +386,15 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dataDir) {
     if (attempt.outcome == OpenOutcome::Damaged) {
         s.values.clear();
         std::error_code sizeError;
-        if (!hadWal && Exists(s.path + "-wal") && fs::file_size(s.path + "-wal", sizeError) == 0 && !sizeError) {
+        if (!hadWal && Exists(s.path + "-wal") && fs::file_size(s.path + "-wal", sizeError) == 0 &&
+            !sizeError) {
             fs::remove(s.path + "-wal", sizeError);
             if (!hadShm) fs::remove(s.path + "-shm", sizeError);
         }
         std::string movedTo, error;
         if (!MoveAside(s.path, movedTo, error)) {
-            Log::Error("settings: " + s.path + " is damaged (" + attempt.reason + "; " + kExpected + ") and " +
-                       error + memoryOnly);
+            Log::Error("settings: " + s.path + " is damaged (" + attempt.reason + "; " + kExpected +
+                       ") and " + error + memoryOnly);
             return store;
         }
         Log::Error("settings: " + s.path + " is damaged (" + attempt.reason + "; " + kExpected +
@@ -411,7 +421,8 @@ float SettingsStore::GetFloat(const std::string& key, float defaultValue) const 
     if (it == _impl->values.end()) return defaultValue;
     const double* value = std::get_if<double>(&it->second);
     // A finite double past float's range has no float value (the cast would be undefined).
-    if (!value || std::isnan(*value) || (std::isfinite(*value) && std::fabs(*value) > FLT_MAX)) return defaultValue;
+    if (!value || std::isnan(*value) || (std::isfinite(*value) && std::fabs(*value) > FLT_MAX))
+        return defaultValue;
     return float(*value);
 }
 
@@ -422,7 +433,9 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
     return value ? *value : defaultValue;
 }
 
-void SettingsStore::SetInt(const std::string& key, int value) { _impl->Write(key, Value(static_cast<long long>(value))); }
+void SettingsStore::SetInt(const std::string& key, int value) {
+    _impl->Write(key, Value(static_cast<long long>(value)));
+}
 
 void SettingsStore::SetFloat(const std::string& key, float value) {
     if (std::isnan(value)) {
@@ -432,7 +445,9 @@ void SettingsStore::SetFloat(const std::string& key, float value) {
     _impl->Write(key, Value(static_cast<double>(value)));
 }
 
-void SettingsStore::SetString(const std::string& key, const std::string& value) { _impl->Write(key, Value(value)); }
+void SettingsStore::SetString(const std::string& key, const std::string& value) {
+    _impl->Write(key, Value(value));
+}
 
 bool SettingsStore::HasKey(const std::string& key) const { return _impl->values.contains(key); }
 
@@ -470,8 +485,10 @@ void SettingsStore::Transaction(const std::function<void()>& fn) {
         s.depth = 0;
         s.RollBack();
         for (auto& [key, before] : s.undo) {
-            if (before) s.values[key] = std::move(*before);
-            else s.values.erase(key);
+            if (before)
+                s.values[key] = std::move(*before);
+            else
+                s.values.erase(key);
         }
         s.undo.clear();
         throw;
@@ -483,12 +500,12 @@ void SettingsStore::Transaction(const std::function<void()>& fn) {
     std::string error;
     if (s.txFailed) {
         s.RollBack();
-        Log::Error("settings: a transaction of " + std::to_string(touched) + " keys was not saved to " + s.path +
-                   "; its values are kept for this run only");
+        Log::Error("settings: a transaction of " + std::to_string(touched) + " keys was not saved to " +
+                   s.path + "; its values are kept for this run only");
     } else if (!s.Run(s.commit, &error)) {
         s.RollBack();
-        Log::Error("settings: cannot commit a transaction of " + std::to_string(touched) + " keys to " + s.path +
-                   ": " + error + "; its values are kept for this run only");
+        Log::Error("settings: cannot commit a transaction of " + std::to_string(touched) + " keys to " +
+                   s.path + ": " + error + "; its values are kept for this run only");
     }
 }
 

@@ -16,7 +16,7 @@
 namespace eng {
 
 class SettingsStore {
-public:
+  public:
     // Opens or creates <dataDir>/settings.db, creating dataDir and its parents when missing. Never throws.
     // A file that is not a healthy settings database (garbage bytes, corrupt pages, a prefs table of another
     // shape, a file this process may not read or write) is renamed to settings.db.damaged-YYYYMMDD-HHMMSS
@@ -64,7 +64,7 @@ public:
     static SettingsStore* Current();
     static void SetCurrent(SettingsStore* store);
 
-private:
+  private:
     struct Impl;
     SettingsStore();
     std::unique_ptr<Impl> _impl;

@@ -12,9 +12,7 @@ namespace {
 uint64_t g_canvasSequence = 0;
 }
 
-Canvas::Canvas() : _sequence(++g_canvasSequence) {
-    ComponentList<Canvas>::Add(this);
-}
+Canvas::Canvas() : _sequence(++g_canvasSequence) { ComponentList<Canvas>::Add(this); }
 
 Canvas::~Canvas() {
     ComponentList<Canvas>::Remove(this);
@@ -41,12 +39,8 @@ UIFrame Canvas::Frame() const {
     return {0, 0, float(a.width), float(a.height), {s, s}};
 }
 
-bool Canvas::IsShown() const {
-    return Enabled() && gameObject && gameObject->ActiveInHierarchy();
-}
+bool Canvas::IsShown() const { return Enabled() && gameObject && gameObject->ActiveInHierarchy(); }
 
-void Canvas::Update() {
-    UISystem::Update();
-}
+void Canvas::Update() { UISystem::Update(); }
 
 } // namespace eng

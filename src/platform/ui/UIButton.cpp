@@ -9,9 +9,7 @@ void UIButton::Click() {
     if (interactable && gameObject->ActiveInHierarchy()) onClick.Invoke();
 }
 
-UIText* UIButton::Label() const {
-    return gameObject->GetComponentInChildren<UIText>();
-}
+UIText* UIButton::Label() const { return gameObject->GetComponentInChildren<UIText>(); }
 
 void UIButton::RefreshVisual() {
     UIGraphic* g = targetGraphic.Get();

@@ -19,9 +19,7 @@ Vec2 UIRect::Size() const {
     return {f.scale.x != 0 ? f.width / f.scale.x : 0, f.scale.y != 0 ? f.height / f.scale.y : 0};
 }
 
-UIFrame UIRect::Frame() const {
-    return FrameOf(*gameObject);
-}
+UIFrame UIRect::Frame() const { return FrameOf(*gameObject); }
 
 UIFrame UIRect::Compute(const UIFrame& parent) const {
     // The parent's size in its own reference pixels, then this rectangle in that space.

@@ -14,16 +14,10 @@ float UISlider::Clamped(float v) const {
     return wholeNumbers ? std::round(v) : v;
 }
 
-float UISlider::Value() const {
-    return Clamped(_value);
-}
+float UISlider::Value() const { return Clamped(_value); }
 
-void UISlider::SetValue(float value) {
-    Set(value, true);
-}
-void UISlider::SetValueWithoutNotify(float value) {
-    Set(value, false);
-}
+void UISlider::SetValue(float value) { Set(value, true); }
+void UISlider::SetValueWithoutNotify(float value) { Set(value, false); }
 
 void UISlider::Set(float v, bool notify) {
     v = Clamped(v);
@@ -38,9 +32,7 @@ float UISlider::NormalizedValue() const {
     return span == 0 ? 0 : (Value() - minValue) / span;
 }
 
-void UISlider::SetNormalizedValue(float t) {
-    SetValue(minValue + (maxValue - minValue) * t);
-}
+void UISlider::SetNormalizedValue(float t) { SetValue(minValue + (maxValue - minValue) * t); }
 
 UIImage* UISlider::FillImage() const {
     UIRect* r = fillRect.Get();
@@ -95,9 +87,7 @@ void UISlider::OnPointerDown(const UIPointer& p) {
         FollowFinger(p);
 }
 
-void UISlider::OnPointerUp(const UIPointer&) {
-    _held = false;
-}
+void UISlider::OnPointerUp(const UIPointer&) { _held = false; }
 
 void UISlider::OnPointerClick(const UIPointer&) {
     if (interactable && !_dragged && gameObject->ActiveInHierarchy()) onClick.Invoke();

@@ -279,8 +279,7 @@ void UISystem::Update() {
         }
     }
     s.previousIds.clear();
-    for (const Touch& t : touches)
-        s.previousIds.push_back(t.fingerId);
+    for (const Touch& t : touches) s.previousIds.push_back(t.fingerId);
 }
 
 void UISystem::Draw(Renderer& renderer) {
@@ -304,9 +303,7 @@ bool UISystem::PointerOverUI() {
     return false;
 }
 
-GameObject* UISystem::Raycast(Vec2 screen) {
-    return RaycastHit(screen).object;
-}
+GameObject* UISystem::Raycast(Vec2 screen) { return RaycastHit(screen).object; }
 
 Vec2 UISystem::ScreenToCanvas(const Canvas& canvas, Vec2 screen) {
     const float s = canvas.ScaleFactor();
@@ -320,12 +317,8 @@ Vec2 UISystem::CanvasToScreen(const Canvas& canvas, Vec2 canvasPoint) {
 void UISystem::SetDragThreshold(float referencePixels) {
     g_dragThreshold = referencePixels < 0 ? 0 : referencePixels;
 }
-float UISystem::DragThreshold() {
-    return g_dragThreshold;
-}
+float UISystem::DragThreshold() { return g_dragThreshold; }
 
-void UISystem::Reset() {
-    S() = PointerState{};
-}
+void UISystem::Reset() { S() = PointerState{}; }
 
 } // namespace eng

@@ -34,7 +34,7 @@ std::shared_ptr<AudioClip> Tone(double seconds, int channels = 1, int rate = 441
 
 // Sets an environment variable for the scope and puts the previous value back.
 class EnvVar {
-public:
+  public:
     EnvVar(const char* name, const char* value) : _name(name) {
         if (const char* old = std::getenv(name)) _old = old;
         setenv(name, value, 1);
@@ -46,7 +46,7 @@ public:
             unsetenv(_name);
     }
 
-private:
+  private:
     const char* _name;
     std::optional<std::string> _old;
 };
@@ -58,7 +58,7 @@ struct LogLine {
 
 // Every test starts and ends with the device closed, and records the log lines it causes.
 class AudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AudioSystem::Get().Close();
         AudioSystem::Get().SetPaused(false);
@@ -224,8 +224,8 @@ TEST_F(AudioClipTest, LengthComesFromFramesAndRate) {
         int rate, channels;
         double seconds;
     };
-    const Case cases[] = {{22050, 44100, 1, 0.5}, {44100, 44100, 2, 0.5}, {16000, 16000, 1, 1.0},
-                          {0, 44100, 1, 0.0}};
+    const Case cases[] = {
+        {22050, 44100, 1, 0.5}, {44100, 44100, 2, 0.5}, {16000, 16000, 1, 1.0}, {0, 44100, 1, 0.0}};
     for (const Case& c : cases) {
         auto clip = AudioClip::FromPcm("c", std::vector<int16_t>(c.samples, 100), c.rate, c.channels);
         ASSERT_TRUE(clip);
@@ -255,7 +255,8 @@ TEST_F(AudioClipTest, WavFileRoundTripsAndBadFilesAreNamed) {
     auto original = Tone(0.25, 2, 22050);
     const auto wav = original->EncodeWav();
     const auto good = (dir / "tone.wav").string();
-    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
     const auto junk = (dir / "junk.wav").string();
     std::ofstream(junk) << "not a wave file";
 

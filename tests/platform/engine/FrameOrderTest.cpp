@@ -22,12 +22,13 @@ namespace {
 
 // Writes every call it gets as "name.Hook" into the fixture's list.
 class Recorder : public eng::Behaviour {
-public:
-    Recorder(std::string recorderName, std::vector<std::string>* out) : _name(std::move(recorderName)), _out(out) {}
+  public:
+    Recorder(std::string recorderName, std::vector<std::string>* out)
+        : _name(std::move(recorderName)), _out(out) {}
 
-    int value = 0;         // set by whoever creates it
-    int awakeValue = -1;   // what value was when Awake ran
-    int startValue = -1;   // what value was when Start ran
+    int value = 0;       // set by whoever creates it
+    int awakeValue = -1; // what value was when Awake ran
+    int startValue = -1; // what value was when Start ran
     eng::Vec3 awakePosition;
     std::function<void()> onStart, onUpdate;
 
@@ -54,7 +55,7 @@ public:
     void OnCollisionExit(eng::GameObject& other) override { Log("CollisionExit(" + other.name + ")"); }
     void OnTriggerEnter(eng::GameObject& other) override { Log("TriggerEnter(" + other.name + ")"); }
 
-private:
+  private:
     void Log(const std::string& hook) { _out->push_back(_name + "." + hook); }
     std::string _name;
     std::vector<std::string>* _out;
@@ -62,7 +63,7 @@ private:
 
 // Holds a pointer the recipe wires to a sibling component, and notes whether Awake already saw it.
 class Linked : public eng::Behaviour {
-public:
+  public:
     Recorder* owner = nullptr;
     bool ownerSeenInAwake = false;
     void Awake() override { ownerSeenInAwake = owner != nullptr; }
@@ -77,7 +78,7 @@ eng::Routine LogEveryFrame(std::vector<std::string>* out, std::string name) {
 
 // Counts fixed steps and notes the clock as each phase sees it.
 class Clock : public eng::Behaviour {
-public:
+  public:
     int fixedSteps = 0;
     float fixedDelta = -1, updateDelta = -1;
     void FixedUpdate() override {
@@ -114,13 +115,19 @@ TEST_F(FrameOrderTest, OneFrameRunsEveryPhaseInOrder) {
 
     Step();
     const std::vector<std::string> frame = {
-        "head.FixedUpdate", "victim.FixedUpdate",            // the fixed step
-        "head.TriggerEnter(gate)",                           // its contacts, after the step
-        "late.Start",                                        // behaviours new since the last frame
-        "head.Update", "victim.Update", "late.Update",       // head destroys victim here
-        "head.routine",                                      // routines after every Update
-        "head.LateUpdate", "victim.LateUpdate", "late.LateUpdate", // a destroyed object lives out the frame
-        "victim.OnDisable", "victim.OnDestroy",              // then goes
+        "head.FixedUpdate",
+        "victim.FixedUpdate",      // the fixed step
+        "head.TriggerEnter(gate)", // its contacts, after the step
+        "late.Start",              // behaviours new since the last frame
+        "head.Update",
+        "victim.Update",
+        "late.Update",  // head destroys victim here
+        "head.routine", // routines after every Update
+        "head.LateUpdate",
+        "victim.LateUpdate",
+        "late.LateUpdate", // a destroyed object lives out the frame
+        "victim.OnDisable",
+        "victim.OnDestroy", // then goes
     };
     EXPECT_EQ(calls, frame);
     EXPECT_FALSE(victimRef);
@@ -129,7 +136,7 @@ TEST_F(FrameOrderTest, OneFrameRunsEveryPhaseInOrder) {
     calls.clear();
     Step();
     const std::vector<std::string> next = {
-        "head.FixedUpdate", "late.FixedUpdate", "head.Update", "late.Update",
+        "head.FixedUpdate", "late.FixedUpdate", "head.Update",     "late.Update",
         "head.routine",     "head.LateUpdate",  "late.LateUpdate",
     };
     EXPECT_EQ(calls, next);
@@ -153,8 +160,8 @@ TEST_F(FrameOrderTest, StartRunsOnceBeforeFirstUpdateAfterTheCreatorSetFields) {
     Step();
     EXPECT_EQ(first->startValue, 42);
     ASSERT_NE(spawned, nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first.Start", "first.Update", "spawned.Awake", "spawned.OnEnable",
-                                               "first.LateUpdate"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first.Start", "first.Update", "spawned.Awake",
+                                               "spawned.OnEnable", "first.LateUpdate"}));
 
     calls.clear();
     Step(5);
@@ -163,8 +170,9 @@ TEST_F(FrameOrderTest, StartRunsOnceBeforeFirstUpdateAfterTheCreatorSetFields) {
     for (const auto& c : calls) starts += c.ends_with(".Start");
     EXPECT_EQ(starts, 1) << "only the spawned one starts, once";
     const std::vector<std::string> firstFrame(calls.begin(), calls.begin() + 6);
-    EXPECT_EQ(firstFrame, (std::vector<std::string>{"first.FixedUpdate", "spawned.Start", "first.Update",
-                                                    "spawned.Update", "first.LateUpdate", "spawned.LateUpdate"}));
+    EXPECT_EQ(firstFrame,
+              (std::vector<std::string>{"first.FixedUpdate", "spawned.Start", "first.Update",
+                                        "spawned.Update", "first.LateUpdate", "spawned.LateUpdate"}));
 }
 
 TEST_F(FrameOrderTest, BehaviourCreatedInStartIsStartedSameFrameBeforeItsUpdate) {
@@ -180,9 +188,8 @@ TEST_F(FrameOrderTest, BehaviourCreatedInStartIsStartedSameFrameBeforeItsUpdate)
 
 TEST_F(FrameOrderTest, TemplateAwakeSeesWhatTheRecipeSet) {
     auto& scene = GetScene();
-    auto inner = eng::MakePrefab("inner", [this](eng::GameObject& root) {
-        root.AddComponent<Recorder>("inner", &calls);
-    });
+    auto inner = eng::MakePrefab(
+        "inner", [this](eng::GameObject& root) { root.AddComponent<Recorder>("inner", &calls); });
     auto outer = eng::MakePrefab("outer", [this, inner](eng::GameObject& root) {
         auto* rec = root.AddComponent<Recorder>("outer", &calls);
         rec->value = 7;
@@ -288,8 +295,9 @@ TEST_P(FrameOrderTimeScaleTest, FixedStepsAndClockFollowTheScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FrameOrderTimeScaleTest,
-                         ::testing::Values(ScaleCase{1, 12, 12}, ScaleCase{0.5f, 12, 6}, ScaleCase{0.25f, 12, 3},
-                                           ScaleCase{2, 12, 24}, ScaleCase{0, 12, 0}),
+                         ::testing::Values(ScaleCase{1, 12, 12}, ScaleCase{0.5f, 12, 6},
+                                           ScaleCase{0.25f, 12, 3}, ScaleCase{2, 12, 24},
+                                           ScaleCase{0, 12, 0}),
                          [](const auto& info) {
                              return "Scale" + std::to_string(int(info.param.scale * 100));
                          });

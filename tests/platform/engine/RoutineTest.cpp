@@ -23,8 +23,8 @@ struct Trace {
 };
 
 class Host : public eng::Behaviour {
-public:
-    eng::RoutineHandle self;   // a handle the routine itself can reach
+  public:
+    eng::RoutineHandle self; // a handle the routine itself can reach
     eng::RoutineList children;
 };
 
@@ -32,8 +32,10 @@ public:
 eng::Routine CountFrames(Trace* trace, eng::Ref<Host> owner) {
     for (;;) {
         ++trace->steps;
-        if (!owner) ++trace->resumedOnDeadOwner;
-        else if (!owner->gameObject->ActiveInHierarchy()) ++trace->resumedOnHiddenOwner;
+        if (!owner)
+            ++trace->resumedOnDeadOwner;
+        else if (!owner->gameObject->ActiveInHierarchy())
+            ++trace->resumedOnHiddenOwner;
         co_await eng::NextFrame();
     }
 }
@@ -80,8 +82,10 @@ eng::Routine Spawner(Trace* trace, Host* host) {
 eng::Routine KillsOwner(Trace* trace, eng::Ref<Host> owner, int onStep, bool destroy) {
     for (;;) {
         ++trace->steps;
-        if (!owner) ++trace->resumedOnDeadOwner;
-        else if (!owner->gameObject->ActiveInHierarchy()) ++trace->resumedOnHiddenOwner;
+        if (!owner)
+            ++trace->resumedOnDeadOwner;
+        else if (!owner->gameObject->ActiveInHierarchy())
+            ++trace->resumedOnHiddenOwner;
         if (trace->steps == onStep) {
             if (destroy)
                 eng::Destroy(owner->gameObject);
@@ -93,7 +97,7 @@ eng::Routine KillsOwner(Trace* trace, eng::Ref<Host> owner, int onStep, bool des
 }
 
 class RoutineTest : public EngineFixture {
-protected:
+  protected:
     Host* MakeHost(const std::string& name = "host") {
         return GetScene().CreateObject(name)->AddComponent<Host>();
     }
@@ -143,7 +147,9 @@ TEST_P(RoutineWaitTest, ResumesOnTheFrameThatReachesTheWait) {
 INSTANTIATE_TEST_SUITE_P(, RoutineWaitTest,
                          ::testing::Values(WaitCase{0, 1}, WaitCase{1.0f / 60.0f, 1}, WaitCase{0.25f, 15},
                                            WaitCase{0.5f, 30}, WaitCase{1, 60}),
-                         [](const auto& info) { return "Ms" + std::to_string(int(info.param.seconds * 1000)); });
+                         [](const auto& info) {
+                             return "Ms" + std::to_string(int(info.param.seconds * 1000));
+                         });
 
 TEST_F(RoutineTest, TimedWaitsFreezeWhilePausedAndNextFrameWaitsDoNot) {
     Host* host = MakeHost();
@@ -306,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(, RoutineSelfKillTest, ::testing::Bool(),
 namespace {
 // Starts a counting routine from its own Update, once.
 class StartsInUpdate : public Host {
-public:
+  public:
     Trace* trace = nullptr;
     bool started = false;
     void Update() override {
@@ -321,7 +327,8 @@ TEST_F(RoutineTest, RoutineStartedDuringUpdateWaitsForTheNextFrame) {
     auto* host = GetScene().CreateObject("updater")->AddComponent<StartsInUpdate>();
     host->trace = &trace;
     Step(); // Start, then Update starts the routine: its first step only
-    EXPECT_EQ(trace.steps, 1) << "a next-frame wait begun in this frame's Update is not resumed in this frame";
+    EXPECT_EQ(trace.steps, 1)
+        << "a next-frame wait begun in this frame's Update is not resumed in this frame";
     Step();
     EXPECT_EQ(trace.steps, 2);
     Step(3);

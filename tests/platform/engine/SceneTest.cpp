@@ -25,7 +25,7 @@ void ExpectNear(eng::Vec3 got, eng::Vec3 want, const char* what) {
 
 // Counts lifecycle calls per name and writes the disable/destroy ones in order.
 class Probe : public eng::Behaviour {
-public:
+  public:
     Probe(std::string probeName, std::vector<std::string>* out) : _name(std::move(probeName)), _out(out) {}
     int enables = 0, disables = 0, destroys = 0, updates = 0;
     bool logLate = false;
@@ -43,14 +43,14 @@ public:
         _out->push_back(_name + ".OnDestroy");
     }
 
-private:
+  private:
     std::string _name;
     std::vector<std::string>* _out;
 };
 
 // Destroys its target from Update, twice, and notes that the target still exists right after.
 class Killer : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::GameObject> target;
     bool markedButAlive = false;
     void Update() override {
@@ -342,7 +342,7 @@ TEST_F(SceneDestroyTest, DestroyingAComponentRemovesOnlyIt) {
 
 // The builder makes the level; a reload rebuilds it and leaves objects marked to stay.
 class Level : public eng::Behaviour {
-public:
+  public:
     static inline int started = 0, destroyed = 0;
     void Start() override { ++started; }
     void OnDestroy() override { ++destroyed; }

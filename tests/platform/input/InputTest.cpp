@@ -86,7 +86,7 @@ TEST_F(InputTouchTest, TwoFingersAreTrackedApart) {
 
 // A behaviour reads the touch fed before the frame, in that frame's Update.
 class TouchReader : public eng::Behaviour {
-public:
+  public:
     int count = -1;
     Vec2 delta;
     void Update() override {

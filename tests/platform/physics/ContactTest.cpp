@@ -21,7 +21,7 @@ constexpr float kSpeed = 3.0f; // units per second: 0.05 a step, far under Box2D
 
 // Moves its body at a set velocity, one MovePosition per physics step, as the head does.
 class Mover : public eng::Behaviour {
-public:
+  public:
     eng::Vec2 velocity;
     void FixedUpdate() override {
         if (velocity == eng::Vec2{}) return;
@@ -32,24 +32,26 @@ public:
 
 // Writes each contact it gets; an exit also notes whether the other object was on its way out.
 class ContactLog : public eng::Behaviour {
-public:
+  public:
     explicit ContactLog(std::vector<std::string>* out) : _out(out) {}
     void OnCollisionEnter(eng::GameObject& other) override { _out->push_back("enter(" + other.name + ")"); }
     void OnCollisionExit(eng::GameObject& other) override {
         _out->push_back("exit(" + other.name + (other.PendingDestroy() ? ",pending" : "") + ")");
     }
     void OnTriggerEnter(eng::GameObject& other) override { _out->push_back("trigger(" + other.name + ")"); }
-    void OnTriggerExit(eng::GameObject& other) override { _out->push_back("triggerExit(" + other.name + ")"); }
+    void OnTriggerExit(eng::GameObject& other) override {
+        _out->push_back("triggerExit(" + other.name + ")");
+    }
     void OnDestroy() override { _out->push_back("OnDestroy"); }
 
-private:
+  private:
     std::vector<std::string>* _out;
 };
 
 enum class HeadShape { Circle, Box };
 
 class ContactTest : public EngineFixture {
-protected:
+  protected:
     // A head of half-width 0.25 at the origin.
     eng::GameObject* MakeHead(HeadShape shape = HeadShape::Circle, eng::Vec3 at = {}) {
         eng::GameObject* head = GetScene().CreateObject("head");
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(, ContactShapeTest, ::testing::Values(HeadShape::Circle
 
 // Pushes the head against the solid box until it touches, then keeps pushing.
 class ContactTouchingTest : public ContactTest {
-protected:
+  protected:
     void SetUp() override {
         ContactTest::SetUp();
         head = MakeHead();
@@ -156,7 +158,7 @@ TEST_F(ContactTouchingTest, HidingTheBoxGivesAnExit) {
 enum class DestroyFrom { BetweenFrames, ContactHandler, Update };
 
 class Eater : public eng::Behaviour {
-public:
+  public:
     DestroyFrom from = DestroyFrom::BetweenFrames;
     eng::Ref<eng::GameObject> touched;
     bool hit = false;

@@ -68,8 +68,7 @@ class PhysicsWorldTest : public ::testing::Test {
         Collect();
     }
     void Collect() {
-        for (const ContactRecord& r : world.TakeContacts())
-            seen.push_back(r);
+        for (const ContactRecord& r : world.TakeContacts()) seen.push_back(r);
     }
     std::vector<ContactRecord> Take() {
         Collect();
@@ -88,9 +87,7 @@ struct ApproachCase {
     bool blockIsSensor;
 };
 
-void PrintTo(const ApproachCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const ApproachCase& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsWorldApproach : public PhysicsWorldTest, public ::testing::WithParamInterface<ApproachCase> {};
 
@@ -153,9 +150,7 @@ struct CutCase {
     bool sensor;
 };
 
-void PrintTo(const CutCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsWorldTouching : public PhysicsWorldTest, public ::testing::WithParamInterface<CutCase> {
   protected:
@@ -175,24 +170,12 @@ class PhysicsWorldTouching : public PhysicsWorldTest, public ::testing::WithPara
 TEST_P(PhysicsWorldTouching, CuttingTheContactRecordsOneEndAtOnce) {
     const CutCase& c = GetParam();
     switch (c.cut) {
-    case Cut::DisableBlock:
-        world.SetColliderEnabled(blockCollider, false);
-        break;
-    case Cut::DisableHead:
-        world.SetColliderEnabled(headCollider, false);
-        break;
-    case Cut::RemoveBlockCollider:
-        world.RemoveCollider(blockCollider);
-        break;
-    case Cut::RemoveHeadCollider:
-        world.RemoveCollider(headCollider);
-        break;
-    case Cut::DestroyBlock:
-        world.DestroyBody(block);
-        break;
-    case Cut::DestroyHead:
-        world.DestroyBody(head);
-        break;
+    case Cut::DisableBlock: world.SetColliderEnabled(blockCollider, false); break;
+    case Cut::DisableHead: world.SetColliderEnabled(headCollider, false); break;
+    case Cut::RemoveBlockCollider: world.RemoveCollider(blockCollider); break;
+    case Cut::RemoveHeadCollider: world.RemoveCollider(headCollider); break;
+    case Cut::DestroyBlock: world.DestroyBody(block); break;
+    case Cut::DestroyHead: world.DestroyBody(head); break;
     }
     const std::vector<ContactRecord> cut = world.TakeContacts(); // before any step
     ASSERT_EQ(cut.size(), 1u) << Describe(cut);
@@ -200,8 +183,7 @@ TEST_P(PhysicsWorldTouching, CuttingTheContactRecordsOneEndAtOnce) {
     EXPECT_EQ(cut[0].sensor, c.sensor);
     EXPECT_TRUE(Pairs(cut[0], kHeadUser, kBlockUser));
 
-    for (int i = 0; i < 5; ++i)
-        StepOnce();
+    for (int i = 0; i < 5; ++i) StepOnce();
     EXPECT_TRUE(Take().empty()) << "a cut contact came back";
 
     const bool disabled = c.cut == Cut::DisableBlock || c.cut == Cut::DisableHead;
@@ -307,14 +289,12 @@ TEST_F(PhysicsWorldTest, MoveToReachesTheTargetInOneStepThenStops) {
     world.Step(kDt);
     EXPECT_NEAR(world.GetPosition(head).x, 0.3f, 1e-4f);
     EXPECT_NEAR(world.GetPosition(head).y, -0.2f, 1e-4f);
-    for (int i = 0; i < 3; ++i)
-        world.Step(kDt);
+    for (int i = 0; i < 3; ++i) world.Step(kDt);
     EXPECT_NEAR(world.GetPosition(head).x, 0.3f, 1e-4f) << "the MoveTo velocity outlived its step";
     EXPECT_NEAR(world.GetPosition(head).y, -0.2f, 1e-4f);
 
     world.SetVelocity(head, {0.0f, 6.0f}); // lasting, unlike MoveTo
-    for (int i = 0; i < 10; ++i)
-        world.Step(kDt);
+    for (int i = 0; i < 10; ++i) world.Step(kDt);
     EXPECT_NEAR(world.GetPosition(head).y, -0.2f + 1.0f, 1e-3f);
 
     const uint32_t wall = world.CreateBody(BodyKind::Static, {0.0f, 0.0f}, 0.0f);

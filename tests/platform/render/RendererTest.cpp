@@ -259,8 +259,7 @@ TEST_F(RendererTest, FillDrawsOnlyTheLeadingPartWithoutSquashing) {
             const bool first = c.horizontal ? x < 32 : y < 48;
             EXPECT_TRUE(PixelNear(*renderer, x, y, first ? kRed : kGreen));
         }
-        for (auto [x, y] : c.hidden)
-            EXPECT_TRUE(PixelNear(*renderer, x, y, kClearRgb));
+        for (auto [x, y] : c.hidden) EXPECT_TRUE(PixelNear(*renderer, x, y, kClearRgb));
     }
 }
 
@@ -373,8 +372,7 @@ TEST_F(RendererTextTest, CacheStaysWithinItsBoundAndReusesEntries) {
     renderer->DrawText("Best 0", 120, 32, 16, {0, 1, 0, 1});
     EXPECT_EQ(renderer->cachedTextCount(), 1u) << "one white texture serves every colour";
 
-    for (int i = 0; i < 2000; ++i)
-        renderer->DrawText(std::to_string(i), 120, 32, 16, {1, 1, 1, 1});
+    for (int i = 0; i < 2000; ++i) renderer->DrawText(std::to_string(i), 120, 32, 16, {1, 1, 1, 1});
     EXPECT_EQ(renderer->cachedTextCount(), renderer->textCacheCapacity());
 
     // An evicted string renders again.

@@ -42,8 +42,8 @@ std::string ReadBytes(const fs::path& path) {
     if (!fs::exists(path)) return ::testing::AssertionFailure() << path << " does not exist";
     std::string actual = ReadBytes(path);
     if (actual == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << path << " has other bytes (" << actual.size() << " bytes, expected "
-                                         << expected.size() << ")";
+    return ::testing::AssertionFailure()
+           << path << " has other bytes (" << actual.size() << " bytes, expected " << expected.size() << ")";
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
@@ -63,9 +63,10 @@ std::string Garbage(size_t size, unsigned seed) {
 
 // A plain connection to the file, as another tool would open it.
 class RawDb {
-public:
+  public:
     explicit RawDb(const fs::path& path) {
-        if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK)
             ADD_FAILURE() << "cannot open " << path << ": " << sqlite3_errmsg(_db);
     }
     ~RawDb() { sqlite3_close_v2(_db); }
@@ -106,7 +107,7 @@ public:
         return rows.empty() ? "<no row>" : rows[0];
     }
 
-private:
+  private:
     sqlite3* _db = nullptr;
 };
 
@@ -122,7 +123,8 @@ void RunInKilledChild(const std::function<void()>& body) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child was not killed, status " << status;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "child was not killed, status " << status;
 }
 
 // Runs body in a forked child and gives its exit code (the child prints what went wrong to stderr).
@@ -136,7 +138,7 @@ int RunInChild(const std::function<int()>& body) {
 }
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/settings-store-XXXXXX";
@@ -155,7 +157,8 @@ protected:
         Log::SetStderrEnabled(true);
         std::error_code ec;
         for (auto& entry : fs::recursive_directory_iterator(_root, ec))
-            if (entry.is_directory(ec)) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            if (entry.is_directory(ec))
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(_root, ec);
     }
 
@@ -168,7 +171,8 @@ protected:
                 return false;
             for (size_t i = 0; i < pattern.size(); ++i) {
                 char c = name[prefix.size() + i];
-                if (pattern[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != pattern[i]) return false;
+                if (pattern[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != pattern[i])
+                    return false;
             }
             std::string rest = name.substr(prefix.size() + pattern.size());
             return rest.empty() || (rest.size() > 1 && rest[0] == '-' &&
@@ -250,7 +254,12 @@ TEST_F(SettingsStoreTest, ReadAsAnotherTypeGivesTheDefault) {
         {"int min", [](SettingsStore& s) { s.SetInt("int min", INT_MIN); }, nullptr, INT_MIN, {}, {}},
         {"float", [](SettingsStore& s) { s.SetFloat("float", 2.5f); }, nullptr, {}, 2.5f, {}},
         {"whole float", [](SettingsStore& s) { s.SetFloat("whole float", 3.0f); }, nullptr, {}, 3.0f, {}},
-        {"numeric string", [](SettingsStore& s) { s.SetString("numeric string", "7"); }, nullptr, {}, {}, "7"},
+        {"numeric string",
+         [](SettingsStore& s) { s.SetString("numeric string", "7"); },
+         nullptr,
+         {},
+         {},
+         "7"},
         {"empty string", [](SettingsStore& s) { s.SetString("empty string", ""); }, nullptr, {}, {}, ""},
         {"raw integer", nullptr, "12", 12, {}, {}},
         {"raw real", nullptr, "0.5", {}, 0.5f, {}},
@@ -279,7 +288,8 @@ TEST_F(SettingsStoreTest, ReadAsAnotherTypeGivesTheDefault) {
         RawDb raw(dbPath);
         for (auto& c : cases)
             if (c.sqlValue)
-                raw.Exec("INSERT INTO prefs(key, value) VALUES('" + std::string(c.key) + "', " + c.sqlValue + ")");
+                raw.Exec("INSERT INTO prefs(key, value) VALUES('" + std::string(c.key) + "', " + c.sqlValue +
+                         ")");
     }
     auto store = SettingsStore::Open(dataDir);
     for (auto& c : cases) check(*store, c);
@@ -459,7 +469,8 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
          [&] {
              // Made by another tool, in rollback journal mode: checking it must not switch it to WAL.
              RawDb raw(dbPath);
-             raw.Exec("CREATE TABLE prefs(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO prefs VALUES(1, 'key0')");
+             raw.Exec("CREATE TABLE prefs(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO prefs VALUES(1, "
+                      "'key0')");
          }},
     };
     for (auto& c : cases) {
@@ -513,7 +524,8 @@ TEST_F(SettingsStoreTest, SecondDamageTheSameSecondKeepsBothCopies) {
 
 // What every memory-only fall back must give: one error line naming the folder, and a store that still
 // answers with what the game set.
-void ExpectMemoryOnly(SettingsStore& store, const std::vector<std::string>& errors, const std::string& folder) {
+void ExpectMemoryOnly(SettingsStore& store, const std::vector<std::string>& errors,
+                      const std::string& folder) {
     EXPECT_FALSE(store.persistent());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(folder), std::string::npos) << errors[0];
@@ -616,9 +628,12 @@ TEST_F(SettingsStoreTest, OnDiskLayoutIsPrefsTableInWalMode) {
     // cid|name|type|notnull|dflt_value|pk
     EXPECT_EQ(raw.Rows("PRAGMA table_info(prefs)"),
               (std::vector<std::string>{"0|key|TEXT|1|NULL|1", "1|value||0|NULL|0"}));
-    EXPECT_EQ(raw.One("SELECT typeof(value) || '|' || value FROM prefs WHERE key = ?1", "an int"), "integer|3");
-    EXPECT_EQ(raw.One("SELECT typeof(value) || '|' || value FROM prefs WHERE key = ?1", "a float"), "real|3.0");
-    EXPECT_EQ(raw.One("SELECT typeof(value) || '|' || value FROM prefs WHERE key = ?1", "a string"), "text|3");
+    EXPECT_EQ(raw.One("SELECT typeof(value) || '|' || value FROM prefs WHERE key = ?1", "an int"),
+              "integer|3");
+    EXPECT_EQ(raw.One("SELECT typeof(value) || '|' || value FROM prefs WHERE key = ?1", "a float"),
+              "real|3.0");
+    EXPECT_EQ(raw.One("SELECT typeof(value) || '|' || value FROM prefs WHERE key = ?1", "a string"),
+              "text|3");
     EXPECT_EQ(raw.One("SELECT count(*) FROM prefs"), "3");
 }
 

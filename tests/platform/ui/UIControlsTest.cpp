@@ -52,8 +52,7 @@ class UIControlsFixture : public ::testing::Test {
     }
 
     void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            engine->Step(kFrame);
+        for (int i = 0; i < n; ++i) engine->Step(kFrame);
     }
     // Finger 0 in play-area pixels (bottom-left origin), one frame each.
     void Down(Vec2 p) {
@@ -71,8 +70,7 @@ class UIControlsFixture : public ::testing::Test {
     }
     // Moves in equal steps, one frame each.
     void DragTo(Vec2 from, Vec2 to, int steps) {
-        for (int i = 1; i <= steps; ++i)
-            Move(from + (to - from) * (float(i) / float(steps)));
+        for (int i = 1; i <= steps; ++i) Move(from + (to - from) * (float(i) / float(steps)));
     }
 
     static Vec2 CenterOf(const Component* c) { return UIRect::FrameOf(*c->gameObject).Center(); }

@@ -58,8 +58,7 @@ class UIDrawFixture : public ::testing::Test {
         page = UIBuilder::AddPanel(canvas->gameObject, "Page");
     }
     void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            engine->Step(kFrame);
+        for (int i = 0; i < n; ++i) engine->Step(kFrame);
     }
     void Render() { engine->RenderFrame(); }
     // Output pixels, top-left origin.
