@@ -1,12 +1,12 @@
 # Quillaby: make run (install, build, play) and make test (install, build, test).
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core \
   libsdl2-mixer-dev libbox2d-dev libsqlite3-dev libtomlplusplus-dev libcli11-dev libimgui-dev \
-  libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick sqlite3
+  libgtest-dev libbenchmark-dev clang-format xvfb xauth xdotool imagemagick sqlite3
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test sanitize clean format
+.PHONY: deps build run test sanitize clean format format-check
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
@@ -29,7 +29,13 @@ sanitize: deps
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DQUILLABY_SANITIZE=ON -DQUILLABY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
 
 format:
-	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	git ls-files 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' 'bench/*.h' 'bench/*.cpp' | xargs clang-format -i
+
+# Fails, naming the files, when any tracked source differs from .clang-format.
+format-check:
+	@bad=$$(git ls-files 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' 'bench/*.h' 'bench/*.cpp' | \
+	  while read f; do clang-format --dry-run -Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
+	if [ -n "$$bad" ]; then echo "not formatted (run make format):" $$bad >&2; exit 1; fi
 
 clean:
 	rm -rf build build-asan
