@@ -1,4 +1,4 @@
-// The flow managers, saved progress, sound objects, the camera and the ad controller.
+// The flow managers, saved progress, sound objects and the camera.
 #include <string>
 
 #include "app/Assets.h"
@@ -12,7 +12,6 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
-#include "services/GoogleAdMobController.h"
 
 void BuildFlowObjects(SceneBuild& b) {
     eng::Scene& scene = b.scene;
@@ -54,9 +53,4 @@ void BuildFlowObjects(SceneBuild& b) {
     music->volume = 1;
     sm->musicSource = music;
     b.refs.soundManager = sm;
-
-    auto* adObj = scene.CreateObject("GoogleAdMobController");
-    auto* ads = adObj->AddComponent<GoogleAdMobController>();
-    ads->showAdAfterGamePlayCount = cfg.ads.showAdAfterGamePlayCount;
-    ads->showRewardedAdAfterGamePlayCount = cfg.ads.showRewardedAdAfterGamePlayCount;
 }

@@ -9,5 +9,6 @@ void BuildGameScene(eng::Scene& scene, const SceneConfig& config) {
     BuildSnakeObjects(b);
     BuildFieldObjects(b);
     BuildUiObjects(b);
+    BuildServiceObjects(b);
     BuildDebugObjects(b);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Assembles the game's scene from the designer settings: every manager, template and page,
 // wired to each other. Each subsystem adds its objects in its own builder, in this order:
-// flow and sound, snake and camera, field, interface.
+// flow and sound, snake and camera, field, interface, services.
 #include "app/SceneConfig.h"
 #include "platform/engine/Prefab.h"
 
@@ -47,4 +47,7 @@ void BuildSnakeObjects(SceneBuild& b);
 void BuildFieldObjects(SceneBuild& b);
 // The pages, the HUD, the page switcher and the desktop controls; last, over everything else.
 void BuildUiObjects(SceneBuild& b);
+// The ad controller with its ad-network client, and the services facade; after the interface, so
+// the client's full-screen page covers every other page.
+void BuildServiceObjects(SceneBuild& b);
 void BuildDebugObjects(SceneBuild& b);
