@@ -174,11 +174,34 @@ void SnakeManager::ResetValues() {
     EnableSnakeNodes();
 }
 
-void SnakeManager::OnGameOver() { DisableSnakeNodes(); }
+void SnakeManager::OnGameOver() {
+    StopRunRoutines();
+    DisableSnakeNodes();
+}
+
+void SnakeManager::ListRunRoutine(eng::RoutineHandle h) {
+    // Ended ones go first: a long run pays thousands of blocks.
+    std::erase_if(runRoutines, [](const eng::RoutineHandle& r) { return !r.IsRunning(); });
+    runRoutines.push_back(h);
+}
+
+void SnakeManager::StopRunRoutines() {
+    for (auto& h : runRoutines) h.Stop();
+    runRoutines.clear();
+    // The resting values the stopped routines would have restored on their way out; the speed is
+    // the next run's to set.
+    isHideSnakeRunning = false;
+    SetStopped(false);
+    gameObject->SetLocalPosition({originalPos.x, originalPos.y, 0});
+    PutHeadVisualBack();
+    // A blink stopped mid-flicker would leave the head see-through.
+    if (Snake::instance && Snake::instance->_spriteRenderer)
+        Snake::instance->_spriteRenderer->color = eng::White();
+}
 
 void SnakeManager::ContinueGame() {
     EnableSnakeNodes();
-    StartRoutine(ChangeSnakeColor());
+    ListRunRoutine(StartRoutine(ChangeSnakeColor()));
 }
 
 void SnakeManager::EnableSnakeNodes() {
@@ -209,12 +232,12 @@ void SnakeManager::ChangeSnakeNode(int nodeNumberChange, eng::GameObject* collid
     if (nodeNumberChange >= 0) {
         ShowSnake(nodeNumberChange);
     } else if (!gpm || !gpm->isAfterGameContinueEffect) {
-        // Not listed for game over: the routine always ends through its own release step.
-        StartRoutine(HideSnakeWithDuration(nodeNumberChange, eng::Ref<eng::GameObject>(collidedObj),
-                                           std::move(changeTextOnCollidedObj),
-                                           std::move(destroyObjAfterUse)));
+        // Listed: a game over during a pause would otherwise leave it frozen mid-recoil.
+        ListRunRoutine(StartRoutine(
+            HideSnakeWithDuration(nodeNumberChange, eng::Ref<eng::GameObject>(collidedObj),
+                                  std::move(changeTextOnCollidedObj), std::move(destroyObjAfterUse))));
     } else {
-        StartRoutine(AfterBlockDestroy(std::move(destroyObjAfterUse)));
+        ListRunRoutine(StartRoutine(AfterBlockDestroy(std::move(destroyObjAfterUse))));
         // During the continue grace destroyed blocks score nothing.
         if (!gpm->isContinueGame && GameData::instance) GameData::instance->ScoreChange(-nodeNumberChange);
     }
