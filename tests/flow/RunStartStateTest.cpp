@@ -90,4 +90,32 @@ INSTANTIATE_TEST_SUITE_P(Leave, RecoilPauseTest,
                                            LeaveCase{"Home", "HomeButton"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RunStartStateTest, HomeDuringALiquidBarLeavesTheNextRunsBarsToTheirOwners) {
+    PressPlay();
+    Lay(ObjType::liquidPowerUP, 1.5f);
+    ASSERT_TRUE(StepUntil([&] { return Gpm().isAfterGameContinueEffect; }));
+    ASSERT_TRUE(Hud().ProgressBarShown(0));
+    Step(10);
+    Tap(Hud().pauseButton->GetComponent<eng::UIButton>());
+    Tap("HomeButton", PausePage());
+    if (Shown(Menu().ratePopUp)) Tap("RateNoButton");
+    PressPlay();
+    EXPECT_EQ(Gpm().progressBarNumber, -1);
+    for (int i = 0; i < Hud().SlotCount(); ++i) EXPECT_FALSE(Hud().ProgressBarShown(i)) << i;
+
+    // The new run's liquid shows its bar in the first slot, and a magnet then the next one.
+    Lay(ObjType::liquidPowerUP, 1.5f);
+    ASSERT_TRUE(StepUntil([&] { return Gpm().isAfterGameContinueEffect; }));
+    Step(1);
+    EXPECT_EQ(Gpm().progressBarNumber, 0);
+    EXPECT_TRUE(Hud().ProgressBarShown(0));
+    Lay(ObjType::magnet, 1.5f);
+    ASSERT_TRUE(StepUntil([&] { return MagnetEffect::progressBarNumber != -1; }));
+    EXPECT_EQ(MagnetEffect::progressBarNumber, 1);
+    Step(5);
+    EXPECT_TRUE(Hud().ProgressBarShown(0));
+    EXPECT_TRUE(Hud().ProgressBarShown(1));
+    EXPECT_LT(Hud().ProgressBarFill(0), Hud().ProgressBarFill(1)) << "each bar runs its own effect";
+}
+
 } // namespace
