@@ -18,32 +18,12 @@ namespace {
 
 class RunStartStateTest : public UiFixture {
   protected:
-    void SetUp() override {
-        keepField = true;
-        UiFixture::SetUp();
-        // The field's templates, then no generator: only what the test lays.
-        templates = Spawner::instance->objToSpawn;
-        eng::Destroy(Spawner::instance->gameObject);
-        Step(1);
-    }
-
-    eng::Vec3 HeadPos() { return Snake::instance->gameObject->Position(); }
-    eng::GameObject* Lay(ObjType type, float ahead) {
-        const eng::Vec3 h = HeadPos();
-        return engine->GetScene().Instantiate(templates[size_t(type)], {h.x, h.y + ahead, 0});
-    }
     void LayBlock(int number, float ahead) {
         Lay(ObjType::polygonObstecal, ahead)->GetComponent<PolygoneObstecal>()->number = number;
-    }
-    template <class F> bool StepUntil(F done, int limit = 600) {
-        for (int i = 0; i < limit && !done(); ++i) Step(1);
-        return done();
     }
     // Focus goes between two frames, as the window reports it.
     void LoseFocus() { DesktopControls::instance->OnFocusLost(); }
     eng::GameObject* PausePage() { return Menu().pausePage.Get(); }
-
-    std::vector<eng::PrefabRef> templates;
 };
 
 struct LeaveCase {
