@@ -277,4 +277,26 @@ TEST_F(BarsInPlayTest, ABarThatEndsFreesItsSlotAndTheNextBarTakesIt) {
     EXPECT_LT(Hud().ProgressBarFill(1), 0.6f);
 }
 
+TEST_F(BarsInPlayTest, AMagnetThatOutlivesAContinueShowsItsOwnBarBesideTheSafeModes) {
+    Lay(ObjType::magnet, 1.5f);
+    ASSERT_TRUE(StepUntil([&] { return MagnetEffect::progressBarNumber != -1; }));
+    GoogleAdMobController::inst->rewardedAdLoaded = true;
+    Lose();
+    Tap("WatchButton", Hud().rewardedPopUP.Get());
+    ASSERT_TRUE(StepUntil([&] { return Gpm().isGameStart; })) << "the reward continues the run";
+    ASSERT_EQ(Areas(), 1);
+    const int magnetSlot = MagnetEffect::progressBarNumber;
+    EXPECT_NE(magnetSlot, -1);
+    Step(2);
+    EXPECT_TRUE(Hud().ProgressBarShown(magnetSlot));
+
+    // A liquid in the continue's safe mode gets a bar of its own.
+    Lay(ObjType::liquidPowerUP, 1.5f);
+    ASSERT_TRUE(StepUntil([&] { return Gpm().progressBarNumber != -1; }));
+    EXPECT_NE(Gpm().progressBarNumber, magnetSlot);
+    Step(2);
+    EXPECT_TRUE(Hud().ProgressBarShown(magnetSlot));
+    EXPECT_TRUE(Hud().ProgressBarShown(Gpm().progressBarNumber));
+}
+
 } // namespace
