@@ -1,4 +1,4 @@
-// The HUD on the real scene, read from its drawn controls: the progress-bar slots handed out by one
+// The HUD on the real scene, read from its drawn controls: the progress-bar slots, each bar in the
 // first free slot, and the rewarded-continue offer with its five-second countdown.
 #include <string>
 #include <utility>
