@@ -327,7 +327,6 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
     if (isHideSnakeRunning) co_return;
     isHideSnakeRunning = true;
     const int blockNumber = -number;
-    const int limit = currentRealSnakeNodes - blockNumber;
     int sign = -1;
     SetStopped(true);
     if (Exists(collidedObj))
@@ -335,15 +334,19 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
     if (smallParticalSystem)
         smallParticalSystem->gameObject->SetPosition(HeadPosition() - eng::Vec3{0, HeadHeight() / 2, 0});
 
-    int i = currentRealSnakeNodes - 1;
-    // Stops early when the head slides off (the contact end clears isStopped), the block goes
-    // (a blast) or the run ends; the block then keeps what it still shows.
-    while (i >= limit && Exists(collidedObj) && IsStopped() && !(Gpm() && Gpm()->isGameOver) && i >= 0) {
-        if (i < currentSnakeNodeVisible) {
-            SetNodeShown(i, false);
-            currentSnakeNodeVisible = i;
+    // Each node is taken from the length as it is now, so a ball the magnet credits during the
+    // payment counts too. Stops early when the head slides off (the contact end clears isStopped),
+    // the block goes (a blast) or the run ends; the block then keeps what it still shows.
+    int paid = 0;
+    while (paid < blockNumber && Exists(collidedObj) && IsStopped() && !(Gpm() && Gpm()->isGameOver) &&
+           currentRealSnakeNodes > 0) {
+        const int left = currentRealSnakeNodes - 1;
+        if (left < currentSnakeNodeVisible) {
+            for (int k = left; k < currentSnakeNodeVisible; ++k) SetNodeShown(k, false);
+            currentSnakeNodeVisible = left;
         }
-        UpdateAndShowCurrentRealSnakeNode(i);
+        UpdateAndShowCurrentRealSnakeNode(left);
+        ++paid;
         if (changeTextOnCollidedObj) changeTextOnCollidedObj();
         sign = -sign;
         PlayAnimationOfSnake(sign);
@@ -352,7 +355,6 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
         if (GameData::instance) GameData::instance->ScoreChange(1);
         const eng::WaitSeconds wait = waitSecondForHidingNode;
         co_await wait;
-        i = i - 1;
     }
 
     // Recoil: a short step back down, then the climb resumes at the restored speed.
@@ -365,7 +367,7 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
     if (auto* gpm = Gpm()) gpm->speed = -gpm->speed;
     StopBlastAnimationOfSnake();
 
-    if (i == limit - 1) {
+    if (paid == blockNumber) {
         // Paid off (also when the last node paid it exactly).
         if (Exists(collidedObj) && destroyObjAfterUse) destroyObjAfterUse();
         isHideSnakeRunning = false;
