@@ -209,13 +209,16 @@ void SnakeManager::EnableSnakeNodes() {
     const int count = gpm && gpm->isContinueGame ? visibleSnakeNodesOnContinueGame : visibleSnakeNodes;
     // A run start draws at most pool - 1 nodes; balls can fill the last slot.
     const int drawable = std::max(PoolSize() - 1, 0);
-    for (int i = 0; i < count && i < drawable; ++i) {
+    const int drawn = std::min(count, drawable);
+    for (int i = 0; i < PoolSize(); ++i) {
         if (auto* sr = nodeSpriteRenderers[size_t(i)]) {
             sr->color = eng::White();
-            sr->enabled = true;
+            // Off beyond the new length too: a run lost to the game killer left its nodes drawn, and
+            // a continue would otherwise draw more nodes than the head counts.
+            sr->enabled = i < drawn;
         }
     }
-    currentSnakeNodeVisible = std::min(count, drawable);
+    currentSnakeNodeVisible = drawn;
     currentRealSnakeNodes = count;
 }
 

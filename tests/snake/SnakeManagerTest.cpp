@@ -319,6 +319,21 @@ TEST_F(MeetingTest, ABallPulledInWhileABlockIsPaidCountsToo) {
     EXPECT_EQ(DrawnNodes(), 11) << "the drawn body matches the length";
 }
 
+TEST_F(MeetingTest, AContinueAfterTheGameKillerDrawsOnlyTheContinueLength) {
+    StartRun();
+    Step(1);
+    ASSERT_EQ(DrawnNodes(), 10);
+    Place<GameKillerPowerUP>("Killer", ColliderType::gameKiller, Ahead(1.2f), {0.8f, 0.8f}, true);
+    ASSERT_TRUE(StepUntil([&] { return Gpm().isGameOver; }, 60));
+    StepSeconds(0.5f);
+    Gpm().isGameOver = false;
+    Gpm().CallContinueGame();
+    Step(1);
+    EXPECT_EQ(HeadText(), "5");
+    EXPECT_EQ(Manager().currentSnakeNodeVisible, 5);
+    EXPECT_EQ(DrawnNodes(), 5);
+}
+
 // --- Settings -------------------------------------------------------------------------------
 
 struct BadSetting {
