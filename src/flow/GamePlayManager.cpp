@@ -76,6 +76,9 @@ void GamePlayManager::ResetValues() {
     isGameOver = isPaused = canBeRewarded = isAfterGameContinueEffect = isContinueGame = false;
     isGameStart = true;
     effectTimeForNotAffectingObstecal = 0;
+    // A safe mode stopped by the last run's game over never reached its clean-up; its bar went
+    // with the HUD's reset.
+    progressBarNumber = -1;
     speed = startingSpeed;
     ++gamePlayCount;
     eng::Time::SetTimeScale(1);

@@ -38,10 +38,22 @@ void MagnetEffect::Start() {
         progressBarNumber = GamePlayUI::instance->AddToProgressBar(icon);
     StartRoutine(Countdown());
     _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] { DestroyObjImmediately(); });
+    _onContinue =
+        GamePlayManager::continueGameWithNewLifeEvent.Subscribe([this] { ClaimBarAfterContinue(); });
+}
+
+void MagnetEffect::ClaimBarAfterContinue() {
+    // The continue cleared every HUD bar (the HUD hears it first); an area that outlived the loss
+    // takes a fresh one rather than write to a slot the continue's safe mode may be given. Areas
+    // after the first find it claimed and share it.
+    auto* hud = GamePlayUI::instance;
+    if (!hud || hud->SlotInUse(progressBarNumber)) return;
+    progressBarNumber = hud->AddToProgressBar(icon);
 }
 
 void MagnetEffect::OnDestroy() {
     _onGameOver.Reset();
+    _onContinue.Reset();
     // An area that goes with its scene (a reload, the end of the program) leaves no bar claimed.
     progressBarNumber = -1;
 }

@@ -42,5 +42,6 @@ class MagnetEffect : public eng::Behaviour, public MagnetEffectSettings {
     void FollowHead();
     eng::Rigidbody2D* _rigidBody = nullptr;
     eng::BoxCollider2D* _collider = nullptr;
-    eng::Subscription _onGameOver;
+    void ClaimBarAfterContinue();
+    eng::Subscription _onGameOver, _onContinue;
 };

@@ -162,7 +162,7 @@ void Snake::DispatchContact(eng::GameObject& other, bool trigger) {
         if (auto* diamond = other.GetComponent<Diamond>()) diamond->DestroyObjImmediately();
         PlayClip(Sounds::powerUpCollect);
         if (gpm) gpm->runningRoutines.push_back(gpm->StartRoutine(gpm->AfterContinueSafeMode(10, 5)));
-        if (sm) sm->StartRoutine(sm->ChangeSnakeColor());
+        if (sm) sm->ListRunRoutine(sm->StartRoutine(sm->ChangeSnakeColor()));
         break;
     }
     case ColliderType::gameKiller: {

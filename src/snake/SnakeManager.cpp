@@ -174,11 +174,34 @@ void SnakeManager::ResetValues() {
     EnableSnakeNodes();
 }
 
-void SnakeManager::OnGameOver() { DisableSnakeNodes(); }
+void SnakeManager::OnGameOver() {
+    StopRunRoutines();
+    DisableSnakeNodes();
+}
+
+void SnakeManager::ListRunRoutine(eng::RoutineHandle h) {
+    // Ended ones go first: a long run pays thousands of blocks.
+    std::erase_if(runRoutines, [](const eng::RoutineHandle& r) { return !r.IsRunning(); });
+    runRoutines.push_back(h);
+}
+
+void SnakeManager::StopRunRoutines() {
+    for (auto& h : runRoutines) h.Stop();
+    runRoutines.clear();
+    // The resting values the stopped routines would have restored on their way out; the speed is
+    // the next run's to set.
+    isHideSnakeRunning = false;
+    SetStopped(false);
+    gameObject->SetLocalPosition({originalPos.x, originalPos.y, 0});
+    PutHeadVisualBack();
+    // A blink stopped mid-flicker would leave the head see-through.
+    if (Snake::instance && Snake::instance->_spriteRenderer)
+        Snake::instance->_spriteRenderer->color = eng::White();
+}
 
 void SnakeManager::ContinueGame() {
     EnableSnakeNodes();
-    StartRoutine(ChangeSnakeColor());
+    ListRunRoutine(StartRoutine(ChangeSnakeColor()));
 }
 
 void SnakeManager::EnableSnakeNodes() {
@@ -186,13 +209,16 @@ void SnakeManager::EnableSnakeNodes() {
     const int count = gpm && gpm->isContinueGame ? visibleSnakeNodesOnContinueGame : visibleSnakeNodes;
     // A run start draws at most pool - 1 nodes; balls can fill the last slot.
     const int drawable = std::max(PoolSize() - 1, 0);
-    for (int i = 0; i < count && i < drawable; ++i) {
+    const int drawn = std::min(count, drawable);
+    for (int i = 0; i < PoolSize(); ++i) {
         if (auto* sr = nodeSpriteRenderers[size_t(i)]) {
             sr->color = eng::White();
-            sr->enabled = true;
+            // Off beyond the new length too: a run lost to the game killer left its nodes drawn, and
+            // a continue would otherwise draw more nodes than the head counts.
+            sr->enabled = i < drawn;
         }
     }
-    currentSnakeNodeVisible = std::min(count, drawable);
+    currentSnakeNodeVisible = drawn;
     currentRealSnakeNodes = count;
 }
 
@@ -209,12 +235,12 @@ void SnakeManager::ChangeSnakeNode(int nodeNumberChange, eng::GameObject* collid
     if (nodeNumberChange >= 0) {
         ShowSnake(nodeNumberChange);
     } else if (!gpm || !gpm->isAfterGameContinueEffect) {
-        // Not listed for game over: the routine always ends through its own release step.
-        StartRoutine(HideSnakeWithDuration(nodeNumberChange, eng::Ref<eng::GameObject>(collidedObj),
-                                           std::move(changeTextOnCollidedObj),
-                                           std::move(destroyObjAfterUse)));
+        // Listed: a game over during a pause would otherwise leave it frozen mid-recoil.
+        ListRunRoutine(StartRoutine(
+            HideSnakeWithDuration(nodeNumberChange, eng::Ref<eng::GameObject>(collidedObj),
+                                  std::move(changeTextOnCollidedObj), std::move(destroyObjAfterUse))));
     } else {
-        StartRoutine(AfterBlockDestroy(std::move(destroyObjAfterUse)));
+        ListRunRoutine(StartRoutine(AfterBlockDestroy(std::move(destroyObjAfterUse))));
         // During the continue grace destroyed blocks score nothing.
         if (!gpm->isContinueGame && GameData::instance) GameData::instance->ScoreChange(-nodeNumberChange);
     }
@@ -304,7 +330,6 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
     if (isHideSnakeRunning) co_return;
     isHideSnakeRunning = true;
     const int blockNumber = -number;
-    const int limit = currentRealSnakeNodes - blockNumber;
     int sign = -1;
     SetStopped(true);
     if (Exists(collidedObj))
@@ -312,15 +337,19 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
     if (smallParticalSystem)
         smallParticalSystem->gameObject->SetPosition(HeadPosition() - eng::Vec3{0, HeadHeight() / 2, 0});
 
-    int i = currentRealSnakeNodes - 1;
-    // Stops early when the head slides off (the contact end clears isStopped), the block goes
-    // (a blast) or the run ends; the block then keeps what it still shows.
-    while (i >= limit && Exists(collidedObj) && IsStopped() && !(Gpm() && Gpm()->isGameOver) && i >= 0) {
-        if (i < currentSnakeNodeVisible) {
-            SetNodeShown(i, false);
-            currentSnakeNodeVisible = i;
+    // Each node is taken from the length as it is now, so a ball the magnet credits during the
+    // payment counts too. Stops early when the head slides off (the contact end clears isStopped),
+    // the block goes (a blast) or the run ends; the block then keeps what it still shows.
+    int paid = 0;
+    while (paid < blockNumber && Exists(collidedObj) && IsStopped() && !(Gpm() && Gpm()->isGameOver) &&
+           currentRealSnakeNodes > 0) {
+        const int left = currentRealSnakeNodes - 1;
+        if (left < currentSnakeNodeVisible) {
+            for (int k = left; k < currentSnakeNodeVisible; ++k) SetNodeShown(k, false);
+            currentSnakeNodeVisible = left;
         }
-        UpdateAndShowCurrentRealSnakeNode(i);
+        UpdateAndShowCurrentRealSnakeNode(left);
+        ++paid;
         if (changeTextOnCollidedObj) changeTextOnCollidedObj();
         sign = -sign;
         PlayAnimationOfSnake(sign);
@@ -329,7 +358,6 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
         if (GameData::instance) GameData::instance->ScoreChange(1);
         const eng::WaitSeconds wait = waitSecondForHidingNode;
         co_await wait;
-        i = i - 1;
     }
 
     // Recoil: a short step back down, then the climb resumes at the restored speed.
@@ -342,7 +370,7 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
     if (auto* gpm = Gpm()) gpm->speed = -gpm->speed;
     StopBlastAnimationOfSnake();
 
-    if (i == limit - 1) {
+    if (paid == blockNumber) {
         // Paid off (also when the last node paid it exactly).
         if (Exists(collidedObj) && destroyObjAfterUse) destroyObjAfterUse();
         isHideSnakeRunning = false;

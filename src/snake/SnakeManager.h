@@ -67,6 +67,11 @@ class SnakeManager : public eng::Behaviour, public SnakeManagerSettings {
     eng::WaitSeconds waitSecondForHidingNode{0};
     eng::WaitSeconds secondForDraggingBack{0.01f};
     bool isHideSnakeRunning = false;
+    // The paying, block-destroy and blink routines of the current run. Game over stops them and
+    // puts back what they hold (the recoil's speed sign, the stopped climb, the jiggled body), so a
+    // run that ends while one is frozen by a pause leaves nothing for the next run to inherit.
+    eng::RoutineList runRoutines;
+    void ListRunRoutine(eng::RoutineHandle h);
 
     void Awake() override;
     void Start() override;
@@ -102,6 +107,7 @@ class SnakeManager : public eng::Behaviour, public SnakeManagerSettings {
     int PoolSize() const { return int(snakeNodes.size()); }
 
   private:
+    void StopRunRoutines();
     void SetNodeShown(int i, bool shown);
     void PutHeadVisualBack();
     eng::Subscription _onPlayMode, _onGameOver, _onContinue;

@@ -28,6 +28,11 @@ void GamePlayUI::SetSlotCount(int count) {
     progressBarContainer.resize(n);
     progressBarImage.resize(n);
     progressingObjImage.resize(n);
+    _inUse.resize(n, false);
+}
+
+void GamePlayUI::CountInUse() {
+    currentProgrssingImage = int(std::count(_inUse.begin(), _inUse.end(), true));
 }
 
 void GamePlayUI::Awake() {
@@ -71,12 +76,12 @@ void GamePlayUI::SetDiamondText() {
 }
 
 int GamePlayUI::AddToProgressBar(const eng::SpriteRef& sprite) {
-    const int k = currentProgrssingImage;
+    const auto free = std::find(_inUse.begin(), _inUse.end(), false);
     // Every slot taken: hand out no bar (callers keep -1 for "no bar") rather than run past the table.
-    if (!HasSlot(k)) return -1;
+    if (free == _inUse.end()) return -1;
+    const int k = int(free - _inUse.begin());
     if (eng::UIImage* icon = progressingObjImage[size_t(k)].Get()) icon->sprite = sprite;
     ActivateProgressBar(k);
-    currentProgrssingImage = k + 1;
     return k;
 }
 
@@ -91,13 +96,16 @@ void GamePlayUI::ActivateProgressBar(int i) {
     if (!HasSlot(i)) return;
     if (eng::GameObject* slot = progressBarContainer[size_t(i)].Get()) slot->SetActive(true);
     if (eng::UIImage* bar = progressBarImage[size_t(i)].Get()) bar->fillAmount = 1;
+    _inUse[size_t(i)] = true;
+    CountInUse();
 }
 
 void GamePlayUI::DeActivateProgressBar(int i) {
     if (!HasSlot(i)) return;
     if (eng::GameObject* slot = progressBarContainer[size_t(i)].Get()) slot->SetActive(false);
     if (eng::UIImage* bar = progressBarImage[size_t(i)].Get()) bar->fillAmount = 1;
-    currentProgrssingImage = std::max(currentProgrssingImage - 1, 0);
+    _inUse[size_t(i)] = false;
+    CountInUse();
 }
 
 bool GamePlayUI::ProgressBarShown(int i) const {

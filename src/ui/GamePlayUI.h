@@ -35,7 +35,8 @@ class GamePlayUI : public eng::Behaviour {
     std::vector<eng::Ref<eng::UIImage>> progressBarImage;
     std::vector<eng::Ref<eng::UIImage>> progressingObjImage;
 
-    // The number of bars in use, which is also the slot handed out next.
+    // The number of bars in use. A new bar takes the first free slot, so a bar that ends never
+    // makes the next one share a slot that is still running.
     int currentProgrssingImage = 0;
     // The player accepted the current rewarded-continue offer.
     bool isRewardedClicked = false;
@@ -50,6 +51,8 @@ class GamePlayUI : public eng::Behaviour {
     // entries have no controls until the scene sets them.
     void SetSlotCount(int count);
     int SlotCount() const { return int(progressBarImage.size()); }
+    // Whether slot i's bar is held by a running effect.
+    bool SlotInUse(int i) const { return HasSlot(i) && _inUse[size_t(i)]; }
 
     void Awake() override;
     void Start() override;
@@ -58,7 +61,7 @@ class GamePlayUI : public eng::Behaviour {
 
     void SetScore();
     void SetDiamondText();
-    // Takes the next slot and shows it full with the icon; -1 when every slot is in use.
+    // Takes the first free slot and shows it full with the icon; -1 when every slot is in use.
     int AddToProgressBar(const eng::SpriteRef& sprite);
     // Sets slot i's fill; exactly 0 releases the slot. An index outside the slots does nothing.
     void SetProgressBar(int i, float amount);
@@ -78,5 +81,7 @@ class GamePlayUI : public eng::Behaviour {
     void ShowPopUp(bool shown);
     void ShowPauseButton(bool shown);
     bool HasSlot(int i) const { return i >= 0 && i < SlotCount(); }
+    void CountInUse();
+    std::vector<bool> _inUse; // per slot
     eng::Subscription _score, _gameOver, _playMode, _continue;
 };

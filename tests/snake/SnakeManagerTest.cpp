@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "app/SceneConfig.h"
 #include "audio/SoundManager.h"
 #include "field/CameraScript.h"
@@ -22,6 +23,8 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
+#include "powerups/GameKillerPowerUP.h"
+#include "powerups/MagnetEffect.h"
 #include "snake/Snake.h"
 #include "snake/SnakeManager.h"
 #include "snake/SnakeFixture.h"
@@ -285,6 +288,50 @@ TEST_F(LengthTest, AContinueRedrawsTheContinueLengthWhiteAndBlinksUntilSafeModeE
     StepSeconds(config.gamePlayManager.effectTimeForContinueGame + 0.2f);
     EXPECT_FALSE(Gpm().isAfterGameContinueEffect);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Manager().nodeSpriteRenderers[size_t(i)]->color, eng::White()) << i;
+}
+
+// --- Credits and debits that meet ------------------------------------------------------------
+
+class MeetingTest : public LengthTest {
+  protected:
+    void Configure(SceneConfig& c) override { c.snakeManager.visibleSnakeNodes = 10; }
+};
+
+TEST_F(MeetingTest, ABallPulledInWhileABlockIsPaidCountsToo) {
+    StartRun();
+    Step(1);
+    // A magnet first: its area then rides ahead of the head.
+    engine->GetScene().Instantiate(MakeMagnetPrefab(config), Ahead(1.2f));
+    ASSERT_TRUE(StepUntil([&] { return MagnetEffect::progressBarNumber != -1; }, 60));
+    PolygoneObstecal* block = PlaceBlock(4, Ahead(1.5f));
+    const eng::Ref<eng::GameObject> blockObj(block->gameObject);
+    ASSERT_TRUE(StepUntil([&] { return Manager().isHideSnakeRunning; }, 60));
+    // A ball beside the block, inside the area: pulled in and credited during the payment.
+    NodeIncreaserPowerUp* ball = PlaceBall(5, HeadPos() + eng::Vec3{2.5f, 1.5f, 0});
+    const eng::Ref<eng::GameObject> ballObj(ball->gameObject);
+    ASSERT_TRUE(StepUntil([&] { return !ballObj; }, 30));
+    EXPECT_TRUE(Manager().isHideSnakeRunning) << "the ball came in while the block was paid";
+    ASSERT_TRUE(StepUntil([&] { return !Manager().isHideSnakeRunning; }, 120));
+    EXPECT_FALSE(blockObj) << "all four paid";
+    EXPECT_EQ(Manager().currentRealSnakeNodes, 11);
+    EXPECT_EQ(HeadText(), "11");
+    EXPECT_EQ(Manager().currentSnakeNodeVisible, 11);
+    EXPECT_EQ(DrawnNodes(), 11) << "the drawn body matches the length";
+}
+
+TEST_F(MeetingTest, AContinueAfterTheGameKillerDrawsOnlyTheContinueLength) {
+    StartRun();
+    Step(1);
+    ASSERT_EQ(DrawnNodes(), 10);
+    Place<GameKillerPowerUP>("Killer", ColliderType::gameKiller, Ahead(1.2f), {0.8f, 0.8f}, true);
+    ASSERT_TRUE(StepUntil([&] { return Gpm().isGameOver; }, 60));
+    StepSeconds(0.5f);
+    Gpm().isGameOver = false;
+    Gpm().CallContinueGame();
+    Step(1);
+    EXPECT_EQ(HeadText(), "5");
+    EXPECT_EQ(Manager().currentSnakeNodeVisible, 5);
+    EXPECT_EQ(DrawnNodes(), 5);
 }
 
 // --- Settings -------------------------------------------------------------------------------

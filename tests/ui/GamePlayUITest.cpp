@@ -1,5 +1,5 @@
-// The HUD on the real scene, read from its drawn controls: the progress-bar slots handed out by one
-// counter, and the rewarded-continue offer with its five-second countdown.
+// The HUD on the real scene, read from its drawn controls: the progress-bar slots, each bar in the
+// first free slot, and the rewarded-continue offer with its five-second countdown.
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
+#include "powerups/MagnetEffect.h"
 #include "services/GoogleAdMobController.h"
 #include "ui/UiFixture.h"
 
@@ -37,7 +38,7 @@ class GamePlayUITest : public UiFixture {
     eng::SpriteRef bomb = Assets::Sprite("sprites/powerups/bomb.svg", 1, 1);
 };
 
-TEST_F(GamePlayUITest, SlotsAreHandedOutByTheCountOfBarsInUse) {
+TEST_F(GamePlayUITest, SlotsAreHandedOutFirstFreeFirst) {
     EXPECT_EQ(Hud().AddToProgressBar(magnet), 0);
     EXPECT_TRUE(SlotShown(0));
     EXPECT_EQ(Fill(0), 1);
@@ -238,6 +239,64 @@ TEST_F(CountdownTest, AGameOverDuringTheCountdownHidesThePopupAndStopsIt) {
     EXPECT_TRUE(Shown(Menu().gameOverPage));
     StepSeconds(6);
     EXPECT_EQ(gameOvers, 1) << "the countdown stopped with the HUD page";
+}
+
+// --- Bars of effects in play --------------------------------------------------------------------
+
+class BarsInPlayTest : public CountdownTest {
+  protected:
+    // The magnet outlives two liquids.
+    void Configure(SceneConfig& c) override { c.magnetEffect.lifeTime = 12.0f; }
+    bool LiquidRunning() { return Gpm().isAfterGameContinueEffect && Gpm().progressBarNumber != -1; }
+    int Areas() {
+        std::vector<MagnetEffect*> all;
+        engine->GetScene().FindAll(all);
+        return int(all.size());
+    }
+};
+
+TEST_F(BarsInPlayTest, ABarThatEndsFreesItsSlotAndTheNextBarTakesIt) {
+    Lay(ObjType::liquidPowerUP, 1.5f);
+    ASSERT_TRUE(StepUntil([&] { return LiquidRunning(); }));
+    EXPECT_EQ(Gpm().progressBarNumber, 0);
+    Lay(ObjType::magnet, 1.5f);
+    ASSERT_TRUE(StepUntil([&] { return MagnetEffect::progressBarNumber != -1; }));
+    EXPECT_EQ(MagnetEffect::progressBarNumber, 1);
+
+    ASSERT_TRUE(StepUntil([&] { return !Gpm().isAfterGameContinueEffect; }, 400)) << "the liquid ends";
+    EXPECT_FALSE(Hud().ProgressBarShown(0));
+    EXPECT_TRUE(Hud().ProgressBarShown(1));
+    Lay(ObjType::liquidPowerUP, 1.5f);
+    ASSERT_TRUE(StepUntil([&] { return LiquidRunning(); }));
+    EXPECT_EQ(Gpm().progressBarNumber, 0) << "the free slot, not the magnet's";
+
+    ASSERT_TRUE(StepUntil([&] { return !Gpm().isAfterGameContinueEffect; }, 400));
+    Step(2);
+    ASSERT_EQ(Areas(), 1) << "the magnet still runs";
+    EXPECT_TRUE(Hud().ProgressBarShown(1)) << "and its bar with it";
+    EXPECT_LT(Hud().ProgressBarFill(1), 0.6f);
+}
+
+TEST_F(BarsInPlayTest, AMagnetThatOutlivesAContinueShowsItsOwnBarBesideTheSafeModes) {
+    Lay(ObjType::magnet, 1.5f);
+    ASSERT_TRUE(StepUntil([&] { return MagnetEffect::progressBarNumber != -1; }));
+    GoogleAdMobController::inst->rewardedAdLoaded = true;
+    Lose();
+    Tap("WatchButton", Hud().rewardedPopUP.Get());
+    ASSERT_TRUE(StepUntil([&] { return Gpm().isGameStart; })) << "the reward continues the run";
+    ASSERT_EQ(Areas(), 1);
+    const int magnetSlot = MagnetEffect::progressBarNumber;
+    EXPECT_NE(magnetSlot, -1);
+    Step(2);
+    EXPECT_TRUE(Hud().ProgressBarShown(magnetSlot));
+
+    // A liquid in the continue's safe mode gets a bar of its own.
+    Lay(ObjType::liquidPowerUP, 1.5f);
+    ASSERT_TRUE(StepUntil([&] { return Gpm().progressBarNumber != -1; }));
+    EXPECT_NE(Gpm().progressBarNumber, magnetSlot);
+    Step(2);
+    EXPECT_TRUE(Hud().ProgressBarShown(magnetSlot));
+    EXPECT_TRUE(Hud().ProgressBarShown(Gpm().progressBarNumber));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // engine's input layer onto the controls' centres. Most tests remove the field generator so a run
 // only climbs (no block or pickup changes what they look at).
 #include <string>
+#include <vector>
 
 #include "field/Spawner.h"
 #include "flow/GameData.h"
@@ -12,6 +13,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIRect.h"
+#include "snake/Snake.h"
 #include "support/GameFixture.h"
 #include "ui/GamePlayUI.h"
 #include "ui/MainMenu.h"
@@ -23,8 +25,22 @@ class UiFixture : public GameFixture {
 
     void SetUp() override {
         GameFixture::SetUp();
+        if (Spawner::instance) fieldTemplates = Spawner::instance->objToSpawn;
         if (!keepField && Spawner::instance) eng::Destroy(Spawner::instance->gameObject);
         Step(1);
+    }
+
+    // The field's own templates, kept when the generator goes, for laying objects by hand.
+    std::vector<eng::PrefabRef> fieldTemplates;
+    eng::Vec3 HeadPos() { return Snake::instance->gameObject->Position(); }
+    // A field object of that kind `ahead` units above the head, in its path.
+    eng::GameObject* Lay(ObjType type, float ahead) {
+        const eng::Vec3 h = HeadPos();
+        return engine->GetScene().Instantiate(fieldTemplates[size_t(type)], {h.x, h.y + ahead, 0});
+    }
+    template <class F> bool StepUntil(F done, int limit = 600) {
+        for (int i = 0; i < limit && !done(); ++i) Step(1);
+        return done();
     }
 
     UIManager& Ui() { return *UIManager::instance; }
