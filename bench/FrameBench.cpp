@@ -16,7 +16,7 @@
 #include "app/SceneConfig.h"
 #include "field/Spawner.h"
 #include "flow/GamePlayManager.h"
-#include "platform/engine/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 

@@ -1,7 +1,7 @@
 // The log console's object.
 #include "app/GameScene.h"
 #include "diagnostics/Debugger.h"
-#include "platform/engine/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/engine/Scene.h"
 
 void BuildDebugObjects(SceneBuild& b) {

@@ -8,22 +8,25 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "app/Assets.h"
 #include "app/Autopilot.h"
 #include "app/DesktopControls.h"
+#include "app/FrameStats.h"
 #include "app/GameScene.h"
 #include "app/PlayControl.h"
 #include "app/RunRecorder.h"
 #include "app/SceneConfig.h"
 #include "platform/debug/ImGuiLayer.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
+#include "platform/loop/Engine.h"
+#include "platform/loop/FramePacer.h"
 #include "platform/ui/UISystem.h"
 
 namespace {
@@ -52,6 +55,108 @@ std::string RunLine(const RunRecord& r) {
     return buf;
 }
 
+// When a session ends: after a number of frames or of finished runs (0: no bound of that kind).
+struct SessionLimits {
+    long frames = 0;
+    long runs = 0;
+};
+
+SessionLimits LimitsOf(const CommandLine& cl) {
+    SessionLimits l;
+    const long runsWanted = cl.runs > 0 ? cl.runs : 0;
+    l.frames = cl.frames > 0 ? cl.frames : (cl.seconds > 0 ? long(cl.seconds * 60.0 + 0.5) : 0);
+    // A headless session without bounds would never end: a short one, or one autopilot run.
+    if (cl.headless && l.frames == 0 && runsWanted == 0) l.frames = cl.autoplay ? 0 : 600;
+    l.runs = (cl.headless && cl.autoplay && l.frames == 0 && runsWanted == 0) ? 1 : runsWanted;
+    return l;
+}
+
+eng::EngineConfig EngineConfigOf(const CommandLine& cl) {
+    eng::EngineConfig ec;
+    ec.headless = cl.headless;
+    ec.width = cl.width;
+    ec.height = cl.height;
+    ec.dataDir = cl.dataDir;
+    ec.logFile = cl.logFile;
+    ec.render = !cl.headless || !cl.screenshot.empty();
+    return ec;
+}
+
+// The objects that outlive scene reloads and follow the session: its runs and, when asked, the pilot.
+struct SessionObjects {
+    RunRecorder* recorder = nullptr;
+    Autopilot* pilot = nullptr;
+};
+
+SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t baseSeed) {
+    using namespace eng;
+    GameObject* session = engine.GetScene().CreateObject("Session");
+    session->DontDestroyOnLoad();
+    SessionObjects so;
+    so.recorder = session->AddComponent<RunRecorder>();
+    so.recorder->seedOfRun = baseSeed;
+    RunRecorder* recorder = so.recorder;
+    // Copies of the press share one count of runs played.
+    auto played = std::make_shared<uint64_t>(0);
+    auto play = [&engine, recorder, baseSeed, played] {
+        // Every run starts from its own seed, so any one of them repeats alone.
+        const uint64_t seed = baseSeed + (*played)++;
+        Random::InitState(seed);
+        recorder->seedOfRun = seed;
+        PressPlay(engine);
+    };
+    so.pilot = cl.autoplay ? session->AddComponent<Autopilot>() : nullptr;
+    // A frame of no length starts every object, so a run can begin before the first real frame.
+    engine.Step(0);
+    if (Autopilot* pilot = so.pilot) {
+        pilot->pressPlay = play;
+        engine.onBeforeFrame = [pilot] { pilot->Drive(); };
+    } else {
+        StartWithoutAutopilot(engine, play);
+    }
+    return so;
+}
+
+struct SessionResult {
+    long frames = 0;
+    double wallSeconds = 0;
+    FrameStats stats; // window sessions only
+};
+
+// Repeats frames until a limit is reached or the window closes; prints each finished run when asked.
+SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, const RunRecorder& recorder) {
+    const SessionLimits limits = LimitsOf(cl);
+    SessionResult result;
+    size_t printed = 0;
+    auto done = [&] {
+        if (limits.frames > 0 && result.frames >= limits.frames) return true;
+        return limits.runs > 0 && long(recorder.records.size()) >= limits.runs;
+    };
+    eng::FramePacer pacer;
+    const auto wallStart = std::chrono::steady_clock::now();
+    while (!done() && engine.Frame()) {
+        if (!cl.headless)
+            result.stats.AddPresented(std::chrono::steady_clock::now(), engine.LastWorkSeconds());
+        ++result.frames;
+        if (cl.summary)
+            for (; printed < recorder.records.size(); ++printed)
+                std::cout << RunLine(recorder.records[printed]) << "\n" << std::flush;
+        if (!cl.headless && !done()) pacer.Wait();
+    }
+    result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return result;
+}
+
+std::string SummaryLine(const SessionResult& r, size_t runs) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "{\"runs\":%zu,\"frames\":%ld,\"wall_seconds\":%.3f,\"frames_per_second\":%.1f,\"peak_"
+                  "rss_mb\":%.1f",
+                  runs, r.frames, r.wallSeconds, r.wallSeconds > 0 ? double(r.frames) / r.wallSeconds : 0.0,
+                  PeakRssMb());
+    return std::string(buf) + r.stats.JsonFields() + "}";
+}
+
 } // namespace
 
 int RunProgram(const CommandLine& cl) {
@@ -69,14 +174,7 @@ int RunProgram(const CommandLine& cl) {
     if (cl.headless && cl.summary) Log::SetStderrEnabled(false);
 
     Assets::PrepareClipsInBackground();
-    EngineConfig ec;
-    ec.headless = cl.headless;
-    ec.width = cl.width;
-    ec.height = cl.height;
-    ec.dataDir = cl.dataDir;
-    ec.logFile = cl.logFile;
-    ec.render = !cl.headless || !cl.screenshot.empty();
-    Engine engine(ec);
+    Engine engine(EngineConfigOf(cl));
     std::string error;
     if (!engine.Init(error)) {
         std::cerr << "quillaby: " << error << "\n";
@@ -94,112 +192,12 @@ int RunProgram(const CommandLine& cl) {
         if (!focused && DesktopControls::instance) DesktopControls::instance->OnFocusLost();
     };
 
-    GameObject* session = scene.CreateObject("Session");
-    session->DontDestroyOnLoad();
-    auto* recorder = session->AddComponent<RunRecorder>();
-    recorder->seedOfRun = baseSeed;
-    int played = 0;
-    auto play = [&] {
-        // Every run starts from its own seed, so any one of them repeats alone.
-        const uint64_t seed = baseSeed + uint64_t(played++);
-        Random::InitState(seed);
-        recorder->seedOfRun = seed;
-        PressPlay(engine);
-    };
-    Autopilot* pilot = cl.autoplay ? session->AddComponent<Autopilot>() : nullptr;
-    // A frame of no length starts every object, so a run can begin before the first real frame.
-    engine.Step(0);
-    if (pilot) {
-        pilot->pressPlay = play;
-        engine.onBeforeFrame = [pilot] { pilot->Drive(); };
-    } else {
-        StartWithoutAutopilot(engine, play);
-    }
-
-    const long runsWanted = cl.runs > 0 ? cl.runs : 0;
-    long frameLimit = cl.frames > 0 ? cl.frames : (cl.seconds > 0 ? long(cl.seconds * 60.0 + 0.5) : 0);
-    if (cl.headless && frameLimit == 0 && runsWanted == 0) frameLimit = cl.autoplay ? 0 : 600;
-    const long runsLimit =
-        (cl.headless && cl.autoplay && frameLimit == 0 && runsWanted == 0) ? 1 : runsWanted;
-
-    size_t printed = 0;
-    auto printNew = [&] {
-        if (!cl.summary) return;
-        for (; printed < recorder->records.size(); ++printed)
-            std::cout << RunLine(recorder->records[printed]) << "\n" << std::flush;
-    };
-    const auto wallStart = std::chrono::steady_clock::now();
-    std::vector<double> frameMs, workMs;
-    auto lastFrame = wallStart;
-    long frames = 0;
-    auto done = [&] {
-        if (frameLimit > 0 && frames >= frameLimit) return true;
-        return runsLimit > 0 && long(recorder->records.size()) >= runsLimit;
-    };
-    if (cl.headless) {
-        while (!done()) {
-            engine.Step(ec.fixedDeltaTime);
-            ++frames;
-            printNew();
-        }
-    } else {
-        engine.RunWindow(0, [&] {
-            // Frame times as the player sees them: from one presented frame to the next.
-            const auto now = std::chrono::steady_clock::now();
-            if (frames > 0)
-                frameMs.push_back(std::chrono::duration<double, std::milli>(now - lastFrame).count());
-            workMs.push_back(engine.LastWorkSeconds() * 1000.0);
-            lastFrame = now;
-            ++frames;
-            printNew();
-            if (done()) engine.RequestQuit();
-        });
-    }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const SessionObjects session = StartSession(engine, cl, baseSeed);
+    const SessionResult result = RunSession(engine, cl, *session.recorder);
     if (!cl.screenshot.empty()) {
         if (!engine.SaveScreenshot(cl.screenshot)) return 1;
         Log::Info("screenshot written: " + cl.screenshot);
     }
-    if (cl.summary) {
-        char buf[256];
-        std::snprintf(buf, sizeof buf,
-                      "{\"runs\":%zu,\"frames\":%ld,\"wall_seconds\":%.3f,\"frames_per_second\":%.1f,\"peak_"
-                      "rss_mb\":%.1f}",
-                      recorder->records.size(), frames, wall, wall > 0 ? double(frames) / wall : 0.0,
-                      PeakRssMb());
-        std::string line = buf;
-        if (!frameMs.empty()) {
-            // Window sessions: the frame-time spread after the first second (start-up settles there).
-            double sum = 0;
-            std::vector<double> settled, work;
-            for (size_t i = 0; i < frameMs.size(); ++i) {
-                sum += frameMs[i];
-                if (sum > 1000.0) {
-                    settled.push_back(frameMs[i]);
-                    if (i + 1 < workMs.size()) work.push_back(workMs[i + 1]);
-                }
-            }
-            if (!settled.empty()) {
-                auto over = [](const std::vector<double>& v) {
-                    return long(std::count_if(v.begin(), v.end(), [](double ms) { return ms > 16.7; }));
-                };
-                const long overInterval = over(settled), overWork = over(work);
-                std::sort(settled.begin(), settled.end());
-                std::sort(work.begin(), work.end());
-                auto p99 = [](const std::vector<double>& v) {
-                    return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * 99 / 100)];
-                };
-                char extra[320];
-                std::snprintf(extra, sizeof extra,
-                              ",\"median_frame_ms\":%.2f,\"p99_frame_ms\":%.2f,\"frames_over_16_7ms\":%ld,"
-                              "\"median_work_ms\":%.2f,\"p99_work_ms\":%.2f,\"work_over_16_7ms\":%ld}",
-                              settled[settled.size() / 2], p99(settled), overInterval,
-                              work.empty() ? 0.0 : work[work.size() / 2], p99(work), overWork);
-                line.pop_back();
-                line += extra;
-            }
-        }
-        std::cout << line << "\n";
-    }
+    if (cl.summary) std::cout << SummaryLine(result, session.recorder->records.size()) << "\n";
     return 0;
 }

@@ -12,7 +12,7 @@
 
 #include "diagnostics/Debugger.h"
 #include "platform/debug/ImGuiLayer.h"
-#include "platform/engine/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"

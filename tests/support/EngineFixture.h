@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/GameScene.h"
 #include "app/SceneConfig.h"
-#include "platform/engine/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"

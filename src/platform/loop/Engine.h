@@ -1,5 +1,7 @@
 #pragma once
-// The frame loop and the back ends. One engine at a time; it owns the scene.
+// The frame loop, above every subsystem it drives, and the two back ends (headless and a window).
+// One engine at a time; it owns the scene. The host owns the loop: it calls Frame() until that
+// returns false (the desktop from its own loop, a browser or phone from its frame callback).
 //
 // Every frame: input, fixed physics steps (FixedUpdate, the Box2D step, its contacts), Start of new
 // behaviours, Update, routines, LateUpdate, end-of-frame destroys, then drawing (world through the
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "platform/engine/Scene.h"
+#include "platform/input/EventPump.h"
 
 namespace eng {
 
@@ -55,11 +58,12 @@ class Engine {
     void Present();
     bool SaveScreenshot(const std::string& path);
 
-    // Window: polls SDL events into the input layer. False once the player closed the window.
+    // One frame as the host sees it. Headless: one step of the fixed frame time, nothing drawn.
+    // Window: events, one step of the wall time since the last frame, drawing and present.
+    // False, doing nothing, once the player closed the window or a quit was requested.
+    bool Frame();
+    // Window: polls events into the input layer. False once the player closed the window.
     bool PumpEvents();
-    // Window: runs frames until the window closes or maxFrames (0: no limit) have run; afterFrame
-    // runs after each presented frame.
-    void RunWindow(long maxFrames, const std::function<void()>& afterFrame = {});
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
 
@@ -89,9 +93,11 @@ class Engine {
     double _lastFrameSeconds = 0;
     double _lastWorkSeconds = 0;
     bool _quit = false;
-    bool _mouseDown = false;
     bool _sdlVideo = false;
+    EventPump _pump;
+    long _presented = 0;
     std::chrono::steady_clock::time_point _created;
+    std::chrono::steady_clock::time_point _lastFrameStart;
 };
 
 } // namespace eng

@@ -1,10 +1,9 @@
-#include "platform/engine/Engine.h"
+#include "platform/loop/Engine.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/ComponentList.h"
@@ -26,20 +25,6 @@ namespace {
 Engine* g_engine = nullptr;
 constexpr int kMaxStepsPerFrame = 8;
 constexpr float kMaxFrameTime = 1.0f / 3.0f; // a long stall is not replayed as many steps
-
-bool MapKey(SDL_Scancode sc, Key& key) {
-    switch (sc) {
-    case SDL_SCANCODE_LEFT: key = Key::Left; return true;
-    case SDL_SCANCODE_RIGHT: key = Key::Right; return true;
-    case SDL_SCANCODE_ESCAPE: key = Key::Escape; return true;
-    case SDL_SCANCODE_P: key = Key::P; return true;
-    case SDL_SCANCODE_F11: key = Key::F11; return true;
-    case SDL_SCANCODE_SPACE: key = Key::Space; return true;
-    case SDL_SCANCODE_RETURN: key = Key::Return; return true;
-    case SDL_SCANCODE_GRAVE: key = Key::Backquote; return true;
-    default: return false;
-    }
-}
 } // namespace
 
 Engine::Engine(EngineConfig config) : _config(std::move(config)), _created(std::chrono::steady_clock::now()) {
@@ -179,96 +164,35 @@ void Engine::AddOverlay(std::function<void(Renderer&)> draw) { _overlays.push_ba
 
 bool Engine::PumpEvents() {
     if (!_window) return !_quit;
-    SDL_Event ev;
-    int winW = 1, winH = 1;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(_window->sdlWindow()), &winW, &winH);
-    const ScreenRect area = Screen::Area();
-    const float sx = float(Screen::OutputWidth()) / float(std::max(1, winW));
-    const float sy = float(Screen::OutputHeight()) / float(std::max(1, winH));
-    auto toScreen = [&](float wx, float wy) {
-        // Window pixels (top-left origin) to play-area pixels (bottom-left origin).
-        return Vec2{wx * sx - float(area.x), float(area.y + area.height) - wy * sy};
-    };
-    while (SDL_PollEvent(&ev)) {
-        if (_eventHook && _eventHook(&ev)) continue;
-        switch (ev.type) {
-        case SDL_QUIT: _quit = true; break;
-        case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && onFocusChanged) onFocusChanged(false);
-            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && onFocusChanged) onFocusChanged(true);
-            if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenArea();
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            _mouseDown = true;
-            Input::SetFinger(0, true, toScreen(float(ev.button.x), float(ev.button.y)));
-            break;
-        case SDL_MOUSEMOTION:
-            if (ev.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
-            Input::SetFinger(0, true, toScreen(float(ev.motion.x), float(ev.motion.y)));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            _mouseDown = false;
-            Input::SetFinger(0, false, toScreen(float(ev.button.x), float(ev.button.y)));
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            // Touch coordinates are normalised to the window.
-            const int id = 1 + int(ev.tfinger.fingerId & 0xFFFF);
-            Input::SetFinger(id, ev.type != SDL_FINGERUP,
-                             toScreen(ev.tfinger.x * float(winW), ev.tfinger.y * float(winH)));
-            break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            Key k;
-            if (MapKey(ev.key.keysym.scancode, k)) Input::SetKey(k, ev.type == SDL_KEYDOWN);
-            if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11 && !ev.key.repeat)
-                _window->ToggleFullscreen();
-            break;
-        }
-        default: break;
-        }
-    }
+    EventPump::Hooks hooks;
+    hooks.seeFirst = _eventHook;
+    hooks.focusChanged = onFocusChanged;
+    hooks.resized = [this] { UpdateScreenArea(); };
+    if (!_pump.Pump(*_window, hooks)) _quit = true;
     return !_quit;
 }
 
-void Engine::RunWindow(long maxFrames, const std::function<void()>& afterFrame) {
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
-    auto deadline = last;
-    long frames = 0;
-    while (PumpEvents()) {
-        const auto now = clock::now();
-        const float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        Step(dt);
-        RenderFrame();
-        Present();
-        _lastWorkSeconds = std::chrono::duration<double>(clock::now() - now).count();
-        if (frames == 0) {
-            const double ms = std::chrono::duration<double, std::milli>(clock::now() - _created).count();
-            Log::Info("first frame presented " + std::to_string(int(ms + 0.5)) +
-                      " ms after the engine started");
-        }
-        if (afterFrame) afterFrame();
-        ++frames;
-        if (maxFrames > 0 && frames >= maxFrames) break;
-        // Vsync paces us where the driver has it; otherwise keep to the requested rate on a fixed
-        // schedule, so one slow frame does not shift every later one.
-        const int fps = Time::TargetFrameRate();
-        if (fps <= 0) continue;
-        const auto period =
-            std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
-        deadline += period;
-        const auto after = clock::now();
-        if (after > deadline + period) deadline = after; // fell far behind: start a new schedule
-        if (deadline - after > std::chrono::milliseconds(2))
-            std::this_thread::sleep_until(deadline - std::chrono::milliseconds(1));
-        while (clock::now() < deadline) std::this_thread::yield();
+bool Engine::Frame() {
+    if (_quit) return false;
+    if (!_window) {
+        Step(_config.fixedDeltaTime);
+        return true;
     }
+    if (!PumpEvents()) return false;
+    using clock = std::chrono::steady_clock;
+    const auto now = clock::now();
+    // The first frame has no predecessor: it runs with no time passed.
+    const float dt = _presented == 0 ? 0.0f : std::chrono::duration<float>(now - _lastFrameStart).count();
+    _lastFrameStart = now;
+    Step(dt);
+    RenderFrame();
+    Present();
+    _lastWorkSeconds = std::chrono::duration<double>(clock::now() - now).count();
+    if (_presented++ == 0) {
+        const double ms = std::chrono::duration<double, std::milli>(clock::now() - _created).count();
+        Log::Info("first frame presented " + std::to_string(int(ms + 0.5)) + " ms after the engine started");
+    }
+    return true;
 }
 
 } // namespace eng

@@ -1,0 +1,22 @@
+#include "platform/loop/FramePacer.h"
+
+#include <thread>
+
+#include "platform/engine/Time.h"
+
+namespace eng {
+
+void FramePacer::Wait() {
+    using clock = std::chrono::steady_clock;
+    const int fps = Time::TargetFrameRate();
+    if (fps <= 0) return;
+    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    _deadline += period;
+    const auto after = clock::now();
+    if (after > _deadline + period) _deadline = after; // fell far behind: start a new schedule
+    if (_deadline - after > std::chrono::milliseconds(2))
+        std::this_thread::sleep_until(_deadline - std::chrono::milliseconds(1));
+    while (clock::now() < _deadline) std::this_thread::yield();
+}
+
+} // namespace eng
