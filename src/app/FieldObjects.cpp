@@ -56,32 +56,27 @@ eng::SpriteRenderer* AddSprite(eng::GameObject& obj, const eng::SpriteRef& sprit
     sr->sortingOrder = order;
     return sr;
 }
-} // namespace
 
-void BuildFieldObjects(SceneBuild& b) {
-    eng::Scene& scene = b.scene;
-    const SceneConfig& cfg = b.config;
-    const float tileW = cfg.cameraScript.backgroundWidth, tileH = cfg.cameraScript.backgroundHeight;
-
-    // Background tile.
-    const eng::SpriteRef tileSprite = Assets::Sprite("sprites/field/background.svg", tileW, tileH);
-    auto tilePrefab = eng::MakePrefab("Background", [tileSprite](eng::GameObject& root) {
+eng::PrefabRef MakeBackgroundPrefab(const eng::SpriteRef& tileSprite) {
+    return eng::MakePrefab("Background", [tileSprite](eng::GameObject& root) {
         AddSprite(root, tileSprite, kBackgroundOrder);
         root.AddComponent<Background>();
     });
-    if (eng::GameObject* home = b.refs.background) {
-        // The home tile stays for the whole scene: the camera's home and every run's starting point.
-        auto* sr = home->GetComponent<eng::SpriteRenderer>();
-        if (!sr) sr = AddSprite(*home, tileSprite, kBackgroundOrder);
-        sr->sprite = tileSprite;
-        if (!home->GetComponent<Background>()) home->AddComponent<Background>()->isHomeTile = true;
-    }
+}
 
-    // Numbered block.
+// The home tile stays for the whole scene: the camera's home and every run's starting point.
+void AdoptHomeTile(eng::GameObject& home, const eng::SpriteRef& tileSprite) {
+    auto* sr = home.GetComponent<eng::SpriteRenderer>();
+    if (!sr) sr = AddSprite(home, tileSprite, kBackgroundOrder);
+    sr->sprite = tileSprite;
+    if (!home.GetComponent<Background>()) home.AddComponent<Background>()->isHomeTile = true;
+}
+
+eng::PrefabRef MakeBlockPrefab(const SceneConfig& cfg) {
     const PolygoneObstecalSettings blockCfg = cfg.block;
     const eng::SpriteRef blockSprite =
         Assets::Sprite("sprites/field/block.svg", blockCfg.width, blockCfg.height);
-    auto blockPrefab = eng::MakePrefab("PolygoneObstecal", [blockCfg, blockSprite](eng::GameObject& root) {
+    return eng::MakePrefab("PolygoneObstecal", [blockCfg, blockSprite](eng::GameObject& root) {
         AddSprite(root, blockSprite, kBlockOrder);
         root.AddComponent<eng::BoxCollider2D>()->size = {blockCfg.width, blockCfg.height};
         root.AddComponent<GameCollider>()->colliderType = ColliderType::blockObsetcal;
@@ -92,12 +87,14 @@ void BuildFieldObjects(SceneBuild& b) {
         block->isNumberBlinking = false;
         block->textOnObj = text;
     });
+}
 
-    // Numbered ball: a trigger, so that collecting it never holds the head back.
+// A trigger, so that collecting it never holds the head back.
+eng::PrefabRef MakeBallPrefab(const SceneConfig& cfg) {
     const NodeIncreaserPowerUpSettings ballCfg = cfg.ball;
     const eng::SpriteRef ballSprite =
         Assets::Sprite("sprites/field/ball.svg", ballCfg.diameter, ballCfg.diameter);
-    auto ballPrefab = eng::MakePrefab("NodeIncreaserPowerUp", [ballCfg, ballSprite](eng::GameObject& root) {
+    return eng::MakePrefab("NodeIncreaserPowerUp", [ballCfg, ballSprite](eng::GameObject& root) {
         AddSprite(root, ballSprite, kPickupOrder);
         AddPickupTrigger(root, ballCfg.diameter / 2, ColliderType::ballIncreaser);
         eng::TextMesh* text = AddText(root, ballCfg.textSize, kBallTextColor, kPickupOrder + 1);
@@ -105,35 +102,38 @@ void BuildFieldObjects(SceneBuild& b) {
         ball->numberSetManually = false;
         ball->textOnObj = text;
     });
+}
 
-    // Liquid power-up: a halo that is measured, a drop that turns like a coin, a sparkle at start.
+// A halo that is measured, a drop that turns like a coin, a sparkle at start.
+eng::PrefabRef MakeLiquidPrefab(const SceneConfig& cfg) {
     const float liquidSize = cfg.liquidPowerUp.size;
     const eng::SpriteRef haloSprite =
         Assets::Sprite("sprites/powerups/liquid_halo.svg", liquidSize, liquidSize);
     const eng::SpriteRef dropSprite =
         Assets::Sprite("sprites/powerups/liquid.svg", liquidSize * 0.7f, liquidSize * 0.7f);
-    auto liquidPrefab =
-        eng::MakePrefab("Diamond", [liquidSize, haloSprite, dropSprite](eng::GameObject& root) {
-            AddSprite(root, haloSprite, kPickupOrder);
-            AddPickupTrigger(root, liquidSize * 0.4f, ColliderType::liquidPoweUP);
-            auto* sparkle = root.AddComponent<eng::ParticleSystem>();
-            sparkle->burstCount = 10;
-            sparkle->lifetime = 0.8f;
-            sparkle->speedMin = 0.3f;
-            sparkle->speedMax = 1.0f;
-            sparkle->sizeStart = 0.14f;
-            sparkle->colorStart = {0.56f, 0.79f, 1, 1};
-            sparkle->colorEnd = {0.56f, 0.79f, 1, 0};
-            eng::GameObject* drop = root.GetScene().CreateObject("Visual", &root);
-            AddSprite(*drop, dropSprite, kPickupOrder + 1);
-            drop->AddComponent<Rotate>();
-            root.AddComponent<Diamond>()->effectParticalSystem = sparkle;
-        });
+    return eng::MakePrefab("Diamond", [liquidSize, haloSprite, dropSprite](eng::GameObject& root) {
+        AddSprite(root, haloSprite, kPickupOrder);
+        AddPickupTrigger(root, liquidSize * 0.4f, ColliderType::liquidPoweUP);
+        auto* sparkle = root.AddComponent<eng::ParticleSystem>();
+        sparkle->burstCount = 10;
+        sparkle->lifetime = 0.8f;
+        sparkle->speedMin = 0.3f;
+        sparkle->speedMax = 1.0f;
+        sparkle->sizeStart = 0.14f;
+        sparkle->colorStart = {0.56f, 0.79f, 1, 1};
+        sparkle->colorEnd = {0.56f, 0.79f, 1, 0};
+        eng::GameObject* drop = root.GetScene().CreateObject("Visual", &root);
+        AddSprite(*drop, dropSprite, kPickupOrder + 1);
+        drop->AddComponent<Rotate>();
+        root.AddComponent<Diamond>()->effectParticalSystem = sparkle;
+    });
+}
 
-    // Bomb: the pickup, its blast area and the burst at each blasted block.
+// The burst at each blasted block.
+eng::PrefabRef MakeBurstPrefab(const SceneConfig& cfg) {
     const BombParticalSettings burstCfg = cfg.bombPartical;
     const eng::SpriteRef sparkSprite = Assets::Sprite("sprites/powerups/spark.svg", 0.3f, 0.3f);
-    auto burstPrefab = eng::MakePrefab("BombPartical", [burstCfg, sparkSprite](eng::GameObject& root) {
+    return eng::MakePrefab("BombPartical", [burstCfg, sparkSprite](eng::GameObject& root) {
         auto* ps = root.AddComponent<eng::ParticleSystem>();
         ps->burstCount = 18;
         ps->lifetime = burstCfg.lifeTime;
@@ -146,61 +146,80 @@ void BuildFieldObjects(SceneBuild& b) {
         ps->sprite = sparkSprite;
         static_cast<BombParticalSettings&>(*root.AddComponent<BombPartical>()) = burstCfg;
     });
+}
+
+// The blast area the bomb turns into.
+eng::PrefabRef MakeBlastPrefab(const SceneConfig& cfg, const eng::PrefabRef& burstPrefab) {
     const BombEffectSettings blastCfg = cfg.bombEffect;
     const eng::SpriteRef blastSprite =
         Assets::Sprite("sprites/powerups/blast.svg", blastCfg.areaWidth, blastCfg.areaHeight);
-    auto blastPrefab =
-        eng::MakePrefab("BombEffect", [blastCfg, blastSprite, burstPrefab](eng::GameObject& root) {
-            AddSprite(root, blastSprite, kBlastOrder);
-            root.AddComponent<eng::Rigidbody2D>();
-            auto* box = root.AddComponent<eng::BoxCollider2D>();
-            box->size = {blastCfg.areaWidth, blastCfg.areaHeight};
-            box->isTrigger = true;
-            box->SetEnabled(false); // switched on when the area starts, at its place ahead of the head
-            auto* effect = root.AddComponent<BombEffect>();
-            static_cast<BombEffectSettings&>(*effect) = blastCfg;
-            effect->bombEffectPartical = burstPrefab;
-        });
+    return eng::MakePrefab("BombEffect", [blastCfg, blastSprite, burstPrefab](eng::GameObject& root) {
+        AddSprite(root, blastSprite, kBlastOrder);
+        root.AddComponent<eng::Rigidbody2D>();
+        auto* box = root.AddComponent<eng::BoxCollider2D>();
+        box->size = {blastCfg.areaWidth, blastCfg.areaHeight};
+        box->isTrigger = true;
+        box->SetEnabled(false); // switched on when the area starts, at its place ahead of the head
+        auto* effect = root.AddComponent<BombEffect>();
+        static_cast<BombEffectSettings&>(*effect) = blastCfg;
+        effect->bombEffectPartical = burstPrefab;
+    });
+}
+
+// The pickup, its blast area and the burst at each blasted block.
+eng::PrefabRef MakeBombPrefab(const SceneConfig& cfg) {
+    const eng::PrefabRef blastPrefab = MakeBlastPrefab(cfg, MakeBurstPrefab(cfg));
     const float bombSize = cfg.bomb.size;
     const eng::SpriteRef bombSprite = Assets::Sprite("sprites/powerups/bomb.svg", bombSize, bombSize);
-    auto bombPrefab = eng::MakePrefab("Bomb", [bombSize, bombSprite, blastPrefab](eng::GameObject& root) {
+    return eng::MakePrefab("Bomb", [bombSize, bombSprite, blastPrefab](eng::GameObject& root) {
         AddSprite(root, bombSprite, kPickupOrder);
         AddPickupTrigger(root, bombSize * 0.4f, ColliderType::bomb);
         root.AddComponent<Bomb>()->bombEffect = blastPrefab;
     });
+}
 
-    // Game killer: solid, so that the head runs into it.
+// Solid, so that the head runs into it.
+eng::PrefabRef MakeGameKillerPrefab(const SceneConfig& cfg) {
     const GameKillerPowerUPSettings killerCfg = cfg.gameKiller;
     std::vector<eng::SpriteRef> killerFrames;
     for (int i = 0; i < kGameKillerFrames; ++i)
         killerFrames.push_back(Assets::Sprite("sprites/powerups/gamekiller" + std::to_string(i) + ".svg",
                                               killerCfg.size, killerCfg.size));
-    auto killerPrefab =
-        eng::MakePrefab("GameKillerPowerUP", [killerCfg, killerFrames](eng::GameObject& root) {
-            AddSprite(root, killerFrames.front(), kPickupOrder);
-            root.AddComponent<eng::CircleCollider2D>()->radius = killerCfg.size * 0.4f;
-            root.AddComponent<GameCollider>()->colliderType = ColliderType::gameKiller;
-            auto* killer = root.AddComponent<GameKillerPowerUP>();
-            static_cast<GameKillerPowerUPSettings&>(*killer) = killerCfg;
-            killer->characterSprite = killerFrames;
-        });
+    return eng::MakePrefab("GameKillerPowerUP", [killerCfg, killerFrames](eng::GameObject& root) {
+        AddSprite(root, killerFrames.front(), kPickupOrder);
+        root.AddComponent<eng::CircleCollider2D>()->radius = killerCfg.size * 0.4f;
+        root.AddComponent<GameCollider>()->colliderType = ColliderType::gameKiller;
+        auto* killer = root.AddComponent<GameKillerPowerUP>();
+        static_cast<GameKillerPowerUPSettings&>(*killer) = killerCfg;
+        killer->characterSprite = killerFrames;
+    });
+}
 
-    // Floating text that cleans itself up.
-    auto floatingTextPrefab = eng::MakePrefab("TextOnModel", [](eng::GameObject& root) {
+// Floating text that cleans itself up.
+eng::PrefabRef MakeFloatingTextPrefab() {
+    return eng::MakePrefab("TextOnModel", [](eng::GameObject& root) {
         auto* text = root.AddComponent<eng::TextMesh>();
         text->characterSize = 0.6f;
         text->sortingOrder = 8;
         root.AddComponent<TextOnModel>();
     });
-    if (GamePlayManager* gpm = b.refs.gamePlayManager; gpm && !gpm->textOnObjOnWorld)
-        gpm->textOnObjOnWorld = floatingTextPrefab;
+}
 
-    // The generator. Its block for measuring stays hidden, out of the way.
-    eng::GameObject* measured = scene.Instantiate(blockPrefab, {0, -1000, 0});
+// The generator, with one template per kind of object it lays. Its block for measuring stays
+// hidden, out of the way.
+void BuildSpawner(SceneBuild& b, const eng::PrefabRef& tilePrefab) {
+    const SceneConfig& cfg = b.config;
+    const eng::PrefabRef blockPrefab = MakeBlockPrefab(cfg);
+    const eng::PrefabRef ballPrefab = MakeBallPrefab(cfg);
+    const eng::PrefabRef liquidPrefab = MakeLiquidPrefab(cfg);
+    const eng::PrefabRef bombPrefab = MakeBombPrefab(cfg);
+    const eng::PrefabRef killerPrefab = MakeGameKillerPrefab(cfg);
+
+    eng::GameObject* measured = b.scene.Instantiate(blockPrefab, {0, -1000, 0});
     measured->name = "PolygonObject";
     measured->SetActive(false);
 
-    auto* spawner = scene.CreateObject("Spawner")->AddComponent<Spawner>();
+    auto* spawner = b.scene.CreateObject("Spawner")->AddComponent<Spawner>();
     spawner->polygonObject = measured;
     spawner->objToSpawn.assign(kObjTypeTemplates, nullptr);
     spawner->objToSpawn[size_t(ObjType::polygonObstecal)] = blockPrefab;
@@ -214,4 +233,19 @@ void BuildFieldObjects(SceneBuild& b) {
     spawner->toatlColoumn = cfg.spawner.toatlColoumn;
     spawner->blinkObjToSpawnScreen = cfg.spawner.blinkObjToSpawnScreen;
     spawner->powerUpsList = Spawner::PowerUpsFromSettings(cfg.spawner);
+}
+
+} // namespace
+
+void BuildFieldObjects(SceneBuild& b) {
+    const SceneConfig& cfg = b.config;
+    const eng::SpriteRef tileSprite = Assets::Sprite(
+        "sprites/field/background.svg", cfg.cameraScript.backgroundWidth, cfg.cameraScript.backgroundHeight);
+    const eng::PrefabRef tilePrefab = MakeBackgroundPrefab(tileSprite);
+    if (eng::GameObject* home = b.refs.background) AdoptHomeTile(*home, tileSprite);
+
+    if (GamePlayManager* gpm = b.refs.gamePlayManager; gpm && !gpm->textOnObjOnWorld)
+        gpm->textOnObjOnWorld = MakeFloatingTextPrefab();
+
+    BuildSpawner(b, tilePrefab);
 }
