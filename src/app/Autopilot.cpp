@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "field/PolygoneObstecal.h"
@@ -22,12 +23,126 @@
 
 namespace {
 constexpr int kFinger = 7; // any id: the game reads the single finger on the screen
+constexpr int kLanes = 25;
+constexpr int kKillerSideCost = 1000; // touching the killer from the side: never affordable
+
+enum class Seen { Block, Ball, Killer, Pickup };
 
 struct Thing {
     float x, y, halfWidth, halfHeight;
-    int kind; // 0 block, 1 ball, 2 killer, 3 pickup
+    Seen kind;
     int number;
 };
+
+// What the autopilot sees: every live object of type T from 2 units behind the head to lookAhead.
+template <class T> void CollectOf(std::vector<Thing>& things, Seen kind, eng::Vec3 head, float lookAhead) {
+    for (auto* base : eng::Scene::Current()->OfExactType<T>()) {
+        auto* c = static_cast<T*>(base);
+        if (!c->gameObject->ActiveInHierarchy() || c->gameObject->PendingDestroy()) continue;
+        const eng::Vec3 p = c->gameObject->Position();
+        if (p.y < head.y - 2.0f || p.y > head.y + lookAhead) continue;
+        const eng::Vec3 size = GameData::SizeOfObj(*c->gameObject);
+        int number = 0;
+        if constexpr (requires { c->number; }) number = c->number;
+        things.push_back({p.x, p.y, size.x * 0.5f, size.y * 0.5f, kind, number});
+    }
+}
+
+std::vector<Thing> Collect(eng::Vec3 head, float lookAhead) {
+    std::vector<Thing> things;
+    CollectOf<PolygoneObstecal>(things, Seen::Block, head, lookAhead);
+    CollectOf<NodeIncreaserPowerUp>(things, Seen::Ball, head, lookAhead);
+    CollectOf<GameKillerPowerUP>(things, Seen::Killer, head, lookAhead);
+    CollectOf<Diamond>(things, Seen::Pickup, head, lookAhead);
+    CollectOf<Bomb>(things, Seen::Pickup, head, lookAhead);
+    return things;
+}
+
+struct LaneQuery {
+    eng::Vec3 head;
+    float headWidth;
+    int length;
+    bool safe;
+};
+
+// What a lane at x meets, nearest first, and what sliding there touches beside the head.
+struct LaneView {
+    std::vector<const Thing*> ahead;
+    bool sideBlocked = false;
+    int sideCost = 0;
+};
+
+LaneView See(const std::vector<Thing>& things, float x, const LaneQuery& q, float margin) {
+    LaneView v;
+    const float half = q.headWidth * 0.5f;
+    const float lo = std::min(x, q.head.x) - half, hi = std::max(x, q.head.x) + half;
+    for (const auto& t : things) {
+        const bool solid = t.kind == Seen::Block || t.kind == Seen::Killer;
+        // Beside the head now: sliding there touches it from the side, which pays it too.
+        if (std::fabs(t.y - q.head.y) < t.halfHeight + half) {
+            const bool swept = t.x + t.halfWidth > lo - 0.02f && t.x - t.halfWidth < hi + 0.02f &&
+                               std::fabs(t.x - q.head.x) >= t.halfWidth;
+            if (swept && t.kind == Seen::Block) {
+                v.sideBlocked = true;
+                v.sideCost = std::max(v.sideCost, t.number);
+            } else if (swept && t.kind == Seen::Killer && !q.safe) {
+                v.sideBlocked = true;
+                v.sideCost = std::max(v.sideCost, kKillerSideCost);
+            }
+            if (solid) continue;
+        }
+        if (t.y < q.head.y) continue; // behind
+        if (std::fabs(t.x - x) < t.halfWidth + half + margin) v.ahead.push_back(&t);
+    }
+    std::sort(v.ahead.begin(), v.ahead.end(), [](const Thing* a, const Thing* b) { return a->y < b->y; });
+    return v;
+}
+
+// The lane's worth; none when sliding there touches a block the snake cannot pay.
+std::optional<float> Score(LaneView v, float x, const LaneQuery& q, const LaneWeights& w) {
+    const bool touchesSide = v.sideBlocked && !q.safe;
+    if (touchesSide) {
+        // Counted like the block it would touch first.
+        if (v.sideCost >= q.length) return std::nullopt;
+        v.ahead.clear();
+    }
+    float score = touchesSide ? w.perSideBlockNumber * float(v.sideCost) + w.sideBlocked : 0.0f;
+    int len = touchesSide ? q.length - v.sideCost : q.length;
+    const auto& in = v.ahead;
+    for (size_t k = 0; k < in.size(); ++k) {
+        const Thing* t = in[k];
+        const float nearness = 1.0f / (1.0f + w.nearnessFalloff * std::max(0.0f, t->y - q.head.y));
+        if (t->kind == Seen::Ball) {
+            len += t->number;
+            score += w.perBallNumber * float(t->number) * nearness;
+        } else if (t->kind == Seen::Pickup) {
+            score += w.pickup * nearness;
+        } else if (t->kind == Seen::Killer) {
+            if (!q.safe) score += w.killer * nearness;
+            break;
+        } else {
+            // Straddling two blocks of one row, the dearer one may be the one touched.
+            int cost = t->number;
+            for (size_t m = k + 1; m < in.size() && in[m]->y - t->y < w.rowSpan; ++m)
+                if (in[m]->kind == Seen::Block) cost = std::max(cost, in[m]->number);
+            if (q.safe) {
+                score += float(cost) * w.perSafeBlockNumber * nearness;
+                continue;
+            }
+            if (cost >= len) {
+                score += (w.unpayableBlock - float(cost)) * nearness;
+                break;
+            }
+            // Paid off, the lane goes on: rows of blocks stand almost edge to edge, so what
+            // lies right above is what the head meets next.
+            score += w.perPaidBlockNumber * float(cost) * nearness;
+            len -= cost;
+            while (k + 1 < in.size() && in[k + 1]->y - t->y < w.rowSpan) ++k;
+        }
+    }
+    return score + w.perUnitTravel * std::fabs(x - q.head.x);
+}
+
 } // namespace
 
 void Autopilot::Start() {
@@ -40,101 +155,18 @@ void Autopilot::Start() {
 void Autopilot::OnDestroy() { _onGameOver.Reset(); }
 
 float Autopilot::ChooseLane(eng::Vec3 head, float headWidth, int length, bool safe) {
-    std::vector<Thing> things;
-    auto* scene = eng::Scene::Current();
-    auto collect = [&]<class T>(T*, int kind) {
-        for (auto* base : scene->OfExactType<T>()) {
-            auto* c = static_cast<T*>(base);
-            if (!c->gameObject->ActiveInHierarchy() || c->gameObject->PendingDestroy()) continue;
-            const eng::Vec3 p = c->gameObject->Position();
-            if (p.y < head.y - 2.0f || p.y > head.y + lookAhead) continue;
-            const eng::Vec3 size = GameData::SizeOfObj(*c->gameObject);
-            int number = 0;
-            if constexpr (requires { c->number; }) number = c->number;
-            things.push_back({p.x, p.y, size.x * 0.5f, size.y * 0.5f, kind, number});
-        }
-    };
-    collect(static_cast<PolygoneObstecal*>(nullptr), 0);
-    collect(static_cast<NodeIncreaserPowerUp*>(nullptr), 1);
-    collect(static_cast<GameKillerPowerUP*>(nullptr), 2);
-    collect(static_cast<Diamond*>(nullptr), 3);
-    collect(static_cast<Bomb*>(nullptr), 3);
-
+    const std::vector<Thing> things = Collect(head, lookAhead);
+    const LaneQuery q{head, headWidth, length, safe};
     const auto* gd = GameData::instance;
     const float left = gd->leftScreenBoundry + headWidth * 0.5f + 0.05f;
     const float right = gd->rightScreenBoundry - headWidth * 0.5f - 0.05f;
     float best = head.x;
     float bestScore = -std::numeric_limits<float>::infinity();
-    constexpr int kLanes = 25;
-    constexpr float kMargin = 0.12f; // keep clear of edges: a graze is a contact
     for (int i = 0; i < kLanes; ++i) {
         const float x = left + (right - left) * float(i) / float(kLanes - 1);
-        // What this lane meets, nearest first.
-        std::vector<const Thing*> inLane;
-        bool sideBlocked = false;
-        int sideCost = 0;
-        const float lo = std::min(x, head.x) - headWidth * 0.5f, hi = std::max(x, head.x) + headWidth * 0.5f;
-        for (const auto& t : things) {
-            // Beside the head now: sliding there touches it from the side, which pays it too.
-            const bool beside = std::fabs(t.y - head.y) < t.halfHeight + headWidth * 0.5f;
-            if (beside) {
-                const bool swept = t.x + t.halfWidth > lo - 0.02f && t.x - t.halfWidth < hi + 0.02f &&
-                                   std::fabs(t.x - head.x) >= t.halfWidth;
-                if (swept && t.kind == 0) {
-                    sideBlocked = true;
-                    sideCost = std::max(sideCost, t.number);
-                } else if (swept && t.kind == 2 && !safe) {
-                    sideBlocked = true;
-                    sideCost = std::max(sideCost, 1000);
-                }
-                if (t.kind == 0 || t.kind == 2) continue;
-            }
-            if (t.y < head.y) continue; // behind
-            if (std::fabs(t.x - x) < t.halfWidth + headWidth * 0.5f + kMargin) inLane.push_back(&t);
-        }
-        if (sideBlocked && !safe) {
-            // Counted like the block it would touch first.
-            if (sideCost >= length) continue;
-            inLane.clear();
-        }
-        std::sort(inLane.begin(), inLane.end(), [](const Thing* a, const Thing* b) { return a->y < b->y; });
-        float score = (sideBlocked && !safe) ? -2.0f * float(sideCost) - 50.0f : 0.0f;
-        int len = (sideBlocked && !safe) ? length - sideCost : length;
-        for (size_t k = 0; k < inLane.size(); ++k) {
-            const Thing* t = inLane[k];
-            const float nearness = 1.0f / (1.0f + 0.3f * std::max(0.0f, t->y - head.y));
-            if (t->kind == 1) {
-                len += t->number;
-                score += 3.0f * float(t->number) * nearness;
-            } else if (t->kind == 3) {
-                score += 4.0f * nearness;
-            } else if (t->kind == 2) {
-                if (!safe) score -= 1000.0f * nearness;
-                break;
-            } else {
-                // Straddling two blocks of one row, the dearer one may be the one touched.
-                int cost = t->number;
-                for (size_t m = k + 1; m < inLane.size() && inLane[m]->y - t->y < 0.3f; ++m)
-                    if (inLane[m]->kind == 0) cost = std::max(cost, inLane[m]->number);
-                if (safe) {
-                    score += float(cost) * 0.5f * nearness;
-                    continue;
-                }
-                if (cost >= len) {
-                    score -= (500.0f + float(cost)) * nearness;
-                    break;
-                }
-                // Paid off, the lane goes on: rows of blocks stand almost edge to edge, so what
-                // lies right above is what the head meets next.
-                score -= 2.0f * float(cost) * nearness;
-                len -= cost;
-                while (k + 1 < inLane.size() && inLane[k + 1]->y - t->y < 0.3f) ++k;
-            }
-        }
-        // Sideways travel costs time; prefer steady lanes.
-        score -= 0.3f * std::fabs(x - head.x);
-        if (score > bestScore) {
-            bestScore = score;
+        const std::optional<float> score = Score(See(things, x, q, weights.laneMargin), x, q, weights);
+        if (score && *score > bestScore) {
+            bestScore = *score;
             best = x;
         }
     }

@@ -9,8 +9,26 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 
+// How much each thing in a lane counts when the autopilot picks one; larger is more wanted.
+// Everything ahead is weighed by its nearness, 1 / (1 + nearnessFalloff x distance ahead).
+struct LaneWeights {
+    float perBallNumber = 3.0f;       // a ball, per node it adds
+    float pickup = 4.0f;              // a liquid power-up or a bomb
+    float killer = -1000.0f;          // the game killer, unless the run is safe
+    float perSafeBlockNumber = 0.5f;  // safe after a continue: blocks only score
+    float unpayableBlock = -500.0f;   // a block dearer than the snake, plus its number
+    float perPaidBlockNumber = -2.0f; // a block the snake can pay
+    float sideBlocked = -50.0f;       // a block beside the head that sliding would touch ...
+    float perSideBlockNumber = -2.0f; // ... and what touching it pays
+    float perUnitTravel = -0.3f;      // sideways travel costs time; prefer steady lanes
+    float nearnessFalloff = 0.3f;     // per world unit ahead
+    float laneMargin = 0.12f;         // world units kept clear of edges: a graze is a contact
+    float rowSpan = 0.3f;             // world units within which blocks count as one row
+};
+
 class Autopilot : public eng::Behaviour {
   public:
+    LaneWeights weights;
     // Presses Play (the real control when the menu has one). Set by the program.
     std::function<void()> pressPlay;
     float lookAhead = 7.0f;        // world units above the head that it reads
@@ -25,6 +43,7 @@ class Autopilot : public eng::Behaviour {
     float TargetX() const { return _targetX; }
 
   private:
+    // The lane's x for a head at `head`, `length` nodes long; `safe` after a continue (no losses).
     float ChooseLane(eng::Vec3 head, float headWidth, int length, bool safe);
     eng::Subscription _onGameOver;
     bool _runOver = true;
