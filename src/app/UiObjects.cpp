@@ -231,10 +231,8 @@ struct Menu {
     eng::UIButton* resume = nullptr;
 };
 
-Menu BuildMenu(GameObject* page, const Art& art) {
-    auto* menu = page->AddComponent<MainMenu>();
-
-    // Main menu: the title, the skin carousel, Play, and the ways to settings and how to play.
+// Main menu: the title, the skin carousel, Play, and the ways to settings and how to play.
+GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu) {
     GameObject* main = Page(page, "MainMenuSubPage");
     Headline(main, "Title", "QUILLABY", UILayout::At({0.5f, 1}, {0, -215}, {1000, 200}, {0.5f, 1}), 170,
              kYellow);
@@ -273,8 +271,11 @@ Menu BuildMenu(GameObject* page, const Art& art) {
         main, "HowToPlayButton", UILayout::At({0.5f, 0}, {150, 190}, {kRound, kRound}, {0.5f, 0}),
         art.roundBlue, Icon("info"), menu, [menu] { menu->OnInstructionPageClicked(); }, "How to play");
     menu->mainMenuPage = main;
+    return main;
+}
 
-    // Game over: the run's score, then Play again or Home.
+// Game over: the run's score, then Play again or Home.
+GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* menu) {
     GameObject* over = Page(page, "GameOverSubPage", kSubPageShade);
     Headline(over, "Title", "GAME OVER", UILayout::At({0.5f, 1}, {0, -250}, {1000, 190}, {0.5f, 1}), 150);
     GameObject* card =
@@ -289,11 +290,14 @@ Menu BuildMenu(GameObject* page, const Art& art) {
     WideButton(over, "HomeButton", "HOME", UILayout::At({0.5f, 0}, {0, 290}, {kWideW, kWideH}, {0.5f, 0}),
                art.blue, Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
     menu->gameOverPage = over;
+    return over;
+}
 
-    // Pause: Resume, Restart or Home.
+// Pause: Resume, Restart or Home.
+GameObject* BuildPauseSubPage(GameObject* page, const Art& art, MainMenu* menu, eng::UIButton*& resume) {
     GameObject* paused = Page(page, "PauseSubPage", kSubPageShade);
     Headline(paused, "Title", "PAUSED", UILayout::At({0.5f, 1}, {0, -250}, {1000, 190}, {0.5f, 1}), 150);
-    eng::UIButton* resume =
+    resume =
         WideButton(paused, "ResumeButton", "RESUME", UILayout::At({0.5f, 0.5f}, {0, 230}, {kWideW, kWideH}),
                    art.green, Icon("play"), menu, [menu] { menu->OnRealeasePause(); });
     WideButton(paused, "RestartButton", "RESTART", UILayout::At({0.5f, 0.5f}, {0, 0}, {kWideW, kWideH}),
@@ -301,8 +305,11 @@ Menu BuildMenu(GameObject* page, const Art& art) {
     WideButton(paused, "HomeButton", "HOME", UILayout::At({0.5f, 0.5f}, {0, -230}, {kWideW, kWideH}),
                art.slate, Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
     menu->pausePage = paused;
+    return paused;
+}
 
-    // The best score stays at the top of every sub page, above their shades.
+// The best score stays at the top of every sub page, above their shades.
+void BuildBestScore(GameObject* page, const Art& art, MainMenu* menu) {
     GameObject* best =
         UIBuilder::AddPanel(page, "Best", UILayout::At({0.5f, 1}, {0, -56}, {440, 120}, {0.5f, 1}));
     UIBuilder::AddImage(best, "Backdrop", art.pill, UILayout::Fill());
@@ -312,8 +319,10 @@ Menu BuildMenu(GameObject* page, const Art& art) {
     menu->highScoreText = Text(best, "HighScoreText", std::to_string(PlayerPrefManager::highestScore()),
                                UILayout::At({1, 0.5f}, {-36, 2}, {190, 96}, {1, 0.5f}), 66, eng::White(),
                                true, eng::TextAlign::Right);
+}
 
-    // The rate popup, over whichever sub page is shown; it takes every touch until answered.
+// The rate popup, over whichever sub page is shown; it takes every touch until answered.
+void BuildRatePopUp(GameObject* page, const Art& art, MainMenu* menu) {
     GameObject* rate = Page(page, "RatePopUp", kPopupShade);
     GameObject* rateCard = UIBuilder::AddPanel(rate, "Card", UILayout::At({0.5f, 0.5f}, {0, 60}, {880, 720}));
     UIBuilder::AddImage(rateCard, "Panel", art.panelWide, UILayout::Fill());
@@ -333,7 +342,16 @@ Menu BuildMenu(GameObject* page, const Art& art) {
         art.green, nullptr, menu, [menu] { menu->OnYesRateClicked(); }, 64);
     menu->ratePopUp = rate;
     rate->SetActive(false);
+}
 
+Menu BuildMenu(GameObject* page, const Art& art) {
+    auto* menu = page->AddComponent<MainMenu>();
+    eng::UIButton* resume = nullptr;
+    GameObject* main = BuildMainSubPage(page, art, menu);
+    GameObject* over = BuildGameOverSubPage(page, art, menu);
+    GameObject* paused = BuildPauseSubPage(page, art, menu, resume);
+    BuildBestScore(page, art, menu);
+    BuildRatePopUp(page, art, menu);
     main->SetActive(false);
     over->SetActive(false);
     paused->SetActive(false);
