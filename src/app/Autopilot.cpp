@@ -16,6 +16,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
+#include "platform/render/Screen.h"
 #include "powerups/Bomb.h"
 #include "powerups/GameKillerPowerUP.h"
 #include "snake/Snake.h"
@@ -214,9 +215,10 @@ void Autopilot::Drive() {
     if (_stuckFrames == 0 && p.y < _lastY - 1.0f) _lastY = p.y; // a continue moved the head down
     float dx = std::clamp(_targetX - p.x, -maxSlidePerStep, maxSlidePerStep);
     if (std::fabs(dx) < 0.01f) dx = 0;
-    // The head moves finger pixels x slidingSpeed x step time per physics step.
+    // The head moves reference pixels x slidingSpeed x step time per physics step; the finger moves
+    // in screen pixels.
     const float gain = head->slidingSpeed * eng::Time::FixedDeltaTime();
-    const float pixels = gain > 0 ? dx / gain : 0;
+    const float pixels = gain > 0 ? eng::Screen::FromReferencePixels(dx / gain) : 0;
     if (!_fingerDown) {
         _fingerDown = true;
         eng::Input::SetFinger(kFinger, true, {_fingerX, 200});

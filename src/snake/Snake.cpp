@@ -17,6 +17,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
 #include "powerups/GameKillerPowerUP.h"
@@ -102,7 +103,7 @@ void Snake::FixedUpdate() {
             touchFirstFinger = eng::Input::GetTouch(0);
             const eng::Vec2 now = touchFirstFinger.position;
             const eng::Vec2 before = now - touchFirstFinger.deltaPosition;
-            deltaMagnitudeForSliding = (now.x - before.x) * slidingSpeed;
+            deltaMagnitudeForSliding = eng::Screen::ToReferencePixels(now.x - before.x) * slidingSpeed;
         }
         if (gpm->isGameStart) {
             const float dt = eng::Time::DeltaTime();

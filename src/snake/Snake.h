@@ -25,7 +25,9 @@ class TextMesh;
 
 // Designer settings.
 struct SnakeSettings {
-    // World units per second of sideways movement per screen pixel of finger movement per frame.
+    // World units per second of sideways movement per pixel of finger movement per frame, the
+    // pixels measured at the play area's reference width (Screen::kReferenceWidth, the width this
+    // was tuned at): the same finger movement steers the same on every screen.
     float slidingSpeed = 1.0f;
     // Per second: how fast the head turns back upright; the body nodes' sideways follow rate.
     float followingSpeed = 15.0f;

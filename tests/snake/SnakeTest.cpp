@@ -19,6 +19,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
 #include "powerups/GameKillerPowerUP.h"
@@ -67,6 +68,66 @@ INSTANTIATE_TEST_SUITE_P(Snake, HeadFingers,
                          ::testing::Values(FingerCase{"OneFinger", 1, true},
                                            FingerCase{"TwoFingers", 2, false},
                                            FingerCase{"ThreeFingers", 3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WindowCase {
+    const char* name;
+    int width, height;
+};
+
+class HeadSteeringAtWindowSize : public HeadTest, public ::testing::WithParamInterface<WindowCase> {
+  protected:
+    void SetUp() override {
+        screenWidth = GetParam().width;
+        screenHeight = GetParam().height;
+        HeadTest::SetUp();
+    }
+    // Where the head is after the input, measured from where it stood.
+    template <class F> float SlideBy(F input) {
+        StartRun();
+        Step(2);
+        const float x = HeadPos().x;
+        input();
+        return HeadPos().x - x;
+    }
+};
+
+TEST_P(HeadSteeringAtWindowSize, TheSameShareOfThePlayAreaSteersTheSameWorldDistance) {
+    const float width = float(eng::Screen::Width());
+    ASSERT_EQ(width, GetParam().name == std::string("Wide1280x720") ? 405.0f : float(GetParam().width));
+    // A drag over a tenth of the play area's width, in six moves.
+    const float dragged = SlideBy([&] {
+        const float x0 = width / 2, y = float(eng::Screen::Height()) / 3;
+        eng::Input::SetFinger(0, true, {x0, y});
+        Step(1);
+        for (int i = 1; i <= 6; ++i) {
+            eng::Input::SetFinger(0, true, {x0 + width / 10 * float(i) / 6, y});
+            Step(1);
+        }
+        eng::Input::SetFinger(0, false, {x0 + width / 10, y});
+        Step(1);
+    });
+    // At the width slidingSpeed was tuned at, a 54-pixel drag moves 54 x slidingSpeed / 60 units.
+    EXPECT_NEAR(dragged, 54.0f * Head().slidingSpeed / 60.0f, 1e-3f);
+    Gpm().InstantGameOver();
+
+    // Nine frames of the right arrow key, at the program's key speed (the virtual finger's first
+    // frame puts it down, the eight after it move it).
+    const float keySpeed = config.scene.keyboardSlidePixelsPerSecond;
+    eng::Input::SetKeyboardSlideSpeed(keySpeed);
+    const float keyed = SlideBy([&] {
+        eng::Input::SetKey(eng::Key::Right, true);
+        Step(9);
+        eng::Input::SetKey(eng::Key::Right, false);
+        Step(2);
+    });
+    EXPECT_NEAR(keyed, 8 * keySpeed / 60.0f * Head().slidingSpeed / 60.0f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Snake, HeadSteeringAtWindowSize,
+                         ::testing::Values(WindowCase{"Portrait540x960", 540, 960},
+                                           WindowCase{"Portrait1080x1920", 1080, 1920},
+                                           WindowCase{"Wide1280x720", 1280, 720}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct EdgeCase {

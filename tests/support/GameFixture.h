@@ -36,6 +36,8 @@ class GameFixture : public ::testing::Test {
         eng::EngineConfig ec;
         ec.headless = true;
         ec.render = renderFrames;
+        ec.width = screenWidth;
+        ec.height = screenHeight;
         ec.dataDir = dataDir;
         engine = std::make_unique<eng::Engine>(ec);
         std::string error;
@@ -86,6 +88,7 @@ class GameFixture : public ::testing::Test {
     std::string dataDir;
     SceneConfig config;
     bool renderFrames = false;
+    int screenWidth = 540, screenHeight = 960; // the window (offscreen) size, set before SetUp
     std::unique_ptr<eng::Engine> engine;
     std::vector<std::string> logLines;
 };

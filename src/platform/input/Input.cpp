@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/render/Screen.h"
+
 namespace eng {
 namespace {
 constexpr int kKeyboardFinger = -100;
@@ -74,7 +76,7 @@ void Input::BeginFrame(float unscaledDelta) {
     // The arrow keys act as a finger sliding sideways while held.
     const bool left = s.keys[size_t(Key::Left)], right = s.keys[size_t(Key::Right)];
     if (left != right) {
-        s.keyboardX += (right ? 1.0f : -1.0f) * s.keyboardSpeed * unscaledDelta;
+        s.keyboardX += (right ? 1.0f : -1.0f) * Screen::FromReferencePixels(s.keyboardSpeed * unscaledDelta);
         SetFinger(kKeyboardFinger, true, {s.keyboardX, 0});
     } else if (FindFinger(kKeyboardFinger)) {
         SetFinger(kKeyboardFinger, false, {s.keyboardX, 0});

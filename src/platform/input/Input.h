@@ -29,7 +29,8 @@ class Input {
     // Fed by back ends and tests between frames. A finger that is down keeps its position until moved.
     static void SetFinger(int fingerId, bool down, Vec2 position);
     static void SetKey(Key key, bool down);
-    // Arrow keys slide a virtual finger by this many pixels per second.
+    // Arrow keys slide a virtual finger by this many reference pixels per second (see Screen), so
+    // they steer at the same pace in any window.
     static void SetKeyboardSlideSpeed(float pixelsPerSecond);
     // Turns the fed state into this frame's touches; called once per frame by the engine.
     static void BeginFrame(float unscaledDelta);

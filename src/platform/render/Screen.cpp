@@ -23,4 +23,11 @@ void Screen::SetArea(ScreenRect area, int outputWidth, int outputHeight) {
     S() = {area, outputWidth, outputHeight};
 }
 
+float Screen::ToReferencePixels(float screenPixels) {
+    return screenPixels * kReferenceWidth / float(Width());
+}
+float Screen::FromReferencePixels(float referencePixels) {
+    return referencePixels * float(Width()) / kReferenceWidth;
+}
+
 } // namespace eng
