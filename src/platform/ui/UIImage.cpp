@@ -15,21 +15,56 @@ int Quantize(float px) {
 }
 } // namespace
 
+void UIImage::Fit(float& left, float& top, float& w, float& h) const {
+    if (!preserveAspect || !sprite || !(sprite->width > 0) || !(sprite->height > 0)) return;
+    const float aspect = sprite->width / sprite->height;
+    if (w / h > aspect) {
+        const float fitted = h * aspect;
+        left += (w - fitted) * 0.5f;
+        w = fitted;
+    } else {
+        const float fitted = w / aspect;
+        top += (h - fitted) * 0.5f;
+        h = fitted;
+    }
+}
+
+void UIImage::DrawFaded(Renderer& r, float left, float top, float w, float h, float pixelsPerUnit,
+                        const UIEdgeFade& fade) {
+    float x = left, y = top, fw = w, fh = h;
+    if (w > 0 && h > 0) Fit(x, y, fw, fh);
+    const bool inside = x >= fade.left + fade.band && x + fw <= fade.right - fade.band;
+    const bool whole = sprite && std::isfinite(fillAmount) && fillAmount >= 1;
+    if (inside || !whole || !(fw > 0) || !(fh > 0)) {
+        UIGraphic::DrawFaded(r, left, top, w, h, pixelsPerUnit, fade);
+        return;
+    }
+    const Color col = DrawColor();
+    if (!(col.a > 0)) return;
+    const auto tex = r.LoadSvg(sprite->svg, Quantize(fw), Quantize(fh), sprite->name);
+    if (!tex) return;
+    // Strips a few pixels wide on whole-pixel edges, so neighbours neither overlap nor leave seams.
+    const int strips = std::clamp(int(std::ceil(fw / 6)), 1, 96);
+    float from = std::round(x);
+    for (int i = 0; i < strips; ++i) {
+        const float to =
+            i + 1 == strips ? std::round(x + fw) : std::round(x + fw * float(i + 1) / float(strips));
+        if (to > from) {
+            Color c = col;
+            c.a *= fade.At((from + to) * 0.5f);
+            if (c.a > 0)
+                r.DrawTextureRegion(*tex, std::clamp((from - x) / fw, 0.0f, 1.0f), 0,
+                                    std::clamp((to - from) / fw, 0.0f, 1.0f), 1, (from + to) * 0.5f,
+                                    y + fh * 0.5f, to - from, fh, 0, c);
+        }
+        from = std::max(from, to);
+    }
+}
+
 void UIImage::Draw(Renderer& r, float left, float top, float w, float h, float /*pixelsPerUnit*/) {
     const Color col = DrawColor();
     if (!(col.a > 0) || !(w > 0) || !(h > 0)) return;
-    if (preserveAspect && sprite && sprite->width > 0 && sprite->height > 0) {
-        const float aspect = sprite->width / sprite->height;
-        if (w / h > aspect) {
-            const float fitted = h * aspect;
-            left += (w - fitted) * 0.5f;
-            w = fitted;
-        } else {
-            const float fitted = w / aspect;
-            top += (h - fitted) * 0.5f;
-            h = fitted;
-        }
-    }
+    Fit(left, top, w, h);
     const float f = std::isfinite(fillAmount) ? std::clamp(fillAmount, 0.0f, 1.0f) : 0.0f;
     if (f <= 0) return;
     const bool horizontal = fillMethod == UIFillMethod::Horizontal;

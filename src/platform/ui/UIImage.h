@@ -21,6 +21,14 @@ class UIImage : public UIGraphic {
 
     void Draw(Renderer& renderer, float left, float top, float width, float height,
               float pixelsPerUnit) override;
+    // A whole sprite crossing a fading edge is drawn in thin vertical strips, each at the fade of
+    // its own place; anything else takes the fade at its centre.
+    void DrawFaded(Renderer& renderer, float left, float top, float width, float height, float pixelsPerUnit,
+                   const UIEdgeFade& fade) override;
+
+  private:
+    // The box the sprite fills inside the control's box (narrower or lower with preserveAspect).
+    void Fit(float& left, float& top, float& w, float& h) const;
 };
 
 } // namespace eng

@@ -59,6 +59,9 @@ class UIRect : public Component {
     Vec2 sizeDelta{100, 100};
     // Children are drawn and hit only inside this rectangle (a scroll view's viewport).
     bool clipChildren = false;
+    // With clipChildren: children fade out over this many reference pixels at the left and right
+    // edges instead of being cut there (a carousel). 0 cuts hard.
+    float fadeEdges = 0;
 
     void Apply(const UILayout& layout);
     // This control's size in its own reference pixels.

@@ -77,7 +77,7 @@ void Walk(GameObject& obj, const UIFrame& frame, const Clip& clip, bool root, Vi
     const UIRect* r = obj.GetComponent<UIRect>();
     const bool clips = r && r->clipChildren && !root;
     const Clip inner = clips ? clip.Intersect(frame) : clip;
-    if (clips && (inner.Empty() || !visit.Enter(inner))) return;
+    if (clips && (inner.Empty() || !visit.Enter(inner, r->fadeEdges * frame.scale.x))) return;
     for (size_t i = 0; i < obj.ChildCount(); ++i) {
         GameObject* child = obj.Child(i);
         if (!child->ActiveSelf() || child->GetComponent<Canvas>()) continue;
@@ -98,13 +98,15 @@ struct HitVisit {
             }
     }
     // Nothing inside a clipping viewport is hit from outside it.
-    bool Enter(const Clip& inner) const { return inner.Contains(point); }
+    bool Enter(const Clip& inner, float /*fadePixels*/) const { return inner.Contains(point); }
     void Leave(const Clip&) {}
 };
 
 struct DrawVisit {
     Renderer& r;
     ScreenRect area;
+    // The fade of each clipping viewport entered, innermost last (band 0: no fade).
+    std::vector<UIEdgeFade> fades;
     void SetClip(const Clip& c) {
         r.SetClip(float(area.x) + c.x0, float(area.y + area.height) - c.y1, c.x1 - c.x0, c.y1 - c.y0);
     }
@@ -114,15 +116,28 @@ struct DrawVisit {
             if (auto* s = dynamic_cast<UISlider*>(c.get())) s->RefreshVisual();
         }
         const float left = float(area.x) + f.x, top = float(area.y + area.height) - f.y - f.height;
+        const bool fading = !fades.empty() && fades.back().band > 0;
         for (auto& c : obj.Components())
-            if (auto* g = dynamic_cast<UIGraphic*>(c.get()))
-                g->Draw(r, left, top, f.width, f.height, f.scale.y);
+            if (auto* g = dynamic_cast<UIGraphic*>(c.get())) {
+                if (fading)
+                    g->DrawFaded(r, left, top, f.width, f.height, f.scale.y, fades.back());
+                else
+                    g->Draw(r, left, top, f.width, f.height, f.scale.y);
+            }
     }
-    bool Enter(const Clip& inner) {
+    bool Enter(const Clip& inner, float fadePixels) {
         SetClip(inner);
+        // A viewport without a fade of its own keeps the one it sits in.
+        if (fadePixels > 0)
+            fades.push_back({float(area.x) + inner.x0, float(area.x) + inner.x1, fadePixels});
+        else
+            fades.push_back(fades.empty() ? UIEdgeFade{} : fades.back());
         return true;
     }
-    void Leave(const Clip& outer) { SetClip(outer); }
+    void Leave(const Clip& outer) {
+        SetClip(outer);
+        if (!fades.empty()) fades.pop_back();
+    }
 };
 
 struct Hit {
@@ -285,7 +300,7 @@ void UISystem::Update() {
 void UISystem::Draw(Renderer& renderer) {
     const ScreenRect area = Screen::Area();
     for (Canvas* c : ShownCanvases(false)) {
-        DrawVisit v{renderer, area};
+        DrawVisit v{renderer, area, {}};
         v.SetClip(AreaClip());
         Walk(*c->gameObject, c->Frame(), AreaClip(), true, v);
     }
