@@ -215,9 +215,9 @@ void Autopilot::Drive() {
     if (_stuckFrames == 0 && p.y < _lastY - 1.0f) _lastY = p.y; // a continue moved the head down
     float dx = std::clamp(_targetX - p.x, -maxSlidePerStep, maxSlidePerStep);
     if (std::fabs(dx) < 0.01f) dx = 0;
-    // The head moves reference pixels x slidingSpeed x step time per physics step; the finger moves
-    // in screen pixels.
-    const float gain = head->slidingSpeed * eng::Time::FixedDeltaTime();
+    // The head moves reference pixels x its slide gain x step time per physics step; the finger
+    // moves in screen pixels.
+    const float gain = head->SlideGain() * eng::Time::FixedDeltaTime();
     const float pixels = gain > 0 ? eng::Screen::FromReferencePixels(dx / gain) : 0;
     if (!_fingerDown) {
         _fingerDown = true;

@@ -1,5 +1,7 @@
 #include "flow/PlayerPrefManager.h"
 
+#include <algorithm>
+
 #include "audio/SoundManager.h"
 
 #include "platform/engine/GameObject.h"
@@ -62,6 +64,15 @@ bool PlayerPrefManager::isRated() { return GetFlag("isRated", 0); }
 void PlayerPrefManager::isRated(bool v) { SetFlag("isRated", v); }
 int PlayerPrefManager::pushId() { return GetInt("PushId", 0); }
 void PlayerPrefManager::pushId(int v) { SetInt("PushId", v); }
+float PlayerPrefManager::steerSensitivity() {
+    const float v = GetFloat("steerSensitivity", 1.0f);
+    return std::clamp(v, kMinSteerSensitivity, kMaxSteerSensitivity);
+}
+void PlayerPrefManager::steerSensitivity(float v) {
+    SetFloat("steerSensitivity", std::clamp(v, kMinSteerSensitivity, kMaxSteerSensitivity));
+}
+
+void PlayerPrefManager::Transaction(const std::function<void()>& fn) { Store()->Transaction(fn); }
 
 void PlayerPrefManager::SetSnakeBought(int value) {
     eng::Log::Info("in set snake bought.....");
@@ -76,4 +87,13 @@ void PlayerPrefManager::SetSnakeBought(int value) {
 
 int PlayerPrefManager::BoughtSnake(int i) const {
     return Store()->GetInt(boughtSnakeString + std::to_string(i), 0);
+}
+
+bool PlayerPrefManager::IsSnakeOwned(int snakeNumber) {
+    if (snakeNumber == 0) return true;
+    const std::string prefix = instance ? instance->boughtSnakeString : "boughtSnake";
+    const int n = std::min(boughtSnakeIndex(), kMaxBoughtSlotsScanned);
+    for (int i = 0; i < n; ++i)
+        if (Store()->GetInt(prefix + std::to_string(i), 0) == snakeNumber) return true;
+    return false;
 }

@@ -3,8 +3,9 @@
 // get and writes it through on set; nothing is cached. Keys and encodings are the saved format:
 //   "highestScore" int 0, "diamond" int 0, "currentSnake" int 0, "soundStatus" float 1,
 //   "musicStatus" float 1, "notification" flag 1, "isRated" flag 0, "boughtSnakeIndex" int 0,
-//   boughtSnakeString + i int 0 (the i-th bought skin), "PushId" int 0.
+//   boughtSnakeString + i int 0 (the i-th bought skin), "PushId" int 0, "steerSensitivity" float 1.
 // A flag is stored as int 1 or 0 and reads true only when the stored int is exactly 1.
+#include <functional>
 #include <string>
 
 #include "platform/engine/Behaviour.h"
@@ -37,9 +38,22 @@ class PlayerPrefManager : public eng::Behaviour {
     static void isRated(bool v);
     static int pushId();
     static void pushId(int v);
+    // The head's steering gain as a factor, 0.5 to 2; a stored value outside reads clamped into it.
+    static float steerSensitivity();
+    static void steerSensitivity(float v);
+    static constexpr float kMinSteerSensitivity = 0.5f;
+    static constexpr float kMaxSteerSensitivity = 2.0f;
+
+    // Runs fn; the sets inside reach the disk together or not at all (a purchase's two writes).
+    static void Transaction(const std::function<void()>& fn);
 
     // Appends a skin number to the bought-skin list; the index and the entry commit together.
     void SetSnakeBought(int value);
     // The i-th bought skin (0 past the end of the list).
     int BoughtSnake(int i) const;
+    // Skin 0 is everyone's; another skin is owned once the bought-skin list holds it. Works without a
+    // live instance (the initial prefix). A damaged, huge list count is read only up to a bound.
+    static bool IsSnakeOwned(int snakeNumber);
+    // How many list slots an ownership scan reads at most: far more than there are skins to buy.
+    static constexpr int kMaxBoughtSlotsScanned = 4096;
 };

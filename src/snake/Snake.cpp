@@ -12,6 +12,7 @@
 #include "field/PolygoneObstecal.h"
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
+#include "flow/PlayerPrefManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -103,7 +104,7 @@ void Snake::FixedUpdate() {
             touchFirstFinger = eng::Input::GetTouch(0);
             const eng::Vec2 now = touchFirstFinger.position;
             const eng::Vec2 before = now - touchFirstFinger.deltaPosition;
-            deltaMagnitudeForSliding = eng::Screen::ToReferencePixels(now.x - before.x) * slidingSpeed;
+            deltaMagnitudeForSliding = eng::Screen::ToReferencePixels(now.x - before.x) * SlideGain();
         }
         if (gpm->isGameStart) {
             const float dt = eng::Time::DeltaTime();
@@ -122,6 +123,8 @@ void Snake::FixedUpdate() {
     }
     deltaMagnitudeForSliding = 0;
 }
+
+float Snake::SlideGain() const { return slidingSpeed * PlayerPrefManager::steerSensitivity(); }
 
 void Snake::OnCollisionEnter(eng::GameObject& other) { DispatchContact(other, false); }
 void Snake::OnTriggerEnter(eng::GameObject& other) { DispatchContact(other, true); }

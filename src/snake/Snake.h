@@ -72,6 +72,10 @@ class Snake : public eng::Behaviour, public SnakeSettings {
 
     // textGap as a vector (missing entries are 0).
     eng::Vec3 TextGap() const;
+    // World units per second of sideways movement per pixel of finger movement per frame: the
+    // designer's slidingSpeed (reference pixels) times the player's saved steering sensitivity, read each
+    // step.
+    float SlideGain() const;
 
   private:
     void DispatchContact(eng::GameObject& other, bool trigger);

@@ -108,7 +108,10 @@ void SnakeManager::OnDestroy() {
 
 int SnakeManager::SkinIndex() const {
     const int skin = PlayerPrefManager::currentSnake();
-    if (skin >= 0 && skin < int(snakeHeadSprites.size()) && skin < int(snakeNodeSprites.size())) return skin;
+    // A skin that is not owned never goes into play, whatever the save says.
+    if (skin >= 0 && skin < int(snakeHeadSprites.size()) && skin < int(snakeNodeSprites.size()) &&
+        PlayerPrefManager::IsSnakeOwned(skin))
+        return skin;
     return 0;
 }
 
@@ -170,7 +173,7 @@ void SnakeManager::ResetValues() {
     const int saved = PlayerPrefManager::currentSnake();
     if (SkinIndex() != saved)
         eng::Log::Warning("SnakeManager: saved skin " + std::to_string(saved) +
-                          " has no sprites; using skin 0");
+                          " has no sprites or is not owned; using skin 0");
     EnableSnakeNodes();
 }
 

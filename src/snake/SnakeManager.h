@@ -102,7 +102,8 @@ class SnakeManager : public eng::Behaviour, public SnakeManagerSettings {
                                        ChangeTextOnCollidedObj changeTextOnCollidedObj,
                                        DestroyObjAfterUse destroyObjAfterUse);
 
-    // The saved skin number, or 0 when it is not in both sprite tables (an older or damaged save).
+    // The saved skin number, or 0 when it is not in both sprite tables or not owned (an older or
+    // damaged save).
     int SkinIndex() const;
     int PoolSize() const { return int(snakeNodes.size()); }
 

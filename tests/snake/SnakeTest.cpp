@@ -354,6 +354,7 @@ struct SkinCase {
     const char* name;
     int saved;
     int shown;
+    bool bought = true; // the saved skin is on the bought list
 };
 
 class HeadSkins : public HeadTest, public ::testing::WithParamInterface<SkinCase> {};
@@ -367,6 +368,7 @@ TEST_P(HeadSkins, GameOverHidesTheHeadAtHomeAndTheNextRunShowsTheSavedSkin) {
     EXPECT_FALSE(Head().textOnObj->gameObject->ActiveSelf());
     EXPECT_EQ(HeadPos(), Head().snakeOriginalPos);
 
+    if (c.bought && c.saved > 0) PlayerPrefManager::instance->SetSnakeBought(c.saved);
     PlayerPrefManager::currentSnake(c.saved);
     Gpm().isGameOver = false;
     Gpm().StartPlayModeEvent();
@@ -381,7 +383,9 @@ TEST_P(HeadSkins, GameOverHidesTheHeadAtHomeAndTheNextRunShowsTheSavedSkin) {
 INSTANTIATE_TEST_SUITE_P(Snake, HeadSkins,
                          ::testing::Values(SkinCase{"Saved2", 2, 2}, SkinCase{"Saved4", 4, 4},
                                            // An older or damaged save: skin 0 rather than past the tables.
-                                           SkinCase{"PastTheTables", 99, 0}, SkinCase{"Negative", -1, 0}),
+                                           SkinCase{"PastTheTables", 99, 0}, SkinCase{"Negative", -1, 0},
+                                           // A save naming a skin that was never bought.
+                                           SkinCase{"NotBought", 3, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeadTest, TheCountTextRidesAboveTheHeadOneSortingStepUp) {
