@@ -1,5 +1,10 @@
 #include "flow/GameData.h"
 
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "field/Spawner.h"
 #include "flow/GamePlayManager.h"
 #include "flow/PlayerPrefManager.h"
 #include "platform/engine/GameObject.h"
@@ -23,6 +28,7 @@ const eng::Schema<GameDataSettings>& GameDataSettingsSchema() {
             .Int("ChangeAfterScreen", &S::ChangeAfterScreen, 0, 100000)
             .Int("minNumberOnIncreaser", &S::minNumberOnIncreaser, 1, 1000)
             .Int("maxNumberOnIncreaser", &S::maxNumberOnIncreaser, 1, 1000)
+            .Int("diamondsPerScreen", &S::diamondsPerScreen, 0, 10000)
             .Check(
                 "maxNumberOnBlock", [](const S& v) { return v.maxNumberOnBlock >= v.minNumberOnBlock; },
                 "at least minNumberOnBlock")
@@ -47,6 +53,7 @@ void GameData::Awake() {
 
 void GameData::Start() {
     _onPlayMode = GamePlayManager::onPlayModeEvent.Subscribe([this] { ResetValues(); });
+    _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] { PayForRun(); });
 }
 
 void GameData::Update() {
@@ -58,6 +65,7 @@ void GameData::Update() {
 
 void GameData::OnDestroy() {
     _onPlayMode.Reset();
+    _onGameOver.Reset();
     if (instance == this) instance = nullptr;
 }
 
@@ -82,6 +90,7 @@ void GameData::SetScoreDirectly(int passedScore) {
 void GameData::ResetValues() {
     currentDiamond = PlayerPrefManager::collectedDiamond();
     score = 0;
+    _runUnpaid = true;
     if (scoreChangedEvent.SubscriberCount() > 0) scoreChangedEvent.Raise();
 }
 
@@ -89,6 +98,21 @@ void GameData::DiamondChange(int diamondChange) {
     currentDiamond += diamondChange;
     if (GamePlayUI::instance) GamePlayUI::instance->SetDiamondText();
     PlayerPrefManager::collectedDiamond(currentDiamond);
+}
+
+void GameData::PayForRun() {
+    if (!_runUnpaid) return;
+    _runUnpaid = false;
+    const int screens = Spawner::instance ? Spawner::instance->currengtMovingScreen : 0;
+    // Screens past the first, so a run lost at once earns nothing. Kept within int for any setting.
+    const long long earned = (long long)diamondsPerScreen * std::max(screens - 1, 0);
+    lastRunDiamonds = int(std::min<long long>(earned, 1000000));
+    if (lastRunDiamonds <= 0) return;
+    // From the saved balance: a purchase made since the run started is not undone.
+    currentDiamond = PlayerPrefManager::collectedDiamond();
+    const long long after = (long long)currentDiamond + lastRunDiamonds;
+    DiamondChange(int(std::min<long long>(after, std::numeric_limits<int>::max()) - currentDiamond));
+    eng::Log::Info("Run earned " + std::to_string(lastRunDiamonds) + " diamonds");
 }
 
 void GameData::SetCurrentSnake(int currentSnake) { PlayerPrefManager::currentSnake(currentSnake); }

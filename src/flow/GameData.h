@@ -16,6 +16,8 @@ struct GameDataSettings {
     int ChangeAfterScreen = 4;
     int minNumberOnIncreaser = 1;
     int maxNumberOnIncreaser = 6;
+    // Diamonds paid when a run ends, for each screen it reached after the first; 0 pays nothing.
+    int diamondsPerScreen = 5;
 };
 const eng::Schema<GameDataSettings>& GameDataSettingsSchema();
 
@@ -27,6 +29,8 @@ class GameData : public eng::Behaviour, public GameDataSettings {
 
     int score = 0;
     int currentDiamond = 0;
+    // Diamonds the last finished run earned (the game-over page shows them).
+    int lastRunDiamonds = 0;
     float leftScreenBoundry = 0;
     float rightScreenBoundry = 0;
     float bottomScreenBoundry = 0;
@@ -43,6 +47,9 @@ class GameData : public eng::Behaviour, public GameDataSettings {
     void SetScoreDirectly(int passedScore);
     void ResetValues();
     void DiamondChange(int diamondChange);
+    // Pays the run's diamonds once, at the first game over after its start (clean-up game overs of
+    // Play, Restart and Home pay nothing more).
+    void PayForRun();
     void SetCurrentSnake(int currentSnake);
     // World size of the axis-aligned box of the object's sprite as drawn now; zero without a sprite.
     static eng::Vec3 SizeOfObj(const eng::GameObject& obj);
@@ -53,5 +60,6 @@ class GameData : public eng::Behaviour, public GameDataSettings {
     void RefreshScreenEdges();
 
   private:
-    eng::Subscription _onPlayMode;
+    eng::Subscription _onPlayMode, _onGameOver;
+    bool _runUnpaid = false;
 };
