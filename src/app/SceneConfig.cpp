@@ -47,6 +47,7 @@ bool LoadAll(const eng::ConfigFile& file, SceneConfig& out, std::vector<std::str
     ok &= BombEffectSettingsSchema().Load(file, out.bombEffect, errors);
     ok &= BombParticalSettingsSchema().Load(file, out.bombPartical, errors);
     ok &= GameKillerPowerUPSettingsSchema().Load(file, out.gameKiller, errors);
+    ok &= SnakeInShopSettingsSchema().Load(file, out.shop, errors);
     ok = ok && CheckColorCodesCoverBlocks(file, out.block, out.gameData, errors);
     return ok;
 }

@@ -19,6 +19,7 @@
 #include "powerups/GameKillerPowerUP.h"
 #include "snake/Snake.h"
 #include "snake/SnakeManager.h"
+#include "ui/SnakeInShop.h"
 
 // Settings of the scene's own wiring (not of one behaviour).
 struct SceneSettings {
@@ -51,6 +52,7 @@ struct SceneConfig {
     BombEffectSettings bombEffect;
     BombParticalSettings bombPartical;
     GameKillerPowerUPSettings gameKiller;
+    SnakeInShopSettings shop;
     // Implementer configuration (config/services.toml).
     ServicesConfig services;
 };

@@ -22,7 +22,10 @@
 #include "platform/ui/UIText.h"
 #include "ui/GamePlayUI.h"
 #include "ui/MainMenu.h"
+#include "ui/ScrollSnap.h"
 #include "ui/SettingPage.h"
+#include "ui/SnakeInShop.h"
+#include "ui/SnakeShopControls.h"
 #include "ui/UIManager.h"
 
 using eng::Color;
@@ -36,6 +39,7 @@ namespace {
 
 constexpr int kCanvasOrder = 10;
 constexpr int kSkinCount = 5; // head<i>.svg under sprites/snake/, in skin-number order
+static_assert(SnakeInShopSettings::kSkinsForSale == kSkinCount - 1, "every skin but the first has a price");
 
 // The game's colours: the field's navy, the snake's green, the ball's yellow.
 constexpr Color kInk{0.04f, 0.05f, 0.13f, 0.85f};       // text shadows
@@ -231,8 +235,38 @@ struct Menu {
     eng::UIButton* resume = nullptr;
 };
 
-// Main menu: the title, the skin carousel, Play, and the ways to settings and how to play.
-GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu) {
+// A pill with the diamond icon and a figure, right-aligned.
+eng::UIText* DiamondPill(GameObject* parent, const std::string& name, const UILayout& layout, const Art& art,
+                         const std::string& text) {
+    GameObject* pill = UIBuilder::AddPanel(parent, name, layout);
+    UIBuilder::AddImage(pill, "Backdrop", art.pill, UILayout::Fill());
+    const float h = layout.size.y;
+    Picture(pill, "Icon", Icon("diamond"),
+            UILayout::At({0, 0.5f}, {h * 0.18f, 0}, {h * 0.7f, h * 0.7f}, {0, 0.5f}));
+    return Text(pill, "Text", text,
+                UILayout::At({1, 0.5f}, {-h * 0.3f, 2}, {layout.size.x - h * 1.1f, h * 0.82f}, {1, 0.5f}),
+                h * 0.58f, eng::White(), true, eng::TextAlign::Right);
+}
+
+// The lock and price over a skin that is for sale; it hides itself once the skin is owned.
+SnakeInShop* ShopEntry(GameObject* skinImage, const Art& art, int skin, int price) {
+    GameObject* entry =
+        UIBuilder::AddRect(skinImage, "Shop" + std::to_string(skin), UILayout::Fill())->gameObject;
+    Picture(entry, "Lock", Icon("lock"), UILayout::At({0.5f, 0.5f}, {0, 40}, {150, 150}));
+    eng::UIText* priceText = DiamondPill(
+        entry, "Price", UILayout::At({0.5f, 0}, {0, 0}, {250, 96}, {0.5f, 0}), art, std::to_string(price));
+    // Last on its object: the entry may hide its own object while it is being shown.
+    auto* shop = entry->AddComponent<SnakeInShop>();
+    shop->snakeValueText = priceText;
+    shop->snakeValue = price;
+    shop->snakeNumber = skin;
+    return shop;
+}
+
+// Main menu: the title, the skin carousel with its shop, Play, and the ways to settings and how to
+// play.
+GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
+                             const SnakeInShopSettings& prices) {
     GameObject* main = Page(page, "MainMenuSubPage");
     Headline(main, "Title", "QUILLABY", UILayout::At({0.5f, 1}, {0, -215}, {1000, 200}, {0.5f, 1}), 170,
              kYellow);
@@ -247,23 +281,48 @@ GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu) {
         kViewW * float(kSkinCount));
     // A fling that runs past an end stops there rather than bouncing through the skins.
     carousel->movementType = eng::UIScrollView::Movement::Clamped;
+    // Skins leaving the view fade out at its sides; the one at rest (380 wide) stays clear of the band.
+    carousel->gameObject->GetComponent<eng::UIRect>()->fadeEdges = 120;
     GameObject* content = carousel->content->gameObject;
+    std::vector<eng::Ref<SnakeInShop>> entries(kSkinCount);
     for (int i = 0; i < kSkinCount; ++i) {
         const SpriteRef head = Assets::Sprite("sprites/snake/head" + std::to_string(i) + ".svg", 128, 128);
-        menu->snakeInMainMenu.push_back(
+        eng::UIImage* skin =
             Picture(content, "Skin" + std::to_string(i), head,
-                    UILayout::At({0, 0.5f}, {kViewW * (float(i) + 0.5f), 0}, {380, 380}, {0.5f, 0.5f})));
+                    UILayout::At({0, 0.5f}, {kViewW * (float(i) + 0.5f), 0}, {380, 380}, {0.5f, 0.5f}));
+        menu->snakeInMainMenu.push_back(skin);
+        if (i > 0) entries[size_t(i)] = ShopEntry(skin->gameObject, art, i, prices.snakeValue[size_t(i - 1)]);
     }
     menu->snakeScrollRectInMainMenu = carousel;
     menu->snakeScrollRect = carousel;
     menu->totalSnake = kSkinCount - 1;
-    RoundButton(main, "PreviousButton", UILayout::At({0.5f, 0.5f}, {-440, 60}, {kRound, kRound}),
-                art.roundSlate, Icon("arrow_left"), menu, [menu] { menu->OnPrevious(); });
-    RoundButton(main, "NextButton", UILayout::At({0.5f, 0.5f}, {440, 60}, {kRound, kRound}), art.roundSlate,
-                Icon("arrow_right"), menu, [menu] { menu->OnNext(); });
-    WideButton(
-        main, "PlayButton", "PLAY", UILayout::At({0.5f, 0}, {0, 470}, {kWideW, kWideH}, {0.5f, 0}), art.green,
-        Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
+    auto* snap = carousel->gameObject->AddComponent<ScrollSnap>();
+    snap->scrollRect = carousel;
+    snap->scrollingElementsInScrollView = menu->snakeInMainMenu;
+    eng::UIButton* previous =
+        RoundButton(main, "PreviousButton", UILayout::At({0.5f, 0.5f}, {-440, 60}, {kRound, kRound}),
+                    art.roundSlate, Icon("arrow_left"), menu, [menu] { menu->OnPrevious(); });
+    eng::UIButton* next =
+        RoundButton(main, "NextButton", UILayout::At({0.5f, 0.5f}, {440, 60}, {kRound, kRound}),
+                    art.roundSlate, Icon("arrow_right"), menu, [menu] { menu->OnNext(); });
+    const UILayout playAt = UILayout::At({0.5f, 0}, {0, 470}, {kWideW, kWideH}, {0.5f, 0});
+    eng::UIButton* play = WideButton(
+        main, "PlayButton", "PLAY", playAt, art.green, Icon("play"), menu,
+        [menu] { menu->OnPlayButtonClicked(); }, 96);
+    // In Play's place while the carousel rests on a skin that is not owned.
+    auto* shop = main->AddComponent<SnakeShopControls>();
+    eng::UIButton* buy = WideButton(
+        main, "BuyButton", "BUY 0000", playAt, art.green, Icon("diamond"), shop,
+        [shop] { shop->OnBuyClicked(); }, 96);
+    shop->playButton = play;
+    shop->buyButton = buy;
+    shop->buyLabel = buy->Label();
+    shop->previousButton = previous;
+    shop->nextButton = next;
+    shop->entries = entries;
+    shop->balanceText =
+        DiamondPill(main, "Balance", UILayout::At({1, 1}, {-30, -56}, {270, 120}, {1, 1}), art, "0");
+    buy->gameObject->SetActive(false);
     RoundButton(
         main, "SettingsButton", UILayout::At({0.5f, 0}, {-150, 190}, {kRound, kRound}, {0.5f, 0}),
         art.roundBlue, Icon("settings"), menu, [menu] { menu->OnSettingPageClicked(); }, "Settings");
@@ -284,6 +343,8 @@ GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* men
     Text(card, "Label", "SCORE", UILayout::At({0.5f, 1}, {0, -60}, {600, 80}, {0.5f, 1}), 60, kMuted, true);
     menu->scoreText = Text(card, "ScoreText", "0", UILayout::At({0.5f, 0.5f}, {0, -30}, {700, 280}), 220,
                            eng::White(), true);
+    menu->runDiamondText =
+        DiamondPill(over, "RunDiamonds", UILayout::At({0.5f, 0.5f}, {0, -182}, {300, 100}), art, "+0");
     WideButton(
         over, "PlayButton", "PLAY", UILayout::At({0.5f, 0}, {0, 520}, {kWideW, kWideH}, {0.5f, 0}), art.green,
         Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
@@ -344,10 +405,10 @@ void BuildRatePopUp(GameObject* page, const Art& art, MainMenu* menu) {
     rate->SetActive(false);
 }
 
-Menu BuildMenu(GameObject* page, const Art& art) {
+Menu BuildMenu(GameObject* page, const Art& art, const SnakeInShopSettings& prices) {
     auto* menu = page->AddComponent<MainMenu>();
     eng::UIButton* resume = nullptr;
-    GameObject* main = BuildMainSubPage(page, art, menu);
+    GameObject* main = BuildMainSubPage(page, art, menu, prices);
     GameObject* over = BuildGameOverSubPage(page, art, menu);
     GameObject* paused = BuildPauseSubPage(page, art, menu, resume);
     BuildBestScore(page, art, menu);
@@ -458,7 +519,7 @@ void BuildUiObjects(SceneBuild& b) {
     b.refs.gamePlayUI = hud.ui;
 
     GameObject* menuPage = Page(root, "MainMenuPage", kMenuShade);
-    const Menu menu = BuildMenu(menuPage, art);
+    const Menu menu = BuildMenu(menuPage, art, cfg.shop);
 
     GameObject* settingPage = Page(root, "SettingPage", kPageFill);
     eng::UIButton* settingsBack = BuildSettings(settingPage, art);

@@ -140,7 +140,9 @@ void MainMenu::SetSubPage(eng::Ref<eng::GameObject> page) {
     Show(pausePage, false);
     canScroll = true;
     if (page == mainMenuPage) {
-        if (eng::UIScrollView* view = snakeScrollRectInMainMenu.Get()) view->SetNormalizedPosition(0);
+        // The view opens on the saved skin, where the carousel's selection also starts.
+        if (eng::UIScrollView* view = snakeScrollRectInMainMenu.Get())
+            view->SetNormalizedPosition(SavedSkinPosition());
         snakeScrollRect = snakeScrollRectInMainMenu;
         totalSnake = int(snakeInMainMenu.size()) - 1;
     }
@@ -150,6 +152,14 @@ void MainMenu::SetSubPage(eng::Ref<eng::GameObject> page) {
 void MainMenu::SetScoreInScoreText() {
     if (eng::UIText* t = scoreText.Get(); t && GameData::instance)
         t->text = std::to_string(GameData::instance->score);
+    if (eng::UIText* t = runDiamondText.Get(); t && GameData::instance)
+        t->text = "+" + std::to_string(GameData::instance->lastRunDiamonds);
+}
+
+float MainMenu::SavedSkinPosition() const {
+    const int steps = int(snakeInMainMenu.size()) - 1;
+    if (steps < 1) return 0;
+    return float(std::clamp(PlayerPrefManager::currentSnake(), 0, steps)) / float(steps);
 }
 
 void MainMenu::SetHighScoreText() {

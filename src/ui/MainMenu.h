@@ -29,8 +29,9 @@ class MainMenu : public eng::Behaviour {
     eng::Ref<eng::GameObject> gameOverPage;
     eng::Ref<eng::GameObject> pausePage;
     eng::Ref<eng::GameObject> ratePopUp;
-    eng::Ref<eng::UIText> scoreText;     // the score of the run that just ended
-    eng::Ref<eng::UIText> highScoreText; // the best score
+    eng::Ref<eng::UIText> scoreText;      // the score of the run that just ended
+    eng::Ref<eng::UIText> highScoreText;  // the best score
+    eng::Ref<eng::UIText> runDiamondText; // diamonds the run that just ended earned (game over)
     // The skin carousel: normalized position 0 shows the first skin, 1 the last.
     eng::Ref<eng::UIScrollView> snakeScrollRectInMainMenu;
     // One image per skin, in skin-number order.
@@ -68,10 +69,13 @@ class MainMenu : public eng::Behaviour {
     void OnNoRateClicked();
     void SetShopValues();
 
-    // Hides the three sub pages, then shows page (resetting the carousel for the main-menu one).
-    // The rate popup is left as it is.
+    // Hides the three sub pages, then shows page (for the main-menu one the carousel opens on the saved
+    // skin). The rate popup is left as it is.
     void SetSubPage(eng::Ref<eng::GameObject> page);
+    // The run's score, and the diamonds it earned.
     void SetScoreInScoreText();
+    // The carousel position of the saved skin (clamped to the skins).
+    float SavedSkinPosition() const;
     // A strictly better score is saved as the best (with the rate popup while not rated); then the
     // best is shown.
     void SetHighScoreText();

@@ -234,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Skins, SkinClampTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CarouselTest, TheChosenSkinIsTheOneTheNextRunWears) {
+    PlayerPrefManager::instance->SetSnakeBought(2); // only an owned skin goes into play
     Next();
     Settle();
     Next();
