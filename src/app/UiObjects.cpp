@@ -80,6 +80,8 @@ struct Art {
     SpriteRef ring = Ui("countdown_ring", 300, 300);
     SpriteRef stage = Ui("stage", 600, 600);
     SpriteRef knob = Ui("knob", 100, 100);
+    SpriteRef switchOn = Ui("switch_on", 200, 100);
+    SpriteRef switchOff = Ui("switch_off", 200, 100);
 };
 
 UILayout Offset(UILayout l, Vec2 by) {
@@ -433,25 +435,60 @@ eng::UIButton* BackButton(GameObject* page, const Art& art, eng::Object* owner,
                       Icon("arrow_left"), owner, std::move(onClick));
 }
 
+// A level slider in the game's bar art, at the right of a settings row.
+eng::UISlider* RowSlider(GameObject* row, const Art& art, float value, float minValue = 0,
+                         float maxValue = 1) {
+    eng::UISlider* slider = UIBuilder::AddSlider(
+        row, "Slider", UILayout::At({1, 0.5f}, {-70, 0}, {340, 44}, {1, 0.5f}), value, minValue, maxValue);
+    slider->gameObject->GetComponent<eng::UIImage>()->sprite = art.barTrack;
+    if (eng::UIImage* fill = slider->FillImage()) fill->sprite = art.barFill;
+    if (eng::UIImage* knob = slider->HandleImage()) knob->sprite = art.knob;
+    return slider;
+}
+
 eng::UIButton* BuildSettings(GameObject* page, const Art& art) {
     auto* settings = page->AddComponent<SettingPage>();
     Headline(page, "Title", "SETTINGS", UILayout::At({0.5f, 1}, {0, -150}, {1000, 180}, {0.5f, 1}), 130);
-    const char* rows[] = {"Sound", "Music", "Notifications"};
-    for (int i = 0; i < 3; ++i) {
-        GameObject* row = Row(page, art, std::string(rows[i]) + "Row", 380.0f - float(i) * 220, 180);
-        Text(row, "Label", rows[i], UILayout::At({0, 0.5f}, {50, 4}, {420, 90}, {0, 0.5f}), 60, eng::White(),
-             true, eng::TextAlign::Left);
-        // Shown at the default levels until the settings are wired to the saved values.
-        eng::UISlider* slider =
-            UIBuilder::AddSlider(row, "Slider", UILayout::At({1, 0.5f}, {-70, 0}, {340, 44}, {1, 0.5f}), 1);
-        slider->interactable = false;
-        slider->disabledTint = {0.8f, 0.82f, 0.9f, 1};
-        slider->gameObject->GetComponent<eng::UIImage>()->sprite = art.barTrack;
-        if (eng::UIImage* fill = slider->FillImage()) fill->sprite = art.barFill;
-        if (eng::UIImage* knob = slider->HandleImage()) knob->sprite = art.knob;
+    const char* rows[] = {"Sound", "Music", "Steering", "Notifications"};
+    GameObject* row[4];
+    for (int i = 0; i < 4; ++i) {
+        row[i] = Row(page, art, std::string(rows[i]) + "Row", 420.0f - float(i) * 210, 180);
+        Text(row[i], "Label", rows[i], UILayout::At({0, 0.5f}, {50, 4}, {420, 90}, {0, 0.5f}), 60,
+             eng::White(), true, eng::TextAlign::Left);
     }
-    Text(page, "Note", "Sound, music and reminder settings\narrive in a coming update.",
-         UILayout::At({0.5f, 0.5f}, {0, -330}, {900, 140}), 46, kMuted);
+    eng::UISlider* sound = RowSlider(row[0], art, 1);
+    sound->onValueChanged.AddListener(settings, [settings](float) { settings->OnSoundchange(); });
+    settings->soundSlider = sound;
+    eng::UISlider* music = RowSlider(row[1], art, 1);
+    music->onValueChanged.AddListener(settings, [settings](float) { settings->OnMusicChange(); });
+    settings->musicSlider = music;
+    eng::UISlider* steering = RowSlider(row[2], art, 1, PlayerPrefManager::kMinSteerSensitivity,
+                                        PlayerPrefManager::kMaxSteerSensitivity);
+    steering->onValueChanged.AddListener(settings, [settings](float) { settings->OnSensitivityChange(); });
+    settings->sensitivitySlider = steering;
+    settings->sensitivityText =
+        Text(row[2], "Value", "1.0x", UILayout::At({1, 0.5f}, {-430, 4}, {130, 80}, {1, 0.5f}), 48, kMuted,
+             true, eng::TextAlign::Right);
+
+    // The switch: a slider track the finger drags or taps, drawn only by its face.
+    eng::UISlider* track = UIBuilder::AddSlider(
+        row[3], "Switch", UILayout::At({1, 0.5f}, {-70, 0}, {200, 100}, {1, 0.5f}), 0, 0, 1);
+    track->gameObject->GetComponent<eng::UIImage>()->color = eng::Clear(); // still takes the finger
+    if (eng::UIImage* fill = track->FillImage()) fill->gameObject->SetActive(false);
+    if (eng::UIImage* knob = track->HandleImage()) knob->gameObject->SetActive(false);
+    eng::UIImage* face = UIBuilder::AddImage(track->gameObject, "Face", art.switchOn, UILayout::Fill());
+    track->targetGraphic = face;
+    track->onValueChanged.AddListener(settings, [settings](float) { settings->notificationChange(); });
+    track->onDragEnd.AddListener(settings, [settings] { settings->OnEndDrag(); });
+    track->onClick.AddListener(settings, [settings] { settings->OnNotificationClicked(); });
+    settings->notificationSlider = track;
+    settings->notifiactionButton = face;
+    settings->notificationOn = art.switchOn;
+    settings->notificationOff = art.switchOff;
+    settings->maxValueOfNotificationSlider = 1;
+
+    Text(page, "Note", "Steering sets how far the snake\nslides for a move of your finger.",
+         UILayout::At({0.5f, 0.5f}, {0, -360}, {900, 140}), 46, kMuted);
     return BackButton(page, art, settings, [settings] { settings->OnBackButtonClicked(); });
 }
 
