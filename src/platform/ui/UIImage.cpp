@@ -41,23 +41,23 @@ void UIImage::DrawFaded(Renderer& r, float left, float top, float w, float h, fl
     }
     const Color col = DrawColor();
     if (!(col.a > 0)) return;
-    const auto tex = r.LoadSvg(sprite->svg, Quantize(fw), Quantize(fh), sprite->name);
+    // Rasterised at the whole-pixel size it is drawn at, so each strip copies its own pixels unscaled
+    // and neighbouring strips meet without seams.
+    const float x0 = std::round(x), x1 = std::round(x + fw);
+    const int pw = int(x1 - x0), ph = int(std::round(fh));
+    if (pw <= 0 || ph <= 0) return;
+    const auto tex = r.LoadSvg(sprite->svg, pw, ph, sprite->name);
     if (!tex) return;
-    // Strips a few pixels wide on whole-pixel edges, so neighbours neither overlap nor leave seams.
-    const int strips = std::clamp(int(std::ceil(fw / 6)), 1, 96);
-    float from = std::round(x);
-    for (int i = 0; i < strips; ++i) {
-        const float to =
-            i + 1 == strips ? std::round(x + fw) : std::round(x + fw * float(i + 1) / float(strips));
-        if (to > from) {
-            Color c = col;
-            c.a *= fade.At((from + to) * 0.5f);
-            if (c.a > 0)
-                r.DrawTextureRegion(*tex, std::clamp((from - x) / fw, 0.0f, 1.0f), 0,
-                                    std::clamp((to - from) / fw, 0.0f, 1.0f), 1, (from + to) * 0.5f,
-                                    y + fh * 0.5f, to - from, fh, 0, c);
-        }
-        from = std::max(from, to);
+    constexpr int kStrip = 3; // output pixels
+    const float cy = std::round(y) + float(ph) * 0.5f;
+    for (int from = 0; from < pw; from += kStrip) {
+        const int sw = std::min(kStrip, pw - from);
+        const float cx = x0 + float(from) + float(sw) * 0.5f;
+        Color c = col;
+        c.a *= fade.At(cx);
+        if (c.a > 0)
+            r.DrawTextureRegion(*tex, float(from) / float(pw), 0, float(sw) / float(pw), 1, cx, cy, float(sw),
+                                float(ph), 0, c);
     }
 }
 
