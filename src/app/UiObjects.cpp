@@ -245,8 +245,9 @@ eng::UIText* DiamondPill(GameObject* parent, const std::string& name, const UILa
     const float h = layout.size.y;
     Picture(pill, "Icon", Icon("diamond"),
             UILayout::At({0, 0.5f}, {h * 0.18f, 0}, {h * 0.7f, h * 0.7f}, {0, 0.5f}));
+    // Clear of the icon (which ends at 0.88 h), a little in from the right end.
     return Text(pill, "Text", text,
-                UILayout::At({1, 0.5f}, {-h * 0.3f, 2}, {layout.size.x - h * 1.1f, h * 0.82f}, {1, 0.5f}),
+                UILayout::At({1, 0.5f}, {-h * 0.3f, 2}, {layout.size.x - h * 1.35f, h * 0.82f}, {1, 0.5f}),
                 h * 0.58f, eng::White(), true, eng::TextAlign::Right);
 }
 
@@ -346,7 +347,7 @@ GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* men
     menu->scoreText = Text(card, "ScoreText", "0", UILayout::At({0.5f, 0.5f}, {0, -30}, {700, 280}), 220,
                            eng::White(), true);
     menu->runDiamondText =
-        DiamondPill(over, "RunDiamonds", UILayout::At({0.5f, 0.5f}, {0, -182}, {300, 100}), art, "+0");
+        DiamondPill(card, "RunDiamonds", UILayout::At({0.5f, 0}, {0, 30}, {300, 90}, {0.5f, 0}), art, "+0");
     WideButton(
         over, "PlayButton", "PLAY", UILayout::At({0.5f, 0}, {0, 520}, {kWideW, kWideH}, {0.5f, 0}), art.green,
         Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
