@@ -9,6 +9,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/UIText.h"
 #include "flow/PlayerPrefManager.h"
@@ -16,6 +17,8 @@
 #include "field/CameraScript.h"
 #include "services/GoogleAdMobController.h"
 #include "snake/Snake.h"
+#include "ui/SnakeInShop.h"
+#include "ui/SnakeShopControls.h"
 #include "ui/UiFixture.h"
 
 namespace {
@@ -192,6 +195,73 @@ TEST_F(PageScreenshotTest, SettingsAndHowToPlay) {
     ExpectNotBlank();
     ExpectText("Title", Ui().instructionPage.Get());
     ExpectText("Text", FindIn(Ui().instructionPage.Get(), "BallsRow"));
+}
+
+TEST_F(PageScreenshotTest, ShopWithALockedSkinAndItsPrice) {
+    PlayerPrefManager::collectedDiamond(120);
+    eng::GameObject* page = Menu().mainMenuPage.Get();
+    Menu().snakeScrollRectInMainMenu->SetNormalizedPosition(0.5f);
+    Menu().OnChangeSnakeClicked(2);
+    Step(2);
+    Shoot("shop");
+    ExpectNotBlank();
+    SnakeInShop* entry = page->GetComponent<SnakeShopControls>()->entries.at(2).Get();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->gameObject->ActiveInHierarchy());
+    ExpectText("Text", FindIn(entry->gameObject, "Price"));
+    EXPECT_EQ(entry->snakeValueText->text, "250");
+    // The lock's gold body.
+    const int gold = CountIn(FindIn(entry->gameObject, "Lock"), 12, [](Rgb p) {
+        return Near(p, {255, 210, 63}, 90);
+    });
+    EXPECT_GT(gold, 12) << "no lock drawn over the skin";
+    eng::UIButton* buy = Button("BuyButton", page);
+    ASSERT_TRUE(buy->gameObject->ActiveInHierarchy());
+    EXPECT_FALSE(buy->interactable) << "120 of 250";
+    ExpectText("Label", buy->gameObject);
+    ExpectText("Text", FindIn(page, "Balance"));
+}
+
+TEST_F(PageScreenshotTest, CarouselSkinsFadeAtTheSidesMidScroll) {
+    // Halfway between the first two skins: each is half out of the view, at either side.
+    Menu().snakeScrollRectInMainMenu->SetNormalizedPosition(0.125f);
+    Step(1);
+    Shoot("carousel");
+    eng::GameObject* view = Menu().snakeScrollRectInMainMenu->gameObject;
+    const eng::UIFrame f = eng::UIRect::FrameOf(*view);
+    // Along the middle row: the skins' bright greens, bright inside, gone at the view's edges.
+    auto brightAt = [&](float fraction) {
+        std::uint8_t r = 0, g = 0, b = 0;
+        const eng::ScreenRect a = eng::Screen::Area();
+        int bright = 0;
+        for (int dy = -20; dy <= 20; dy += 4) {
+            R().ReadPixel(a.x + int(f.x + f.width * fraction),
+                          a.y + a.height - 1 - int(f.y + f.height * 0.5f) + dy, r, g, b);
+            bright = std::max(bright, int(r) + int(g) + int(b));
+        }
+        return bright;
+    };
+    const int inside = std::max(brightAt(0.2f), brightAt(0.8f));
+    const int edge = std::max(brightAt(0.01f), brightAt(0.99f));
+    EXPECT_GT(inside, 300) << "the skins are drawn";
+    EXPECT_LT(edge, inside / 2) << "cut hard at the view's sides";
+}
+
+TEST_F(PageScreenshotTest, SettingsSwitchShowsTheSavedFlag) {
+    Tap("SettingsButton");
+    Step(1);
+    auto* switchFace = FindIn(Ui().settingPage.Get(), "Face");
+    ASSERT_NE(switchFace, nullptr);
+    auto green = [](Rgb p) { return Near(p, kGreenFace, 60); };
+    engine->RenderFrame();
+    EXPECT_GT(CountIn(switchFace, 12, green), 30) << "the on face";
+    ExpectText("Value", FindIn(Ui().settingPage.Get(), "SteeringRow"));
+    PlayerPrefManager::notification(false);
+    Ui().ChangePage(Ui().mainMenuPage);
+    Ui().ChangePage(Ui().settingPage);
+    Step(1);
+    Shoot("settings_off");
+    EXPECT_LT(CountIn(switchFace, 12, green), 5) << "the off face is not green";
 }
 
 class HudScreenshotTest : public PageScreenshotTest {
