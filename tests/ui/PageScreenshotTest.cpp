@@ -114,7 +114,7 @@ class PageScreenshotTest : public UiFixture {
     }
     void ReachPopup() {
         PressPlay();
-        GoogleAdMobController::inst->hasRewardedAd = true;
+        if (!GoogleAdMobController::inst->rewardedAd) GoogleAdMobController::inst->RequestAndLoadRewardedAd();
         GoogleAdMobController::inst->showRewardedAdAfterGamePlayCount = 1;
         Gpm().StartGameOver();
         for (int i = 0; i < 300 && !Shown(Hud().rewardedPopUP); ++i) Step(1);
