@@ -35,6 +35,11 @@ class DesktopAdNetwork::Video : public RewardedVideo {
         }
         network->_lastRequest = request;
         state = State::Loading;
+        // Decided now, from the settings in force when it was asked for.
+        if (network->Draw(network->settings.loadFailureRate))
+            outcome = "network error";
+        else if (!network->Draw(network->settings.fillRate))
+            outcome = "no fill";
         loadLeft = network->settings.loadSeconds;
         if (loadLeft <= 0)
             network->FinishLoad(self.lock());
@@ -63,6 +68,7 @@ class DesktopAdNetwork::Video : public RewardedVideo {
 
     State state = State::Fresh;
     float loadLeft = 0;
+    std::string outcome; // of the load: empty for an ad, else why there is none
     std::weak_ptr<Video> self;
 
   private:
@@ -122,9 +128,14 @@ void DesktopAdNetwork::StopWorker() {
 
 void DesktopAdNetwork::RunOnGameLoop(std::function<void()> work) {
     if (!work) return;
+    // Work handed over on the loop waits for the next frame; from another thread, the loop's next
+    // update is the next frame's.
+    const long frame = std::this_thread::get_id() == _loopThread ? Time::FrameCount() : -1;
     std::lock_guard<std::mutex> lock(_mutex);
-    _fromOtherThreads.push_back(std::move(work));
+    _handedOver.push_back({frame, std::move(work)});
 }
+
+void DesktopAdNetwork::Awake() { _loopThread = std::this_thread::get_id(); }
 
 std::shared_ptr<RewardedVideo> DesktopAdNetwork::CreateRewardedVideo(const std::string& unitId) {
     if (!_shared) {
@@ -160,12 +171,9 @@ void DesktopAdNetwork::Raise(const std::shared_ptr<Video>& video, Note note, std
 
 void DesktopAdNetwork::FinishLoad(const std::shared_ptr<Video>& video) {
     if (!video || video->state != Video::State::Loading) return;
-    if (Draw(settings.loadFailureRate)) {
+    if (!video->outcome.empty()) {
         video->state = Video::State::Failed;
-        Raise(video, Note::FailedToLoad, "network error");
-    } else if (!Draw(settings.fillRate)) {
-        video->state = Video::State::Failed;
-        Raise(video, Note::FailedToLoad, "no fill");
+        Raise(video, Note::FailedToLoad, video->outcome);
     } else {
         video->state = Video::State::Loaded;
         Raise(video, Note::Loaded);
@@ -173,13 +181,13 @@ void DesktopAdNetwork::FinishLoad(const std::shared_ptr<Video>& video) {
 }
 
 void DesktopAdNetwork::AdvanceLoads(float dt) {
-    // Collected first: an outcome's draw must not see a list that is being walked.
+    // Collected first: an outcome may start other loads, which must not join a list being walked.
     std::vector<std::shared_ptr<Video>> done;
     std::erase_if(_loading, [&](const std::weak_ptr<Video>& weak) {
         auto video = weak.lock();
         if (!video) return true; // dropped by the game while loading
         video->loadLeft -= dt;
-        if (video->loadLeft > 0) return false;
+        if (video->loadLeft > 1e-4f) return false;
         done.push_back(std::move(video));
         return true;
     });
@@ -215,9 +223,9 @@ void DesktopAdNetwork::ShowProgress() {
 void DesktopAdNetwork::AdvanceVideo(float dt) {
     if (!_showing) return;
     _played += dt;
-    if (_closeAt >= 0 && _played >= _closeAt)
+    if (_closeAt >= 0 && _played + 1e-4f >= _closeAt)
         EndVideo(false);
-    else if (_played >= settings.videoSeconds)
+    else if (_played + 1e-4f >= settings.videoSeconds)
         EndVideo(true);
     else
         ShowProgress();
@@ -242,13 +250,13 @@ void DesktopAdNetwork::CloseVideo() {
 void DesktopAdNetwork::Deliver() {
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        for (auto& work : _fromOtherThreads) {
+        for (auto& [frame, work] : _handedOver) {
             Pending p;
-            p.frame = -1; // handed over before this frame: due now
+            p.frame = frame;
             p.work = std::move(work);
             _pending.push_back(std::move(p));
         }
-        _fromOtherThreads.clear();
+        _handedOver.clear();
     }
     // A snapshot: handlers load, show and create videos, which queue for a later frame.
     const long now = Time::FrameCount();
@@ -290,7 +298,7 @@ void DesktopAdNetwork::Update() {
     const float dt = Time::UnscaledDeltaTime();
     if (_starting) {
         _sinceStart += dt;
-        if (_sinceStart >= settings.startSeconds) {
+        if (_sinceStart + 1e-4f >= settings.startSeconds) { // frame times add up with rounding
             // The worker has slept about as long in wall time; wait for it so the frame at which the
             // network is ready depends on the game's clock alone.
             {

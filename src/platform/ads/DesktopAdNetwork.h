@@ -9,7 +9,8 @@
 // of unscaled time; a video plays for videoSeconds of unscaled time, with the game clock stopped
 // under it when pause-while-covered is on. Every notification is raised on the game loop, in a later
 // frame than the call that caused it. Fill, failures and early closes are drawn from the settings
-// with a generator of the network's own, so they never disturb the game's random draws.
+// in force when a video is loaded or shown, with a generator of the network's own, so they never
+// disturb the game's random draws.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ads/AdNetwork.h"
@@ -68,6 +70,7 @@ class DesktopAdNetwork : public AdNetwork {
     const AdRequest& LastRequest() const { return _lastRequest; }
     int VideosCreated() const { return _created; }
 
+    void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -120,7 +123,8 @@ class DesktopAdNetwork : public AdNetwork {
     std::condition_variable _wake;
     bool _workerDone = false;
     bool _cancel = false;
-    std::vector<std::function<void()>> _fromOtherThreads; // guarded by _mutex
+    std::thread::id _loopThread;
+    std::vector<std::pair<long, std::function<void()>>> _handedOver; // guarded by _mutex
 };
 
 } // namespace eng
