@@ -239,6 +239,18 @@ INSTANTIATE_TEST_SUITE_P(Answers, CountdownAcceptTest,
                                            AcceptCase{"NoAd", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CountdownTest, AContinueDuringTheCountdownStopsItWithThePopup) {
+    // A network that grants the reward inside the show call continues the run before the
+    // countdown next runs: the continued run must not be ended when it would have reached 0.
+    Lose();
+    Gpm().CallContinueGame();
+    EXPECT_FALSE(Hud().rewardedPopUP->ActiveSelf());
+    StepSeconds(6);
+    EXPECT_EQ(gameOvers, 0);
+    EXPECT_TRUE(Gpm().isGameStart);
+    EXPECT_FALSE(Hud().isRewardedClicked);
+}
+
 TEST_F(CountdownTest, AGameOverDuringTheCountdownHidesThePopupAndStopsIt) {
     Lose();
     Gpm().InstantGameOver();
