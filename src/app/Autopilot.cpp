@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "field/PolygoneObstecal.h"
@@ -20,7 +21,10 @@
 #include "powerups/Bomb.h"
 #include "powerups/GameKillerPowerUP.h"
 #include "snake/Snake.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIRect.h"
 #include "snake/SnakeManager.h"
+#include "ui/GamePlayUI.h"
 
 namespace {
 constexpr int kFinger = 7; // any id: the game reads the single finger on the screen
@@ -28,6 +32,16 @@ constexpr int kLanes = 25;
 constexpr int kKillerSideCost = 1000; // touching the killer from the side: never affordable
 
 enum class Seen { Block, Ball, Killer, Pickup };
+
+constexpr int kTapFinger = 8;
+
+eng::UIButton* FindButton(eng::GameObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->name == name) return root->GetComponent<eng::UIButton>();
+    for (size_t i = 0; i < root->ChildCount(); ++i)
+        if (eng::UIButton* b = FindButton(root->Child(i), name)) return b;
+    return nullptr;
+}
 
 struct Thing {
     float x, y, halfWidth, halfHeight;
@@ -174,14 +188,33 @@ float Autopilot::ChooseLane(eng::Vec3 head, float headWidth, int length, bool sa
     return best;
 }
 
+void Autopilot::AnswerOffer() {
+    if (_tapDown) {
+        eng::Input::SetFinger(kTapFinger, false, _tapAt);
+        _tapDown = false;
+        return;
+    }
+    auto* hud = GamePlayUI::instance;
+    if (declineContinue || !hud || hud->isRewardedClicked || !hud->rewardedPopUP ||
+        !hud->rewardedPopUP->ActiveInHierarchy())
+        return;
+    eng::UIButton* watch = FindButton(hud->rewardedPopUP.Get(), "WatchButton");
+    if (!watch || !watch->interactable) return;
+    _tapAt = eng::UIRect::FrameOf(*watch->gameObject).Center();
+    eng::Input::SetFinger(kTapFinger, true, _tapAt);
+    _tapDown = true;
+}
+
 void Autopilot::Drive() {
     auto* gpm = GamePlayManager::instance;
     if (!gpm) return;
+    if (_tapDown && gpm->isGameStart) AnswerOffer(); // lifts the finger of a tap already answered
     if (!gpm->isGameStart) {
         if (_fingerDown) {
             eng::Input::SetFinger(kFinger, false, {_fingerX, 200});
             _fingerDown = false;
         }
+        AnswerOffer();
         // The continue offer runs its course; once the run is over, Play again.
         if (_runOver && pressPlay && eng::Time::UnscaledTime() - _overAt >= replayDelay && !gpm->isPaused) {
             _runOver = false;

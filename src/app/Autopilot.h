@@ -34,6 +34,9 @@ class Autopilot : public eng::Behaviour {
     float lookAhead = 7.0f;        // world units above the head that it reads
     float maxSlidePerStep = 0.22f; // world units it steers per frame at most
     float replayDelay = 0.6f;      // seconds between a finished run and the next Play
+    // How it answers the rewarded-continue offer: it taps WATCH as soon as the offer is made, or,
+    // declining, lets the countdown run out.
+    bool declineContinue = false;
 
     void Start() override;
     void OnDestroy() override;
@@ -43,6 +46,8 @@ class Autopilot : public eng::Behaviour {
     float TargetX() const { return _targetX; }
 
   private:
+    // Taps WATCH on a shown offer: down in one frame, up in the next (the click fires then).
+    void AnswerOffer();
     // The lane's x for a head at `head`, `length` nodes long; `safe` after a continue (no losses).
     float ChooseLane(eng::Vec3 head, float headWidth, int length, bool safe);
     eng::Subscription _onGameOver;
@@ -53,4 +58,6 @@ class Autopilot : public eng::Behaviour {
     float _targetX = 0;
     float _lastY = -1e9f;
     int _stuckFrames = 0;
+    bool _tapDown = false;
+    eng::Vec2 _tapAt{};
 };

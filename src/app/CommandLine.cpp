@@ -29,6 +29,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     app.set_version_flag("--version", std::string("quillaby ") + QUILLABY_VERSION);
     app.add_flag("--headless", out.headless, "run without a window or audio device, fixed 1/60 s frames");
     app.add_flag("--autoplay", out.autoplay, "let the autopilot play");
+    app.add_flag("--decline-continue", out.declineContinue,
+                 "the autopilot lets every continue offer run out instead of watching the video");
+    app.add_flag("--instant-ads", out.instantAds,
+                 "the desktop ad network starts, loads and plays its videos at once (headless soaks)");
     app.add_option("--runs", out.runs, "stop after N runs")->check(CLI::Range(1L, 1000000000L));
     app.add_option("--seconds", out.seconds, "stop after S seconds of game time")
         ->check(CLI::Range(0.001, 1e9));

@@ -7,9 +7,11 @@
 struct CommandLine {
     bool headless = false;
     bool autoplay = false;
-    long runs = 0;      // 0: unbounded
-    double seconds = 0; // 0: unbounded
-    long frames = 0;    // 0: unbounded
+    bool declineContinue = false; // the autopilot lets every continue offer run out
+    bool instantAds = false;      // the desktop ad network starts, loads and plays at once
+    long runs = 0;                // 0: unbounded
+    double seconds = 0;           // 0: unbounded
+    long frames = 0;              // 0: unbounded
     std::optional<uint64_t> seed;
     std::string dataDir;
     std::string configDir;

@@ -49,9 +49,10 @@ std::string RunLine(const RunRecord& r) {
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"run\":%d,\"seed\":%llu,\"score\":%d,\"best\":%d,\"screens\":%d,\"frames\":%ld,"
-                  "\"game_seconds\":%.3f,\"max_length\":%d,\"cause\":\"%s\",\"rss_mb\":%.1f}",
+                  "\"game_seconds\":%.3f,\"max_length\":%d,\"continues\":%d,"
+                  "\"cause\":\"%s\",\"rss_mb\":%.1f}",
                   r.run, (unsigned long long)r.seed, r.score, r.best, r.screens, r.frames, r.gameSeconds,
-                  r.maxLength, r.cause.c_str(), CurrentRssMb());
+                  r.maxLength, r.continues, r.cause.c_str(), CurrentRssMb());
     return buf;
 }
 
@@ -106,6 +107,7 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
         PressPlay(engine);
     };
     so.pilot = cl.autoplay ? session->AddComponent<Autopilot>() : nullptr;
+    if (so.pilot) so.pilot->declineContinue = cl.declineContinue;
     // A frame of no length starts every object, so a run can begin before the first real frame.
     engine.Step(0);
     if (Autopilot* pilot = so.pilot) {
@@ -166,6 +168,11 @@ int RunProgram(const CommandLine& cl) {
     if (!LoadSceneConfig(cl.configDir, config, errors)) {
         for (auto& e : errors) std::cerr << "quillaby: " << e << "\n";
         return 2;
+    }
+    if (cl.instantAds) {
+        config.services.desktopAds.startSeconds = 0;
+        config.services.desktopAds.loadSeconds = 0;
+        config.services.desktopAds.videoSeconds = 0;
     }
     const uint64_t baseSeed =
         cl.seed ? *cl.seed

@@ -22,6 +22,9 @@ void RunRecorder::Start() {
     _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] {
         if (_active && _lossSeen) Finish();
     });
+    _onContinue = GamePlayManager::continueGameWithNewLifeEvent.Subscribe([this] {
+        if (_active) ++_current.continues;
+    });
 }
 
 void RunRecorder::Update() {
@@ -50,4 +53,5 @@ void RunRecorder::Finish() {
 void RunRecorder::OnDestroy() {
     _onPlay.Reset();
     _onGameOver.Reset();
+    _onContinue.Reset();
 }

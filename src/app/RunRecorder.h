@@ -1,6 +1,6 @@
 #pragma once
 // Watches the runs of a session and keeps one record per finished run (score, best, length,
-// screens, what ended it), for the headless summary and soak runs.
+// screens, continues, what ended it), for the headless summary and soak runs.
 #include <string>
 #include <vector>
 
@@ -16,7 +16,8 @@ struct RunRecord {
     long frames = 0;
     double gameSeconds = 0;
     int maxLength = 0;
-    std::string cause; // "length" or "gameKiller"
+    std::string cause; // "length" or "gameKiller": what ended the run's last life
+    int continues = 0; // lost lives that a rewarded video continued
 };
 
 class RunRecorder : public eng::Behaviour {
@@ -31,7 +32,7 @@ class RunRecorder : public eng::Behaviour {
 
   private:
     void Finish();
-    eng::Subscription _onPlay, _onGameOver;
+    eng::Subscription _onPlay, _onGameOver, _onContinue;
     bool _active = false;
     bool _lossSeen = false;
     RunRecord _current;

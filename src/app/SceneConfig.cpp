@@ -21,7 +21,8 @@ const eng::Schema<AdSettings>& AdSettingsSchema() {
         eng::Schema<S> s("GoogleAdMobController");
         // Both divide the play counter.
         s.Int("showAdAfterGamePlayCount", &S::showAdAfterGamePlayCount, 1, 1000)
-            .Int("showRewardedAdAfterGamePlayCount", &S::showRewardedAdAfterGamePlayCount, 1, 1000);
+            .Int("showRewardedAdAfterGamePlayCount", &S::showRewardedAdAfterGamePlayCount, 1, 1000)
+            .Bool("IsTestMode", &S::IsTestMode);
         return s;
     }();
     return schema;

@@ -31,6 +31,7 @@ const eng::Schema<SceneSettings>& SceneSettingsSchema();
 struct AdSettings {
     int showAdAfterGamePlayCount = 2;
     int showRewardedAdAfterGamePlayCount = 3;
+    bool IsTestMode = false; // the ad network's sample unit instead of the live one
 };
 const eng::Schema<AdSettings>& AdSettingsSchema();
 

@@ -45,8 +45,35 @@ bool IsBundleId(const std::string& s) {
     return !atStart && names >= 2;
 }
 
+bool IsHex(const std::string& s, size_t length, bool upperOnly) {
+    if (s.size() != length) return false;
+    for (char c : s) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool upper = c >= 'A' && c <= 'F';
+        const bool lower = c >= 'a' && c <= 'f';
+        if (!digit && !upper && !(lower && !upperOnly)) return false;
+    }
+    return true;
+}
+
+bool AllDigits(std::string_view s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool IsKeyword(const std::string& s) {
+    if (s.empty() || s.size() > 80) return false;
+    for (char c : s)
+        if (!std::isprint(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 bool LoadAll(const eng::ConfigFile& file, ServicesConfig& out, std::vector<std::string>& errors) {
-    return StoreSettingsSchema().Load(file, out.store, errors);
+    bool ok = StoreSettingsSchema().Load(file, out.store, errors);
+    ok &= AdUnitSettingsSchema().Load(file, out.ads, errors);
+    ok &= DesktopAdSettingsSchema().Load(file, out.desktopAds, errors);
+    return ok;
 }
 } // namespace
 
@@ -62,6 +89,57 @@ const eng::Schema<StoreSettings>& StoreSettingsSchema() {
             .Check(
                 "bundleId", [](const S& v) { return IsBundleId(v.bundleId); },
                 "a package id such as \"com.example.game\" (dot-separated names of letters, digits, _)");
+        return s;
+    }();
+    return schema;
+}
+
+bool IsAdUnitId(const std::string& s) {
+    constexpr std::string_view kPrefix = "ca-app-pub-";
+    constexpr size_t kPublisher = 16, kUnit = 10;
+    if (s.size() != kPrefix.size() + kPublisher + 1 + kUnit || s.rfind(kPrefix, 0) != 0) return false;
+    const std::string_view v(s);
+    return AllDigits(v.substr(kPrefix.size(), kPublisher)) && v[kPrefix.size() + kPublisher] == '/' &&
+           AllDigits(v.substr(kPrefix.size() + kPublisher + 1));
+}
+
+const eng::Schema<AdUnitSettings>& AdUnitSettingsSchema() {
+    using S = AdUnitSettings;
+    static const auto schema = [] {
+        eng::Schema<S> s("Ads");
+        s.String("rewardedAdUnitId", &S::rewardedAdUnitId)
+            .String("requestSettingsTestDevice", &S::requestSettingsTestDevice)
+            .String("adRequestTestDevice", &S::adRequestTestDevice)
+            .String("keyword", &S::keyword)
+            .Check(
+                "rewardedAdUnitId", [](const S& v) { return IsAdUnitId(v.rewardedAdUnitId); },
+                "an ad unit id: \"ca-app-pub-\", 16 digits, \"/\", 10 digits")
+            .Check(
+                "requestSettingsTestDevice",
+                [](const S& v) { return IsHex(v.requestSettingsTestDevice, 32, true); },
+                "32 upper-case hexadecimal digits")
+            .Check(
+                "adRequestTestDevice", [](const S& v) { return IsHex(v.adRequestTestDevice, 32, false); },
+                "32 hexadecimal digits")
+            .Check(
+                "keyword", [](const S& v) { return IsKeyword(v.keyword); }, "1 to 80 printable characters");
+        return s;
+    }();
+    return schema;
+}
+
+const eng::Schema<eng::DesktopAdSettings>& DesktopAdSettingsSchema() {
+    using S = eng::DesktopAdSettings;
+    static const auto schema = [] {
+        eng::Schema<S> s("DesktopAds");
+        s.Float("startSeconds", &S::startSeconds, 0.0f, 60.0f)
+            .Float("loadSeconds", &S::loadSeconds, 0.0f, 600.0f)
+            .Float("videoSeconds", &S::videoSeconds, 0.0f, 120.0f)
+            .Float("fillRate", &S::fillRate, 0.0f, 1.0f)
+            .Float("loadFailureRate", &S::loadFailureRate, 0.0f, 1.0f)
+            .Float("showFailureRate", &S::showFailureRate, 0.0f, 1.0f)
+            .Float("closeBeforeRewardRate", &S::closeBeforeRewardRate, 0.0f, 1.0f)
+            .Int("seed", &S::seed);
         return s;
     }();
     return schema;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/DesktopAdNetwork.h"
 #include "platform/config/Schema.h"
 
 // [Store]: the app's page in the app store, opened by the rating link.
@@ -15,8 +16,29 @@ struct StoreSettings {
 };
 const eng::Schema<StoreSettings>& StoreSettingsSchema();
 
+// [Ads]: the publisher's ad account and what every ad request carries.
+struct AdUnitSettings {
+    // The live rewarded ad unit: "ca-app-pub-" + 16 digits + "/" + 10 digits.
+    std::string rewardedAdUnitId = "ca-app-pub-4817305926481733/6093714258";
+    // The test device of the request settings: 32 upper-case hexadecimal digits.
+    std::string requestSettingsTestDevice = "5E2B9C41A07D4F8E93C6B1D25A8F0E47";
+    // The second test device of every ad request: 32 hexadecimal digits.
+    std::string adRequestTestDevice = "A3F08C5D2E9B47C1B6D4E0F2937A5C18";
+    // The one keyword of every ad request.
+    std::string keyword = "game";
+};
+const eng::Schema<AdUnitSettings>& AdUnitSettingsSchema();
+
+// [DesktopAds]: the desktop stand-in for the ad network (timings in seconds, rates in [0, 1]).
+const eng::Schema<eng::DesktopAdSettings>& DesktopAdSettingsSchema();
+
+// The ad network's form of an ad unit id.
+bool IsAdUnitId(const std::string& s);
+
 struct ServicesConfig {
     StoreSettings store;
+    AdUnitSettings ads;
+    eng::DesktopAdSettings desktopAds;
 
     // The rating link: the store page of this app.
     std::string StorePageUrl() const { return store.storePagePrefix + store.bundleId; }

@@ -1,31 +1,118 @@
 #include "services/GoogleAdMobController.h"
 
+#include <algorithm>
+
 #include "flow/GamePlayManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Scene.h"
 #include "ui/GamePlayUI.h"
 
 GoogleAdMobController* GoogleAdMobController::inst = nullptr;
+std::string GoogleAdMobController::rewardId;
+
+namespace {
+// The emulator's marker among the test devices.
+constexpr const char* kSimulator = "SIMULATOR";
+
+bool Divides(int count, int n) { return count > 0 && n % count == 0; }
+} // namespace
 
 void GoogleAdMobController::Awake() {
-    if (inst && inst != this) {
-        eng::Destroy(gameObject);
-        return;
-    }
     inst = this;
+    if (IsTestMode) rewardId = kSampleRewardedId;
 }
 
+void GoogleAdMobController::Start() {
+    _started = true;
+    SubscribeOnContinue();
+    eng::AdNetwork* network = adNetwork.Get();
+    if (!network) return;
+    network->SetPauseWhileCovered(true);
+    eng::AdRequestSettings settings;
+    settings.childDirected = eng::ChildDirectedTreatment::Unspecified;
+    settings.testDeviceIds = {kSimulator, requestSettingsTestDevice};
+    network->SetRequestSettings(settings);
+    // By reference to the controller, not by pointer: it may be gone by the time the network is.
+    network->Initialise([self = eng::Ref<GoogleAdMobController>(this)](const eng::AdStartStatus& status) {
+        if (GoogleAdMobController* c = self.Get()) c->HandleInitCompleteAction(status);
+    });
+}
+
+void GoogleAdMobController::OnEnable() {
+    // Shown again after being hidden: continues are heard again.
+    if (_started) SubscribeOnContinue();
+}
+
+void GoogleAdMobController::OnDisable() { _onContinue.Reset(); }
+
 void GoogleAdMobController::OnDestroy() {
+    _onContinue.Reset();
+    _attached.clear();
     if (inst == this) inst = nullptr;
+}
+
+void GoogleAdMobController::SubscribeOnContinue() {
+    if (_onContinue.Active()) return;
+    _onContinue = GamePlayManager::continueGameWithNewLifeEvent.Subscribe([this] { OnContinue(); });
+}
+
+void GoogleAdMobController::HandleInitCompleteAction(const eng::AdStartStatus&) {
+    eng::AdNetwork* network = adNetwork.Get();
+    if (!network) return;
+    network->RunOnGameLoop([self = eng::Ref<GoogleAdMobController>(this)] {
+        GoogleAdMobController* c = self.Get();
+        if (!c) return;
+        eng::Log::Info("Initialization complete");
+        c->RequestAndLoadRewardedAd();
+    });
+}
+
+eng::AdRequest GoogleAdMobController::CreateAdRequest() const {
+    eng::AdRequest request;
+    request.testDevices = {kSimulator, adRequestTestDevice};
+    request.keywords = {keyword};
+    request.childDirected = false;
+    request.extras = {{"color_bg", "9B30FF"}};
+    return request;
+}
+
+void GoogleAdMobController::RequestAndLoadRewardedAd() {
+    eng::Log::Info("Requesting Rewarded Ad.");
+    eng::AdNetwork* network = adNetwork.Get();
+    if (!network) return;
+    // The video it replaces is dropped as it is, keeping whatever handlers it still has.
+    rewardedAd = network->CreateRewardedVideo(rewardId);
+    Attach(rewardedAd);
+    rewardedAd->Load(CreateAdRequest());
+}
+
+void GoogleAdMobController::Attach(const std::shared_ptr<eng::RewardedVideo>& ad) {
+    Attached a;
+    a.ad = ad;
+    const eng::RewardedVideo* sender = ad.get();
+    a.handlers[0] = ad->loaded.Subscribe([this, sender] { OnRewardAdLoaded(*sender); });
+    a.handlers[1] = ad->failedToLoad.Subscribe([this, sender] { OnRewardAdFailedToLoad(*sender); });
+    a.handlers[2] = ad->opening.Subscribe([this, sender] { OnRewardAdOpening(*sender); });
+    a.handlers[3] = ad->failedToShow.Subscribe([this, sender] { OnRewardAdFailedToShow(*sender); });
+    a.handlers[4] = ad->earnedReward.Subscribe([this, sender] { OnRewarded(*sender); });
+    a.handlers[5] = ad->closed.Subscribe([this, sender] { OnRewardedCancel(*sender); });
+    _attached.push_back(std::move(a));
+}
+
+void GoogleAdMobController::RemoveCallBack(const eng::RewardedVideo& ad) {
+    std::erase_if(_attached, [&](const Attached& a) { return a.ad.get() == &ad; });
+}
+
+bool GoogleAdMobController::HasCallBacks(const eng::RewardedVideo& ad) const {
+    return std::any_of(_attached.begin(), _attached.end(),
+                       [&](const Attached& a) { return a.ad.get() == &ad; });
 }
 
 void GoogleAdMobController::ShowInterstitialAd() {
     auto* gpm = GamePlayManager::instance;
     if (!gpm) return;
-    const bool rewardedRun = showRewardedAdAfterGamePlayCount > 0 &&
-                             GamePlayManager::gamePlayCount % showRewardedAdAfterGamePlayCount == 0;
-    if (gpm->canBeRewarded && hasRewardedAd && rewardedRun && GamePlayUI::instance) {
+    if (gpm->canBeRewarded && rewardedAd &&
+        Divides(showRewardedAdAfterGamePlayCount, GamePlayManager::gamePlayCount) && GamePlayUI::instance) {
         GamePlayUI::instance->ShowRewardedAdPopUp();
         return;
     }
@@ -37,12 +124,9 @@ void GoogleAdMobController::ShowRewardedAd() {
     auto* gpm = GamePlayManager::instance;
     if (!gpm) return;
     isWatched = false;
-    if (gpm->canBeRewarded && hasRewardedAd && rewardedAdLoaded) {
-        // The desktop stand-in "shows" the ad and grants its reward at once.
+    if (gpm->canBeRewarded && rewardedAd && rewardedAd->IsLoaded() && HasCallBacks(*rewardedAd)) {
+        rewardedAd->Show();
         gpm->canBeRewarded = false;
-        isWatched = true;
-        eng::Log::Info("Reward video Ad success give reward.");
-        gpm->CallContinueGame();
         return;
     }
     gpm->InstantGameOver();
@@ -51,6 +135,51 @@ void GoogleAdMobController::ShowRewardedAd() {
     gpm->canBeRewarded = false;
 }
 
-void GoogleAdMobController::RequestAndLoadRewardedAd() {
-    // No ad network on this platform yet: the request never yields an ad.
+void GoogleAdMobController::OnRewarded(const eng::RewardedVideo& sender) {
+    isWatched = true;
+    // Continuing may already put a fresh video in rewardedAd (OnContinue); the one detached here is
+    // the one that earned the reward.
+    GiveReward();
+    RemoveCallBack(sender);
+    RequestAndLoadRewardedAd();
+}
+
+void GoogleAdMobController::GiveReward() {
+    eng::Log::Info("Reward video Ad success give reward.");
+    if (auto* gpm = GamePlayManager::instance) gpm->CallContinueGame();
+}
+
+void GoogleAdMobController::OnRewardedCancel(const eng::RewardedVideo& sender) {
+    eng::Log::Info("Reward video Ad Close.");
+    if (isWatched) return; // the continue was granted for this showing
+    if (auto* gpm = GamePlayManager::instance) gpm->InstantGameOver();
+    RemoveCallBack(sender);
+    RequestAndLoadRewardedAd();
+}
+
+void GoogleAdMobController::OnRewardAdLoaded(const eng::RewardedVideo& sender) {
+    eng::Log::Info("Reward video Ad Load success.");
+    // A video replaced while it loaded can never be shown, so nothing more can come from it.
+    if (rewardedAd.get() != &sender) RemoveCallBack(sender);
+}
+
+void GoogleAdMobController::OnRewardAdFailedToLoad(const eng::RewardedVideo& sender) {
+    eng::Log::Info("Reward video Ad Load Fail.");
+    RemoveCallBack(sender);
+}
+
+void GoogleAdMobController::OnRewardAdOpening(const eng::RewardedVideo&) {
+    eng::Log::Info("Reward video Ad Open.");
+}
+
+void GoogleAdMobController::OnRewardAdFailedToShow(const eng::RewardedVideo& sender) {
+    eng::Log::Info("Reward video Ad Fail to show.");
+    RemoveCallBack(sender);
+    if (auto* gpm = GamePlayManager::instance) gpm->InstantGameOver();
+}
+
+void GoogleAdMobController::OnContinue() {
+    // The lost run's count: the continue has already added one.
+    const int lost = GamePlayManager::gamePlayCount - 1;
+    if (Divides(showRewardedAdAfterGamePlayCount, lost)) RequestAndLoadRewardedAd();
 }

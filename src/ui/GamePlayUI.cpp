@@ -149,10 +149,12 @@ void GamePlayUI::ShowPopUp(bool shown) {
 }
 
 void GamePlayUI::ShowRewardedAdPopUp() {
+    // A fresh offer: nothing has been answered yet.
+    isRewardedClicked = false;
     ShowPopUp(true);
     // Hidden, the HUD cannot run the countdown (the engine drops the routine): the offer then
     // waits for an answer, as it would while the page is off screen.
-    StartRoutine(RewardedPopUpAnimation());
+    _countdown = StartRoutine(RewardedPopUpAnimation());
 }
 
 eng::Routine GamePlayUI::RewardedPopUpAnimation() {
@@ -177,13 +179,18 @@ eng::Routine GamePlayUI::RewardedPopUpAnimation() {
 }
 
 void GamePlayUI::OnRewardedButtonClicked() {
-    if (GoogleAdMobController::inst) GoogleAdMobController::inst->ShowRewardedAd();
+    // Answered before the ad is asked for: a network that answers at once continues the run inside
+    // the call, and the continue's reset must find the flag already set to clear it.
     isRewardedClicked = true;
+    if (GoogleAdMobController::inst) GoogleAdMobController::inst->ShowRewardedAd();
 }
 
 void GamePlayUI::ResetValues() {
     ShowPauseButton(true);
     ShowPopUp(false);
+    // The offer's countdown goes with the popup: a continue granted while it still ran must not
+    // end the continued run when it reaches 0.
+    _countdown.Stop();
     currentProgrssingImage = 0;
     isRewardedClicked = false;
     for (int i = 0; i < int(progressBarContainer.size()); ++i) DeActivateProgressBar(i);

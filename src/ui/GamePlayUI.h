@@ -84,4 +84,5 @@ class GamePlayUI : public eng::Behaviour {
     void CountInUse();
     std::vector<bool> _inUse; // per slot
     eng::Subscription _score, _gameOver, _playMode, _continue;
+    eng::RoutineHandle _countdown;
 };

@@ -11,7 +11,7 @@ done
 strip() { grep '"score"' "$1" | sed 's/,"rss_mb":[0-9.]*//'; }
 diff <(strip "$work/out1") <(strip "$work/out2")
 [ "$(grep -c '"score"' "$work/out1")" -eq 4 ]
-for key in run seed score best screens frames game_seconds max_length cause; do
+for key in run seed score best screens frames game_seconds max_length continues cause; do
     grep -q "\"$key\":" "$work/out1" || { echo "missing $key"; exit 1; }
 done
 tail -n 1 "$work/out1" | grep -q '"frames_per_second":'

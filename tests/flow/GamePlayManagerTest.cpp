@@ -161,7 +161,11 @@ TEST_P(ContinueDecisionTest, PicksOfferOrEnd) {
     auto& ads = *GoogleAdMobController::inst;
     ads.showAdAfterGamePlayCount = c.adCount;
     ads.showRewardedAdAfterGamePlayCount = c.rewardedCount;
-    ads.hasRewardedAd = c.hasAd;
+    // A rewarded video requested (loaded or not), or none, as before the ad network is ready.
+    if (!c.hasAd)
+        ads.rewardedAd.reset();
+    else if (!ads.rewardedAd)
+        ads.RequestAndLoadRewardedAd();
     GamePlayManager::gamePlayCount = c.playCount;
     gpm().StartGameOver();
     StepSeconds(gpm().waitTimeForGameOver + 0.1f);

@@ -11,6 +11,7 @@
 
 #include "app/GameScene.h"
 #include "app/SceneConfig.h"
+#include "platform/ads/DesktopAdNetwork.h"
 #include "platform/loop/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -32,6 +33,9 @@ class GameFixture : public ::testing::Test {
         std::vector<std::string> errors;
         ASSERT_TRUE(LoadSceneConfig(std::string(QUILLABY_SOURCE_DIR) + "/config", config, errors))
             << (errors.empty() ? "" : errors.front());
+        // The desktop ad network is ready at once (its worker would otherwise hold the first frames
+        // of every test for half a second); tests that need it later set their own.
+        config.services.desktopAds.startSeconds = 0;
         Configure(config);
         eng::EngineConfig ec;
         ec.headless = true;
@@ -72,6 +76,14 @@ class GameFixture : public ::testing::Test {
         }
         eng::Input::SetFinger(0, false, {x, y});
         Step(1);
+    }
+
+    // The scene's desktop ad network.
+    eng::DesktopAdNetwork& AdNetwork() {
+        std::vector<eng::DesktopAdNetwork*> all;
+        engine->GetScene().FindAll(all);
+        EXPECT_EQ(all.size(), 1u);
+        return *all.at(0);
     }
 
     bool Logged(const std::string& line) const {

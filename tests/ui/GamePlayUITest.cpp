@@ -153,7 +153,9 @@ class CountdownTest : public GamePlayUITest {
         auto& ads = *GoogleAdMobController::inst;
         ads.showAdAfterGamePlayCount = 1;
         ads.showRewardedAdAfterGamePlayCount = 1;
-        ads.hasRewardedAd = true;
+        // Short videos, so a continue comes within the seconds the tests step.
+        AdNetwork().settings.videoSeconds = 0.5f;
+        if (!ads.rewardedAd) ads.RequestAndLoadRewardedAd();
         _gameOvers = GamePlayManager::onGameOverEvent.Subscribe([this] { ++gameOvers; });
     }
     void TearDown() override {
@@ -205,7 +207,13 @@ class CountdownAcceptTest : public CountdownTest, public ::testing::WithParamInt
 
 TEST_P(CountdownAcceptTest, AcceptingAtTwoClosesThePopupAndTheCountdownEndsNothing) {
     const AcceptCase c = GetParam();
-    GoogleAdMobController::inst->rewardedAdLoaded = c.adLoaded;
+    // A loaded video, or one whose load failed (no fill).
+    if (!c.adLoaded) {
+        AdNetwork().settings.fillRate = 0;
+        GoogleAdMobController::inst->RequestAndLoadRewardedAd();
+    }
+    StepSeconds(AdNetwork().settings.loadSeconds + 0.1f);
+    ASSERT_EQ(GoogleAdMobController::inst->rewardedAd->IsLoaded(), c.adLoaded);
     Lose();
     for (int i = 0; i < 400 && Counter() != "2"; ++i) Step(1);
     ASSERT_EQ(Counter(), "2");
@@ -230,6 +238,18 @@ INSTANTIATE_TEST_SUITE_P(Answers, CountdownAcceptTest,
                          ::testing::Values(AcceptCase{"AdLoaded", true, true},
                                            AcceptCase{"NoAd", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CountdownTest, AContinueDuringTheCountdownStopsItWithThePopup) {
+    // A network that grants the reward inside the show call continues the run before the
+    // countdown next runs: the continued run must not be ended when it would have reached 0.
+    Lose();
+    Gpm().CallContinueGame();
+    EXPECT_FALSE(Hud().rewardedPopUP->ActiveSelf());
+    StepSeconds(6);
+    EXPECT_EQ(gameOvers, 0);
+    EXPECT_TRUE(Gpm().isGameStart);
+    EXPECT_FALSE(Hud().isRewardedClicked);
+}
 
 TEST_F(CountdownTest, AGameOverDuringTheCountdownHidesThePopupAndStopsIt) {
     Lose();
@@ -280,7 +300,10 @@ TEST_F(BarsInPlayTest, ABarThatEndsFreesItsSlotAndTheNextBarTakesIt) {
 TEST_F(BarsInPlayTest, AMagnetThatOutlivesAContinueShowsItsOwnBarBesideTheSafeModes) {
     Lay(ObjType::magnet, 1.5f);
     ASSERT_TRUE(StepUntil([&] { return MagnetEffect::progressBarNumber != -1; }));
-    GoogleAdMobController::inst->rewardedAdLoaded = true;
+    ASSERT_TRUE(StepUntil([] {
+        const auto& ad = GoogleAdMobController::inst->rewardedAd;
+        return ad && ad->IsLoaded();
+    })) << "a video in hand";
     Lose();
     Tap("WatchButton", Hud().rewardedPopUP.Get());
     ASSERT_TRUE(StepUntil([&] { return Gpm().isGameStart; })) << "the reward continues the run";

@@ -117,7 +117,7 @@ class PageScreenshotTest : public UiFixture {
     }
     void ReachPopup() {
         PressPlay();
-        GoogleAdMobController::inst->hasRewardedAd = true;
+        if (!GoogleAdMobController::inst->rewardedAd) GoogleAdMobController::inst->RequestAndLoadRewardedAd();
         GoogleAdMobController::inst->showRewardedAdAfterGamePlayCount = 1;
         Gpm().StartGameOver();
         for (int i = 0; i < 300 && !Shown(Hud().rewardedPopUP); ++i) Step(1);
@@ -166,6 +166,35 @@ TEST_F(PageScreenshotTest, ContinuePopup) {
     ExpectButtonFace("WatchButton", popup);
     ExpectText("Title", popup);
     ExpectText("RewardedCounterText", popup);
+}
+
+TEST_F(PageScreenshotTest, RewardedVideo) {
+    ReachPopup();
+    AdNetwork().settings.videoSeconds = 5;
+    for (int i = 0; i < 300 && !GoogleAdMobController::inst->rewardedAd->IsLoaded(); ++i) Step(1);
+    Tap("WatchButton", Hud().rewardedPopUP.Get());
+    StepSeconds(2.2f); // the third skin of five featured, "3" seconds left
+    ASSERT_TRUE(AdNetwork().VideoShowing());
+    Shoot("video");
+    eng::GameObject* page = AdNetwork().videoPage.Get();
+    ASSERT_TRUE(page && page->ActiveInHierarchy());
+    // The page covers the whole game in its own colour, with its texts and skins over it.
+    int total = 0;
+    const int backdrop = CountIn(
+        page, 24,
+        [](Rgb p) {
+            return Near(p, {23, 13, 51}, 30);
+        },
+        &total);
+    EXPECT_GT(backdrop, total / 3) << "the game shows through the video page";
+    ExpectText("Headline", page);
+    ExpectText("VideoCountdownText", page);
+    EXPECT_EQ(AdNetwork().videoCountdownText->text, "3");
+    ExpectText("Label", FindIn(page, "CloseVideoButton"));
+    const int skin = CountIn(FindIn(page, "FeaturedSkin"), 16, [](Rgb p) {
+        return !Near(p, {23, 13, 51}, 60);
+    });
+    EXPECT_GT(skin, 16 * 16 / 5) << "the featured skin is drawn";
 }
 
 TEST_F(PageScreenshotTest, RatePopup) {

@@ -66,6 +66,72 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"UnknownKey", "[Store]\nbundleID = \"com.quillaby.game\"\n", "bundleID"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The ad account's values: a bad one is refused at its own line and key, as the game prints it.
+struct AdsBadCase {
+    const char* name;
+    const char* line; // the [Ads] line that is wrong, on line 3 of the file
+    const char* key;
+};
+
+class ServicesConfigAdsBad : public ::testing::TestWithParam<AdsBadCase> {};
+
+TEST_P(ServicesConfigAdsBad, RefusedAtItsLineAndKey) {
+    const std::string text = std::string("# ads\n[Ads]\n") + GetParam().line + "\n";
+    ServicesConfig cfg;
+    const std::string unit = cfg.ads.rewardedAdUnitId;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(ParseServicesConfig(text, "config/services.toml", cfg, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(
+        errors.front().rfind(std::string("config/services.toml:3: key 'Ads.") + GetParam().key + "'", 0), 0u)
+        << errors.front();
+    EXPECT_EQ(cfg.ads.rewardedAdUnitId, unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ServicesConfigAdsBad,
+    ::testing::Values(
+        AdsBadCase{"UnitOtherNetwork", "rewardedAdUnitId = \"ca-app-xyz-4817305926481733/6093714258\"",
+                   "rewardedAdUnitId"},
+        AdsBadCase{"UnitShortPublisher", "rewardedAdUnitId = \"ca-app-pub-481730592648173/6093714258\"",
+                   "rewardedAdUnitId"},
+        AdsBadCase{"UnitLongUnit", "rewardedAdUnitId = \"ca-app-pub-4817305926481733/60937142581\"",
+                   "rewardedAdUnitId"},
+        AdsBadCase{"UnitTilde", "rewardedAdUnitId = \"ca-app-pub-4817305926481733~6093714258\"",
+                   "rewardedAdUnitId"},
+        AdsBadCase{"UnitLetter", "rewardedAdUnitId = \"ca-app-pub-48173059264817x3/6093714258\"",
+                   "rewardedAdUnitId"},
+        AdsBadCase{"UnitEmpty", "rewardedAdUnitId = \"\"", "rewardedAdUnitId"},
+        AdsBadCase{"DeviceLowerCase", "requestSettingsTestDevice = \"5e2b9c41a07d4f8e93c6b1d25a8f0e47\"",
+                   "requestSettingsTestDevice"},
+        AdsBadCase{"DeviceShort", "adRequestTestDevice = \"A3F08C5D2E9B47C1B6D4E0F2937A5C1\"",
+                   "adRequestTestDevice"},
+        AdsBadCase{"DeviceNotHex", "adRequestTestDevice = \"G3F08C5D2E9B47C1B6D4E0F2937A5C18\"",
+                   "adRequestTestDevice"},
+        AdsBadCase{"KeywordEmpty", "keyword = \"\"", "keyword"},
+        AdsBadCase{"UnknownKey", "rewardedUnitId = \"ca-app-pub-4817305926481733/6093714258\"",
+                   "rewardedUnitId"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServicesConfig, AdValuesAreTakenAndTheShippedOnesHoldTheirForms) {
+    ServicesConfig cfg;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseServicesConfig("[Ads]\nrewardedAdUnitId = \"ca-app-pub-0000000000000001/0000000002\"\n"
+                                    "adRequestTestDevice = \"a3f08c5d2e9b47c1b6d4e0f2937a5c18\"\n"
+                                    "[DesktopAds]\nvideoSeconds = 0\nfillRate = 0.25\n",
+                                    "services.toml", cfg, errors))
+        << (errors.empty() ? "" : errors.front());
+    EXPECT_EQ(cfg.ads.rewardedAdUnitId, "ca-app-pub-0000000000000001/0000000002");
+    EXPECT_EQ(cfg.desktopAds.videoSeconds, 0);
+    EXPECT_EQ(cfg.desktopAds.fillRate, 0.25f);
+
+    SceneConfig shipped;
+    ASSERT_TRUE(LoadSceneConfig(std::string(QUILLABY_SOURCE_DIR) + "/config", shipped, errors));
+    EXPECT_TRUE(IsAdUnitId(shipped.services.ads.rewardedAdUnitId));
+    EXPECT_TRUE(IsAdUnitId("ca-app-pub-3940256099942544/5224354917")) << "the network's sample unit";
+    EXPECT_FALSE(shipped.ads.IsTestMode);
+}
+
 TEST(ServicesConfig, GoodValuesAreTaken) {
     ServicesConfig cfg;
     std::vector<std::string> errors;
