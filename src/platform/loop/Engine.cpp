@@ -18,6 +18,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/render/WorldRenderer.h"
+#include "platform/services/PlatformServices.h"
 #include "platform/store/SettingsStore.h"
 
 namespace eng {
@@ -41,6 +42,7 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)), _created(std::
 Engine::~Engine() {
     _scene.reset(); // every object goes through OnDestroy while the services still exist
     PhysicsSystem::ResetWorld();
+    _services.reset(); // their tables are in the store's file
     if (SettingsStore::Current() == _store.get()) SettingsStore::SetCurrent(nullptr);
     _store.reset();
     _overlays.clear();
@@ -57,6 +59,8 @@ Engine* Engine::Current() { return g_engine; }
 bool Engine::Init(std::string& error) {
     _store = _config.dataDir.empty() ? SettingsStore::OpenInMemory() : SettingsStore::Open(_config.dataDir);
     SettingsStore::SetCurrent(_store.get());
+    _services = std::make_unique<PlatformServices>(*_store, !_config.headless && _config.serviceScreens,
+                                                   !_config.headless);
 
     if (_config.headless) {
         if (_config.render) {
@@ -106,6 +110,8 @@ void Engine::Step(float unscaledDelta) {
     Input::BeginFrame(unscaledDelta);
     Time::BeginFrame(unscaledDelta);
     AudioSystem::Get().Advance(unscaledDelta);
+    // Answers of the platform's services arrive here, before any behaviour of this frame runs.
+    if (_services) _services->Tick();
 
     Scene& scene = *_scene;
     const float fixed = Time::FixedDeltaTime();

@@ -19,6 +19,7 @@ namespace eng {
 class Renderer;
 class Window;
 class SettingsStore;
+class PlatformServices;
 
 struct EngineConfig {
     bool headless = true; // no window, no audio device, fixed frame time
@@ -30,6 +31,9 @@ struct EngineConfig {
     bool openAudio = true; // headless never opens the device
     bool render = true;    // headless: make an offscreen renderer (for screenshots)
     std::string logFile;   // every log line also goes here when set
+    // Window runs: the phone services' stand-ins may open pages that wait for the player (sign-in).
+    // Off for the autopilot, which must not be stopped by one.
+    bool serviceScreens = true;
 };
 
 class Engine {
@@ -46,6 +50,8 @@ class Engine {
 
     Scene& GetScene() { return *_scene; }
     SettingsStore& Store() { return *_store; }
+    // The phone services' desktop stand-ins (after Init).
+    PlatformServices* Services() { return _services.get(); }
     Renderer* GetRenderer() { return _renderer.get(); }
     Window* GetWindow() { return _window.get(); }
     const EngineConfig& Config() const { return _config; }
@@ -86,6 +92,7 @@ class Engine {
     std::unique_ptr<Window> _window;
     std::unique_ptr<Renderer> _renderer;
     std::unique_ptr<SettingsStore> _store;
+    std::unique_ptr<PlatformServices> _services;
     std::unique_ptr<Scene> _scene;
     std::vector<std::function<void(Renderer&)>> _overlays;
     std::function<bool(const void*)> _eventHook;

@@ -509,6 +509,8 @@ void SettingsStore::Transaction(const std::function<void()>& fn) {
     }
 }
 
+sqlite3* SettingsStore::Database() const { return _impl->db; }
+
 bool SettingsStore::persistent() const { return _impl->db != nullptr; }
 
 const std::string& SettingsStore::path() const { return _impl->path; }

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+struct sqlite3;
+
 namespace eng {
 
 class SettingsStore {
@@ -52,6 +54,11 @@ class SettingsStore {
     // in-memory values return to what they were before, and the exception propagates. If the commit fails,
     // nothing is written and the values stay as set, in memory only.
     void Transaction(const std::function<void()>& fn);
+
+    // The open connection to the settings file, or null when the store keeps values in memory. The
+    // platform's other services keep their own tables in the same file through it, so that their rows
+    // and a key commit in one Transaction.
+    sqlite3* Database() const;
 
     // False for OpenInMemory and when Open fell back to memory.
     bool persistent() const;

@@ -1,0 +1,79 @@
+#pragma once
+// The screens that the desktop stand-ins of the phone's services show over the game: the game
+// services' sign-in page and leaderboard page, the notification banner and the share sheet's short
+// confirmation. They are screen-space controls on a canvas of their own above every page of the
+// game, built into the current scene when first needed (again after a scene that dropped them).
+// The two pages are modal: they take every touch until closed. The banner and the confirmation go
+// by themselves after a few seconds of unscaled time; a tap on the banner closes it at once.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Object.h"
+
+namespace eng {
+
+class Canvas;
+class GameObject;
+class UIText;
+
+class DesktopScreens {
+  public:
+    struct LeaderboardRow {
+        int rank = 0;
+        std::string name;
+        int64_t score = 0;
+        bool own = false; // the signed-in player's row
+    };
+
+    static constexpr float kBannerSeconds = 6.0f;
+    static constexpr float kToastSeconds = 2.5f;
+
+    // The sign-in page: the player steps through `names` (at least one) starting at `selected` and
+    // signs in with one, or cancels (nullopt). A page already open is answered as cancelled first.
+    void ShowSignIn(std::vector<std::string> names, size_t selected,
+                    std::function<void(std::optional<std::string>)> done);
+    // The leaderboard page: title, the rows in rank order, and who is signed in (for the caption).
+    // Sign out closes the page and calls onSignOut.
+    void ShowLeaderboard(const std::string& title, const std::vector<LeaderboardRow>& rows,
+                         const std::string& playerName, std::function<void()> onSignOut);
+    void ShowBanner(const std::string& title, const std::string& text);
+    void ShowToast(const std::string& text);
+
+    void CloseSignIn(bool signIn);
+    void CloseLeaderboard();
+    // The sign-in page's name steps (its arrows).
+    void StepName(int by);
+
+    // Per frame: timed screens go.
+    void Tick();
+    // Drops every screen (the services are closing); no callback runs.
+    void Reset();
+
+    bool SignInShown() const;
+    bool LeaderboardShown() const;
+    bool BannerShown() const;
+    bool ToastShown() const;
+    const std::string& SelectedName() const;
+    // What the shown leaderboard page lists, and the banner's and confirmation's texts.
+    const std::vector<LeaderboardRow>& ShownRows() const { return _rows; }
+    std::string BannerText() const;
+    std::string ToastText() const;
+
+  private:
+    GameObject* Root();
+    void RefreshName();
+    Ref<GameObject> _canvas;
+    Ref<GameObject> _signIn, _leaderboard, _banner, _toast;
+    Ref<UIText> _nameText;
+    std::vector<std::string> _names;
+    size_t _selected = 0;
+    std::function<void(std::optional<std::string>)> _signInDone;
+    std::vector<LeaderboardRow> _rows;
+    std::string _bannerText, _toastText;
+    double _bannerUntil = 0, _toastUntil = 0;
+};
+
+} // namespace eng

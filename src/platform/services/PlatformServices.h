@@ -1,0 +1,38 @@
+#pragma once
+// The phone services of this device, as the engine offers them: the desktop stand-ins of the
+// game-services client, the local-notification service and the share sheet, with the screens they
+// show. The engine makes them after the settings store (their tables live in its file) and drops
+// them before it; each is installed as the device's service while it lives.
+#include <memory>
+
+#include "platform/gameservices/DesktopGameServices.h"
+#include "platform/notify/DesktopNotifications.h"
+#include "platform/services/DesktopScreens.h"
+#include "platform/share/DesktopShareSheet.h"
+
+namespace eng {
+
+class SettingsStore;
+
+class PlatformServices {
+  public:
+    // showScreens: window runs without the autopilot (a page that waits for a player would stall
+    // headless and autopilot runs; tests turn them on where they look at them).
+    PlatformServices(SettingsStore& store, bool showScreens, bool desktopIntegration);
+    ~PlatformServices();
+    PlatformServices(const PlatformServices&) = delete;
+    PlatformServices& operator=(const PlatformServices&) = delete;
+
+    // The live set, or null.
+    static PlatformServices* Current();
+
+    // Start of every frame, before any behaviour runs.
+    void Tick();
+
+    DesktopScreens screens;
+    DesktopGameServices gameServices;
+    DesktopNotifications notifications;
+    DesktopShareSheet shareSheet;
+};
+
+} // namespace eng
