@@ -9,5 +9,5 @@ void BuildDebugObjects(SceneBuild& b) {
     // them, whose fixtures hold the log's one listener slot) get none.
     const eng::Engine* engine = eng::Engine::Current();
     if (!engine || engine->Config().headless) return;
-    b.scene.CreateObject("Debugger")->AddComponent<Debugger>();
+    b.refs.debugger = b.scene.CreateObject("Debugger")->AddComponent<Debugger>();
 }

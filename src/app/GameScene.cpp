@@ -5,10 +5,11 @@
 void BuildGameScene(eng::Scene& scene, const SceneConfig& config) {
     eng::Scene::BuildScope scope(scene);
     SceneBuild b{scene, config, {}};
+    BuildDebugObjects(b);
     BuildFlowObjects(b);
+    BuildServiceHandlers(b);
     BuildSnakeObjects(b);
     BuildFieldObjects(b);
     BuildUiObjects(b);
     BuildServiceObjects(b);
-    BuildDebugObjects(b);
 }

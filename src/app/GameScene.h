@@ -1,7 +1,8 @@
 #pragma once
 // Assembles the game's scene from the designer settings: every manager, template and page,
 // wired to each other. Each subsystem adds its objects in its own builder, in this order:
-// flow and sound, snake and camera, field, interface, services.
+// the log console, flow and sound, the service handlers, snake and camera, field, interface,
+// services.
 #include "app/SceneConfig.h"
 #include "platform/engine/Prefab.h"
 
@@ -17,6 +18,9 @@ class SoundManager;
 class GamePlayUI;
 class SnakeManager;
 class CameraScript;
+class LeaderboardHandler;
+class NativeShareHandler;
+class Debugger;
 
 // What the builders made so far, for the builders after them.
 struct SceneRefs {
@@ -29,6 +33,9 @@ struct SceneRefs {
     SnakeManager* snakeManager = nullptr;
     CameraScript* cameraScript = nullptr;
     eng::GameObject* background = nullptr; // the first background tile
+    LeaderboardHandler* leaderboardHandler = nullptr;
+    NativeShareHandler* shareHandler = nullptr;
+    Debugger* debugger = nullptr; // window runs only
 };
 
 struct SceneBuild {
@@ -50,4 +57,7 @@ void BuildUiObjects(SceneBuild& b);
 // The ad controller with its ad-network client, and the services facade; after the interface, so
 // the client's full-screen page covers every other page.
 void BuildServiceObjects(SceneBuild& b);
+// The log console; first, so that it lists what every other object logs from its start.
 void BuildDebugObjects(SceneBuild& b);
+// The leaderboard, reminder and share handlers; before the interface, whose controls call them.
+void BuildServiceHandlers(SceneBuild& b);

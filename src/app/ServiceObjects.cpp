@@ -1,5 +1,6 @@
-// The platform services: the desktop ad network with its video page, the ad controller and the
-// services facade, all reading the one implementer configuration.
+// The platform services: the leaderboard, reminder and share handlers, the desktop ad network with
+// its video page, the ad controller and the services facade, all reading the one implementer
+// configuration.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -15,7 +16,11 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "services/GoogleAdMobController.h"
+#include "services/GPGSIds.h"
 #include "services/IntegrationManager.h"
+#include "services/LeaderboardHandler.h"
+#include "services/NativeShareHandler.h"
+#include "services/PushHandler.h"
 #include "ui/UIManager.h"
 
 using eng::Color;
@@ -137,6 +142,22 @@ void BuildVideoPage(eng::Scene& scene, eng::DesktopAdNetwork* network) {
 }
 
 } // namespace
+
+void BuildServiceHandlers(SceneBuild& b) {
+    eng::Scene& scene = b.scene;
+    const ServicesConfig& services = b.config.services;
+
+    GPGSIds::leaderboard_high_score__quillaby = services.gameServices.leaderboardId;
+    LeaderboardHandler::leaderboardID = GPGSIds::leaderboard_high_score__quillaby;
+    b.refs.leaderboardHandler = scene.CreateObject("LeaderboardHandler")->AddComponent<LeaderboardHandler>();
+
+    scene.CreateObject("PushHandler")->AddComponent<PushHandler>();
+
+    auto* share = scene.CreateObject("NativeShareHandler")->AddComponent<NativeShareHandler>();
+    share->storePagePrefix = services.store.storePagePrefix;
+    share->bundleId = services.store.bundleId;
+    b.refs.shareHandler = share;
+}
 
 void BuildServiceObjects(SceneBuild& b) {
     eng::Scene& scene = b.scene;

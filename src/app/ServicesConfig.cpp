@@ -69,10 +69,18 @@ bool IsKeyword(const std::string& s) {
     return true;
 }
 
+bool IsConsoleId(const std::string& s) {
+    if (s.empty() || s.size() > 64) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+    return true;
+}
+
 bool LoadAll(const eng::ConfigFile& file, ServicesConfig& out, std::vector<std::string>& errors) {
     bool ok = StoreSettingsSchema().Load(file, out.store, errors);
     ok &= AdUnitSettingsSchema().Load(file, out.ads, errors);
     ok &= DesktopAdSettingsSchema().Load(file, out.desktopAds, errors);
+    ok &= GameServicesSettingsSchema().Load(file, out.gameServices, errors);
     return ok;
 }
 } // namespace
@@ -140,6 +148,19 @@ const eng::Schema<eng::DesktopAdSettings>& DesktopAdSettingsSchema() {
             .Float("showFailureRate", &S::showFailureRate, 0.0f, 1.0f)
             .Float("closeBeforeRewardRate", &S::closeBeforeRewardRate, 0.0f, 1.0f)
             .Int("seed", &S::seed);
+        return s;
+    }();
+    return schema;
+}
+
+const eng::Schema<GameServicesSettings>& GameServicesSettingsSchema() {
+    using S = GameServicesSettings;
+    static const auto schema = [] {
+        eng::Schema<S> s("GameServices");
+        s.String("leaderboardId", &S::leaderboardId)
+            .Check(
+                "leaderboardId", [](const S& v) { return IsConsoleId(v.leaderboardId); },
+                "an id of 1 to 64 letters, digits, '_' or '-'");
         return s;
     }();
     return schema;

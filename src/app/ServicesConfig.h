@@ -35,10 +35,18 @@ const eng::Schema<eng::DesktopAdSettings>& DesktopAdSettingsSchema();
 // The ad network's form of an ad unit id.
 bool IsAdUnitId(const std::string& s);
 
+// [GameServices]: ids issued by the game-services console.
+struct GameServicesSettings {
+    // The best-score leaderboard: a short opaque id (letters, digits, '_' and '-').
+    std::string leaderboardId = "CgkIquillabyEAIQAQ";
+};
+const eng::Schema<GameServicesSettings>& GameServicesSettingsSchema();
+
 struct ServicesConfig {
     StoreSettings store;
     AdUnitSettings ads;
     eng::DesktopAdSettings desktopAds;
+    GameServicesSettings gameServices;
 
     // The rating link: the store page of this app.
     std::string StorePageUrl() const { return store.storePagePrefix + store.bundleId; }

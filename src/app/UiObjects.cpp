@@ -9,6 +9,7 @@
 #include "app/Assets.h"
 #include "app/DesktopControls.h"
 #include "app/GameScene.h"
+#include "diagnostics/Debugger.h"
 #include "flow/PlayerPrefManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -20,6 +21,8 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UIText.h"
+#include "services/LeaderboardHandler.h"
+#include "services/NativeShareHandler.h"
 #include "ui/GamePlayUI.h"
 #include "ui/MainMenu.h"
 #include "ui/ScrollSnap.h"
@@ -266,10 +269,10 @@ SnakeInShop* ShopEntry(GameObject* skinImage, const Art& art, int skin, int pric
     return shop;
 }
 
-// Main menu: the title, the skin carousel with its shop, Play, and the ways to settings and how to
-// play.
+// Main menu: the title, the skin carousel with its shop, Play, and the ways to settings, the
+// leaderboard and how to play.
 GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
-                             const SnakeInShopSettings& prices) {
+                             const SnakeInShopSettings& prices, const SceneRefs& refs) {
     GameObject* main = Page(page, "MainMenuSubPage");
     Headline(main, "Title", "QUILLABY", UILayout::At({0.5f, 1}, {0, -215}, {1000, 200}, {0.5f, 1}), 170,
              kYellow);
@@ -327,17 +330,26 @@ GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
         DiamondPill(main, "Balance", UILayout::At({1, 1}, {-30, -56}, {270, 120}, {1, 1}), art, "0");
     buy->gameObject->SetActive(false);
     RoundButton(
-        main, "SettingsButton", UILayout::At({0.5f, 0}, {-150, 190}, {kRound, kRound}, {0.5f, 0}),
+        main, "SettingsButton", UILayout::At({0.5f, 0}, {-300, 190}, {kRound, kRound}, {0.5f, 0}),
         art.roundBlue, Icon("settings"), menu, [menu] { menu->OnSettingPageClicked(); }, "Settings");
+    // Signed in it opens the leaderboard; signed out it signs in, and never signs anyone out.
+    eng::Ref<LeaderboardHandler> leaderboard = refs.leaderboardHandler;
     RoundButton(
-        main, "HowToPlayButton", UILayout::At({0.5f, 0}, {150, 190}, {kRound, kRound}, {0.5f, 0}),
+        main, "LeaderboardButton", UILayout::At({0.5f, 0}, {0, 190}, {kRound, kRound}, {0.5f, 0}),
+        art.roundBlue, Icon("leaderboard"), menu,
+        [leaderboard] {
+            if (LeaderboardHandler* h = leaderboard.Get()) h->ShowLeaderBoard();
+        },
+        "Leaderboard");
+    RoundButton(
+        main, "HowToPlayButton", UILayout::At({0.5f, 0}, {300, 190}, {kRound, kRound}, {0.5f, 0}),
         art.roundBlue, Icon("info"), menu, [menu] { menu->OnInstructionPageClicked(); }, "How to play");
     menu->mainMenuPage = main;
     return main;
 }
 
-// Game over: the run's score, then Play again or Home.
-GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* menu) {
+// Game over: the run's score, then Play again, Home or Share.
+GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* menu, const SceneRefs& refs) {
     GameObject* over = Page(page, "GameOverSubPage", kSubPageShade);
     Headline(over, "Title", "GAME OVER", UILayout::At({0.5f, 1}, {0, -250}, {1000, 190}, {0.5f, 1}), 150);
     GameObject* card =
@@ -353,6 +365,11 @@ GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* men
         Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
     WideButton(over, "HomeButton", "HOME", UILayout::At({0.5f, 0}, {0, 290}, {kWideW, kWideH}, {0.5f, 0}),
                art.blue, Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
+    eng::Ref<NativeShareHandler> share = refs.shareHandler;
+    WideButton(over, "ShareButton", "SHARE", UILayout::At({0.5f, 0}, {0, 60}, {kWideW, kWideH}, {0.5f, 0}),
+               art.slate, Icon("share"), menu, [share] {
+                   if (NativeShareHandler* h = share.Get()) h->ShareLink();
+               });
     menu->gameOverPage = over;
     return over;
 }
@@ -385,6 +402,16 @@ void BuildBestScore(GameObject* page, const Art& art, MainMenu* menu) {
                                true, eng::TextAlign::Right);
 }
 
+// The log console's control, where there is a console (window runs).
+void BuildConsoleControl(GameObject* page, const Art& art, MainMenu* menu, const SceneRefs& refs) {
+    if (!refs.debugger) return;
+    eng::Ref<Debugger> console = refs.debugger;
+    RoundButton(page, "ConsoleButton", UILayout::At({1, 1}, {-40, -60}, {110, 110}, {1, 1}), art.roundDark,
+                Icon("console"), menu, [console] {
+                    if (Debugger* d = console.Get()) d->OnDebugBtnClicked();
+                });
+}
+
 // The rate popup, over whichever sub page is shown; it takes every touch until answered.
 void BuildRatePopUp(GameObject* page, const Art& art, MainMenu* menu) {
     GameObject* rate = Page(page, "RatePopUp", kPopupShade);
@@ -408,13 +435,14 @@ void BuildRatePopUp(GameObject* page, const Art& art, MainMenu* menu) {
     rate->SetActive(false);
 }
 
-Menu BuildMenu(GameObject* page, const Art& art, const SnakeInShopSettings& prices) {
+Menu BuildMenu(GameObject* page, const Art& art, const SnakeInShopSettings& prices, const SceneRefs& refs) {
     auto* menu = page->AddComponent<MainMenu>();
     eng::UIButton* resume = nullptr;
-    GameObject* main = BuildMainSubPage(page, art, menu, prices);
-    GameObject* over = BuildGameOverSubPage(page, art, menu);
+    GameObject* main = BuildMainSubPage(page, art, menu, prices, refs);
+    GameObject* over = BuildGameOverSubPage(page, art, menu, refs);
     GameObject* paused = BuildPauseSubPage(page, art, menu, resume);
     BuildBestScore(page, art, menu);
+    BuildConsoleControl(page, art, menu, refs);
     BuildRatePopUp(page, art, menu);
     main->SetActive(false);
     over->SetActive(false);
@@ -557,7 +585,7 @@ void BuildUiObjects(SceneBuild& b) {
     b.refs.gamePlayUI = hud.ui;
 
     GameObject* menuPage = Page(root, "MainMenuPage", kMenuShade);
-    const Menu menu = BuildMenu(menuPage, art, cfg.shop);
+    const Menu menu = BuildMenu(menuPage, art, cfg.shop, b.refs);
 
     GameObject* settingPage = Page(root, "SettingPage", kPageFill);
     eng::UIButton* settingsBack = BuildSettings(settingPage, art);

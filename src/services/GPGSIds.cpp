@@ -1,0 +1,3 @@
+#include "services/GPGSIds.h"
+
+std::string GPGSIds::leaderboard_high_score__quillaby = "CgkIquillabyEAIQAQ";
