@@ -80,6 +80,8 @@ eng::EngineConfig EngineConfigOf(const CommandLine& cl) {
     ec.dataDir = cl.dataDir;
     ec.logFile = cl.logFile;
     ec.render = !cl.headless || !cl.screenshot.empty();
+    // The autopilot cannot answer a sign-in page; it plays signed out.
+    ec.serviceScreens = !cl.autoplay;
     return ec;
 }
 
