@@ -182,4 +182,5 @@ void BuildServiceObjects(SceneBuild& b) {
     auto* facade = scene.CreateObject("IntegrationManager")->AddComponent<IntegrationManager>();
     facade->bundleId = cfg.services.store.bundleId;
     facade->storePagePrefix = cfg.services.store.storePagePrefix;
+    facade->shareHandler = b.refs.shareHandler;
 }

@@ -8,16 +8,11 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
 #include "platform/engine/Scene.h"
+#include "services/LeaderboardHandler.h"
+#include "services/NativeShareHandler.h"
+#include "services/PushHandler.h"
 
 IntegrationManager* IntegrationManager::instance = nullptr;
-
-namespace {
-// The facade's operations that have no service behind them on this platform say so once each
-// call, so a control bound to one in the scene is seen to do nothing on purpose.
-void NothingToDo(const char* operation) {
-    eng::Log::Info(std::string("IntegrationManager.") + operation + ": no service behind it here.");
-}
-} // namespace
 
 void IntegrationManager::Awake() {
     if (instance && instance != this) {
@@ -64,18 +59,22 @@ void IntegrationManager::OnContinue() {}
 void IntegrationManager::OnGameOver() {}
 
 void IntegrationManager::SheduleNotification() {
-    // The setting is read and nothing more: the reminder is scheduled at every start regardless.
+    // Read and left: PushHandler, started at the same start, acts on it.
     [[maybe_unused]] const bool wanted = PlayerPrefManager::notification();
-    NothingToDo("SheduleNotification");
 }
 
-void IntegrationManager::CancelAllNotification() { NothingToDo("CancelAllNotification"); }
+void IntegrationManager::CancelAllNotification() {
+    // Said at every call: the settings page calls it each time it shows the switch off.
+    eng::Log::Info("IntegrationManager.CancelAllNotification: the reminder is cancelled.");
+    PushHandler::CancelReminder();
+}
 
 void IntegrationManager::ShareOnFacebook() {
-    [[maybe_unused]] const std::string link = StorePageUrl();
-    NothingToDo("ShareOnFacebook");
+    if (NativeShareHandler* share = shareHandler.Get()) share->ShareLink();
 }
 
-void IntegrationManager::ShowLeaderBoard() { NothingToDo("ShowLeaderBoard"); }
+void IntegrationManager::ShowLeaderBoard() {
+    if (LeaderboardHandler* leaderboard = LeaderboardHandler::inst) leaderboard->ShowLeaderBoard();
+}
 
-void IntegrationManager::SubmitScoreToLeaderBoard() { NothingToDo("SubmitScoreToLeaderBoard"); }
+void IntegrationManager::SubmitScoreToLeaderBoard() { LeaderboardHandler::AddScoreToLeaderboard(); }

@@ -1,8 +1,8 @@
 #pragma once
 // The services facade: the one place the game asks for ads, notifications, sharing, the leaderboard
-// and the store rating. The ad work is the ad controller's, the leaderboard's and the reminder's are
-// their own handlers'; what the facade does itself is the rating link and two ways of giving up a
-// continue offer. Its other operations exist for callers and scene controls and return at once.
+// and the store rating. The ad work is the ad controller's; the leaderboard, the reminder and the
+// share sheet are their own handlers', which the facade's operations of those names call. What the
+// facade does itself is the rating link and two ways of giving up a continue offer.
 //
 // One instance: the first copy wins, a later one removes its own behaviour and leaves its object.
 // When first started it schedules the reminder (SheduleNotification) and subscribes to the three
@@ -11,6 +11,9 @@
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Object.h"
+
+class NativeShareHandler;
 
 class IntegrationManager : public eng::Behaviour {
   public:
@@ -20,6 +23,8 @@ class IntegrationManager : public eng::Behaviour {
     // page prefix ending in "/store/apps/details?id=". Implementer configuration, set by the scene.
     std::string bundleId;
     std::string storePagePrefix;
+    // The share control's handler, set by the scene.
+    eng::Ref<NativeShareHandler> shareHandler;
 
     void Awake() override;
     void Start() override;
@@ -32,17 +37,19 @@ class IntegrationManager : public eng::Behaviour {
     // Gives up the continue offer; nothing is shown.
     void ShowRewardedAd();
 
-    // Without effect here: the game events' handlers, and the operations whose services are
-    // wired elsewhere (the reminder, the share sheet, the leaderboard).
+    // Without effect: the game events' handlers.
     void ResetVaslues();
     void OnContinue();
     void OnGameOver();
-    // Reads the saved notification setting; the reminder itself is scheduled by its own handler.
+    // Reads the saved notification setting; the reminder itself is scheduled (or, switched off,
+    // cancelled) by its own handler at every start.
     void SheduleNotification();
-    // Called by the settings page while the notification setting shows off; leaves the reminder.
+    // Called by the settings page while the notification setting shows off: the pending reminder
+    // is cancelled, so a player who switched notifications off gets none.
     void CancelAllNotification();
-    // Composes the store link; shares nothing.
+    // The share handler's share of the store link.
     void ShareOnFacebook();
+    // The leaderboard handler's screen (signing in first when signed out), and its score report.
     void ShowLeaderBoard();
     void SubmitScoreToLeaderBoard();
 

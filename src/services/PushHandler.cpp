@@ -57,7 +57,7 @@ void PushHandler::SendCruiseRefillNotification(float duration) {
 void PushHandler::CancelReminder() {
     eng::LocalNotifications* service = eng::LocalNotifications::Current();
     const int id = PlayerPrefManager::pushId();
-    if (id == 0 && !service) return;
+    if (id == 0) return; // none pending (ids start at 1)
     Together([&] {
         if (service) service->CancelNotification(id);
         PlayerPrefManager::pushId(0);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kCancelled = "IntegrationManager.CancelAllNotification: no service behind it here.";
+constexpr const char* kCancelled = "IntegrationManager.CancelAllNotification: the reminder is cancelled.";
 
 class SettingPageTest : public UiFixture {
   protected:
