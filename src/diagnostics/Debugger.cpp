@@ -53,12 +53,22 @@ void Debugger::Update() {
 }
 
 void Debugger::HandleLog(const std::string& message, const std::string& stackTrace, LogType type) {
+    if (_repeats.size() != logs.size()) _repeats.assign(logs.size(), false); // logs changed directly
+    const bool repeats = !logs.empty() && logs.back().message == message;
     logs.push_back({message, stackTrace, type});
+    _repeats.push_back(repeats);
+    while (logs.size() > maxLogs) {
+        logs.pop_front();
+        _repeats.pop_front();
+    }
 }
 
 void Debugger::OnDebugBtnClicked() { show = !show; }
 
-void Debugger::ClearLog() { logs.clear(); }
+void Debugger::ClearLog() {
+    logs.clear();
+    _repeats.clear();
+}
 
 eng::Color Debugger::ColorOf(LogType type) {
     auto it = logTypeColors.find(type);
@@ -76,7 +86,9 @@ LogType Debugger::FromLevel(eng::LogLevel level) {
 
 bool Debugger::Drawn(size_t index) const {
     // Compared with the record just before, drawn or not: a run of one message shows once.
-    return !(collapse && index > 0 && logs[index].message == logs[index - 1].message);
+    if (!collapse || index == 0) return true;
+    if (_repeats.size() == logs.size()) return !_repeats[index];
+    return logs[index].message != logs[index - 1].message;
 }
 
 std::vector<std::pair<std::string, eng::Color>> Debugger::VisibleLines() const {
@@ -88,9 +100,21 @@ std::vector<std::pair<std::string, eng::Color>> Debugger::VisibleLines() const {
 
 void Debugger::ConsoleWindow(int /*windowID*/) {
     scrollPosition = eng::ImGuiLayer::BeginScroll(scrollPosition);
-    // By index: a message logged while drawing may grow the list.
-    for (size_t i = 0; i < logs.size(); ++i)
-        if (Drawn(i)) eng::ImGuiLayer::Label(logs[i].message, ColorOf(logs[i].type));
+    // Only the rows in view are drawn. By index and bounds-checked: a message logged while drawing
+    // may grow (and trim) the list.
+    auto draw = [this](size_t i) {
+        if (i < logs.size()) eng::ImGuiLayer::Label(logs[i].message, ColorOf(logs[i].type));
+    };
+    if (!collapse) {
+        eng::ImGuiLayer::ClippedLines(logs.size(), draw);
+    } else {
+        _drawn.clear();
+        for (size_t i = 0; i < logs.size(); ++i)
+            if (Drawn(i)) _drawn.push_back(i);
+        eng::ImGuiLayer::ClippedLines(_drawn.size(), [&](size_t row) {
+            if (row < _drawn.size()) draw(_drawn[row]);
+        });
+    }
     eng::ImGuiLayer::EndScroll();
 
     if (eng::ImGuiLayer::Button(clearLabel.text, clearLabel.tooltip)) ClearLog();

@@ -1,10 +1,14 @@
 #pragma once
 // The in-game log console. While enabled it holds the platform log's one listener slot and keeps
-// every message logged on the game loop; when shown (toggle key or OnDebugBtnClicked) it lists
-// them in a draggable window over the game, coloured by severity, with Clear and Collapse.
+// the messages logged on the game loop (the latest maxLogs of them, the oldest going first); when
+// shown (toggle key or OnDebugBtnClicked) it lists them in a draggable window over the game,
+// coloured by severity, with Clear and Collapse. Only the lines in view are drawn, so neither a
+// long session's memory nor its frame time grows with the list.
 //
 // The first console becomes `instance` and survives scene reloads, so its list is emptied only
 // by Clear; a later one (the rebuilt scene's) removes its own behaviour and never takes the slot.
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
 #include <thread>
@@ -39,8 +43,10 @@ class Debugger : public eng::Behaviour {
 
     // Set in the scene; shows or hides the console when it goes down.
     eng::Key toggleKey = eng::Key::Backquote;
-    // Every message captured, in arrival order; no limit.
-    std::vector<Log> logs;
+    // The most messages kept: at about 200 bytes a line, under 2 MB.
+    static constexpr size_t maxLogs = 10000;
+    // The messages captured, in arrival order; past maxLogs the oldest goes.
+    std::deque<Log> logs;
     // Scroll offset of the list, pixels (y down).
     eng::Vec2 scrollPosition{0, 0};
     bool show = false;
@@ -80,6 +86,10 @@ class Debugger : public eng::Behaviour {
 
   private:
     bool Drawn(size_t index) const;
+    // Per record: its message repeats the one before it (kept with logs, so Collapse costs no
+    // string comparisons while drawing).
+    std::deque<bool> _repeats;
+    std::vector<size_t> _drawn; // the records drawn under Collapse, rebuilt per pass
     int _guiPass = 0;
     std::thread::id _gameLoop; // messages from other threads are not captured
 };

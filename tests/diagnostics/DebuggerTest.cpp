@@ -130,6 +130,22 @@ TEST_F(DebuggerTest, CollapseHidesOnlyARecordThatRepeatsTheOneJustBefore) {
     }
 }
 
+TEST_F(DebuggerTest, TheListKeepsTheLatestMessagesUpToItsBoundAndCollapseStillHolds) {
+    const size_t extra = 25;
+    for (size_t i = 0; i < Debugger::maxLogs + extra; ++i) eng::Log::Info("line " + std::to_string(i));
+    ASSERT_EQ(console->logs.size(), Debugger::maxLogs) << "a long session does not grow the list";
+    EXPECT_EQ(console->logs.front().message, "line " + std::to_string(extra)) << "the oldest went first";
+    EXPECT_EQ(console->logs.back().message, "line " + std::to_string(Debugger::maxLogs + extra - 1));
+
+    // A run of repeats that the trim cuts into still shows as one line, and a new message after it.
+    console->ClearLog();
+    for (size_t i = 0; i < Debugger::maxLogs + 3; ++i) eng::Log::Warning("same");
+    eng::Log::Info("other");
+    console->collapse = true;
+    EXPECT_EQ(Messages(*console), (std::vector<std::string>{"same", "other"}));
+    EXPECT_EQ(console->VisibleLines().front().second, kYellow);
+}
+
 TEST_F(DebuggerTest, CollapseComparesTheTextOnlyAndKeepsTheFirstRecordsColour) {
     eng::Log::Warning("disk low");
     eng::Log::Error("disk low");
@@ -374,6 +390,20 @@ TEST_F(DebuggerDrawTest, DraggingTheTitleBarMovesTheWindowForGood) {
     Frame(2);
     EXPECT_EQ(console->windowRect, (eng::GuiRect{start.x + 30, start.y + 45, start.width, start.height}));
     EXPECT_EQ(Pixel(int(start.x) + 10, int(start.y) + 10), Pixel(5, 5)) << "drawn at its new place";
+}
+
+TEST_F(DebuggerDrawTest, ALongListDrawsOnlyTheLinesInView) {
+    for (int i = 0; i < 5000; ++i) eng::Log::Info("line " + std::to_string(i % 7 == 0 ? 0 : i));
+    console->show = true;
+    for (bool collapse : {false, true}) {
+        SCOPED_TRACE(collapse ? "collapsed" : "all lines");
+        console->collapse = collapse;
+        Frame(2);
+        const size_t drawn = eng::ImGuiLayer::LabelsDrawnLastFrame();
+        EXPECT_GT(drawn, 5u) << "the lines in view are drawn";
+        // The window is 360 pixels tall: a few dozen rows fit, never thousands.
+        EXPECT_LT(drawn, 60u);
+    }
 }
 
 TEST_F(DebuggerDrawTest, TheClearButtonAndTheCollapseSwitchWork) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -39,6 +40,9 @@ struct ImGuiLayer::Impl {
     // end's polled position, which some X servers stop updating while a button is held.
     ImVec2 eventMouse{0, 0};
     bool haveEventMouse = false;
+
+    size_t labelsThisFrame = 0;
+    size_t labelsLastFrame = 0;
 
     bool wantsMouse = false;
     bool mouseCaptured = false; // a press that began over the GUI, held until released
@@ -183,6 +187,7 @@ void ImGuiLayer::DrawFrame() {
     io.DisplayFramebufferScale = ImVec2(1, 1);
 
     ImGui::NewFrame();
+    s.labelsThisFrame = 0;
     s.inFrame = true;
     // A snapshot: a pass may add or remove passes (its object hidden) while it runs.
     const auto passes = Reg().passes;
@@ -193,6 +198,7 @@ void ImGuiLayer::DrawFrame() {
         if (stillThere && pass) pass();
     }
     s.inFrame = false;
+    s.labelsLastFrame = s.labelsThisFrame;
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     s.wantsMouse = io.WantCaptureMouse;
@@ -287,10 +293,26 @@ void ImGuiLayer::EndScroll() {
 }
 
 void ImGuiLayer::Label(const std::string& text, Color color) {
-    if (!LiveWindow()) return;
+    Impl* s = LiveWindow();
+    if (!s) return;
+    ++s->labelsThisFrame;
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(color.r, color.g, color.b, color.a));
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::PopStyleColor();
+}
+
+void ImGuiLayer::ClippedLines(size_t count, const std::function<void(size_t index)>& line) {
+    if (!LiveWindow() || count == 0 || !line) return;
+    ImGuiListClipper clipper;
+    clipper.Begin(int(std::min<size_t>(count, size_t(INT_MAX))));
+    while (clipper.Step())
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) line(size_t(i));
+    clipper.End();
+}
+
+size_t ImGuiLayer::LabelsDrawnLastFrame() {
+    Impl* s = Live();
+    return s ? s->labelsLastFrame : 0;
 }
 
 namespace {

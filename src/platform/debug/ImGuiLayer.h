@@ -72,6 +72,11 @@ class ImGuiLayer {
     static void EndScroll();
     // One line of text in that colour (text is drawn as is: no format characters).
     static void Label(const std::string& text, Color color);
+    // `count` rows of one line each (line(i) draws row i with Label), of which only those in the
+    // scroll view's visible part are asked for: a long list costs what fits on the screen.
+    static void ClippedLines(size_t count, const std::function<void(size_t index)>& line);
+    // Labels drawn in the last GUI frame (how much a list really drew).
+    static size_t LabelsDrawnLastFrame();
     // True in the frame the button was clicked.
     static bool Button(const std::string& label, const std::string& tooltip);
     // An on/off box with its caption, as wide as its caption (it does not stretch). Stores a

@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace eng {
 namespace {
 struct LogState {
     Log::Listener listener;
+    bool listenerEverSet = false;
+    std::vector<std::pair<LogLevel, std::string>> startup; // until the first listener
     std::FILE* file = nullptr;
     bool toStderr = true;
     ~LogState() {
@@ -42,10 +46,21 @@ void Log::Write(LogLevel level, std::string_view message) {
         // Copy first: a listener may replace itself while it runs.
         auto listener = s.listener;
         listener(level, std::string(message));
+    } else if (!s.listenerEverSet && s.startup.size() < kStartupLines) {
+        s.startup.emplace_back(level, std::string(message));
     }
 }
 
-void Log::SetListener(Listener listener) { State().listener = std::move(listener); }
+void Log::SetListener(Listener listener) {
+    auto& s = State();
+    s.listener = std::move(listener);
+    if (!s.listener || s.listenerEverSet) return;
+    s.listenerEverSet = true;
+    auto startup = std::move(s.startup);
+    s.startup.clear();
+    auto first = s.listener;
+    for (auto& [level, line] : startup) first(level, line);
+}
 
 bool Log::SetFile(const std::string& path) {
     auto& s = State();

@@ -1,6 +1,7 @@
 #pragma once
 // The game's log: information, warning and error lines to standard error, optionally to a file,
 // and one listener slot (the on-screen console takes it).
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,11 @@ class Log {
     static void Error(std::string_view message);
     static void Write(LogLevel level, std::string_view message);
 
-    // One slot: setting a listener replaces the previous one; an empty function clears it.
+    // One slot: setting a listener replaces the previous one; an empty function clears it. Lines
+    // logged before any listener was ever set (start-up, up to kStartupLines) are kept and handed to
+    // the first listener, so the console lists the program from its start.
     static void SetListener(Listener listener);
+    static constexpr size_t kStartupLines = 256;
     // Every line also goes to this file (appended); an empty path closes it. Returns false when the
     // file cannot be opened (the log then keeps writing to standard error only).
     static bool SetFile(const std::string& path);
