@@ -107,6 +107,7 @@ void DesktopGameServices::Authenticate(Callback callback, bool silent) {
             if (callback) callback(success);
         });
     };
+    _requests.push_back(silent);
     if (!_initialized || !_tablesReady) {
         Debug("sign-in refused: the client is not ready");
         answer(false);

@@ -47,11 +47,15 @@ class DesktopGameServices : public GameServicesClient {
     std::vector<DesktopScreens::LeaderboardRow> Rows(const std::string& leaderboardId) const;
     // The player's best on that leaderboard, or -1 when none.
     int64_t BestOf(const std::string& playerName, const std::string& leaderboardId) const;
+    // What the sign-in page does when the player picks a name: that profile (made when new) signs
+    // in and is remembered. False when it cannot be kept.
+    bool SignInAs(const std::string& name);
+    // The sign-in requests of this session in order, true for a silent one.
+    const std::vector<bool>& SignInRequests() const { return _requests; }
 
   private:
     void Later(std::function<void()> fn);
     void Debug(const std::string& line) const;
-    bool SignInAs(const std::string& name);
     void Answer(bool success);
     std::vector<std::string> NameChoices() const;
 
@@ -65,6 +69,7 @@ class DesktopGameServices : public GameServicesClient {
     int64_t _playerId = 0; // 0: signed out
     std::string _playerName;
     std::vector<Callback> _waitingForPage;
+    std::vector<bool> _requests;
     std::vector<std::function<void()>> _later;
 };
 

@@ -96,6 +96,7 @@ int DesktopNotifications::SendNotification(const Notification& n, const std::str
 }
 
 void DesktopNotifications::CancelNotification(int id) {
+    _cancelRequests.push_back(id);
     if (!_tablesReady) return;
     sql::Statement drop(_db, "DELETE FROM notify_pending WHERE id = ?1");
     if (!drop.Bind(1, int64_t(id)).Run())

@@ -44,6 +44,8 @@ class DesktopNotifications : public LocalNotifications {
     std::vector<NotificationChannel> Channels() const;
     // How many notifications this session has shown.
     int ShownCount() const { return _shownCount; }
+    // The ids this session was asked to cancel, in order.
+    const std::vector<int>& CancelRequests() const { return _cancelRequests; }
 
   private:
     void ShowDue();
@@ -56,6 +58,7 @@ class DesktopNotifications : public LocalNotifications {
     std::string _daemonPath; // empty: none found
     int64_t _nextDue = 0;    // earliest fire time not yet shown; 0 when unknown, INT64_MAX when none
     int _shownCount = 0;
+    std::vector<int> _cancelRequests;
 };
 
 } // namespace eng
