@@ -330,7 +330,7 @@ GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
         DiamondPill(main, "Balance", UILayout::At({1, 1}, {-30, -56}, {270, 120}, {1, 1}), art, "0");
     buy->gameObject->SetActive(false);
     RoundButton(
-        main, "SettingsButton", UILayout::At({0.5f, 0}, {-300, 190}, {kRound, kRound}, {0.5f, 0}),
+        main, "SettingsButton", UILayout::At({0.5f, 0}, {-330, 190}, {kRound, kRound}, {0.5f, 0}),
         art.roundBlue, Icon("settings"), menu, [menu] { menu->OnSettingPageClicked(); }, "Settings");
     // Signed in it opens the leaderboard; signed out it signs in, and never signs anyone out.
     eng::Ref<LeaderboardHandler> leaderboard = refs.leaderboardHandler;
@@ -342,7 +342,7 @@ GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
         },
         "Leaderboard");
     RoundButton(
-        main, "HowToPlayButton", UILayout::At({0.5f, 0}, {300, 190}, {kRound, kRound}, {0.5f, 0}),
+        main, "HowToPlayButton", UILayout::At({0.5f, 0}, {330, 190}, {kRound, kRound}, {0.5f, 0}),
         art.roundBlue, Icon("info"), menu, [menu] { menu->OnInstructionPageClicked(); }, "How to play");
     menu->mainMenuPage = main;
     return main;

@@ -25,7 +25,7 @@ constexpr Color kOwnText{0.08f, 0.08f, 0.16f, 1};
 constexpr Color kMuted{0.72f, 0.76f, 0.93f, 1};
 constexpr Color kGreen{0.165f, 0.616f, 0.361f, 1};
 constexpr Color kSlate{0.33f, 0.37f, 0.5f, 1};
-constexpr Color kBanner{0.1f, 0.12f, 0.24f, 0.96f};
+constexpr Color kBanner{0.1f, 0.12f, 0.24f, 1};
 constexpr Color kToast{0.04f, 0.05f, 0.12f, 0.9f};
 
 void Hide(Ref<GameObject>& obj) {
@@ -76,13 +76,13 @@ void DesktopScreens::ShowSignIn(std::vector<std::string> names, size_t selected,
     Scene::BuildScope scope(*Scene::Current());
     GameObject* page = UIBuilder::AddPanel(root, "SignInPage", UILayout::Fill(), kShade);
     GameObject* card =
-        UIBuilder::AddPanel(page, "Card", UILayout::At({0.5f, 0.5f}, {0, 60}, {900, 860}), kCard);
+        UIBuilder::AddPanel(page, "Card", UILayout::At({0.5f, 0.5f}, {0, 60}, {900, 760}), kCard);
     Label(card, "Title", "Sign in", UILayout::At({0.5f, 1}, {0, -60}, {800, 110}, {0.5f, 1}), 84, White(),
           true);
     Label(card, "Caption", "Choose the name your scores go under",
           UILayout::At({0.5f, 1}, {0, -190}, {800, 70}, {0.5f, 1}), 44, kMuted);
     GameObject* field =
-        UIBuilder::AddPanel(card, "NameField", UILayout::At({0.5f, 0.5f}, {0, 40}, {820, 150}), kRow);
+        UIBuilder::AddPanel(card, "NameField", UILayout::At({0.5f, 0.5f}, {0, 10}, {820, 150}), kRow);
     Button(
         field, "PreviousNameButton", "<", UILayout::At({0, 0.5f}, {10, 0}, {130, 130}, {0, 0.5f}), kSlate,
         [this] { StepName(-1); }, 80);
@@ -138,7 +138,7 @@ void DesktopScreens::ShowLeaderboard(const std::string& title, const std::vector
     Label(card, "Title", title, UILayout::At({0.5f, 1}, {0, -50}, {860, 110}, {0.5f, 1}), 84, White(), true);
     Label(card, "Player", "Signed in as " + playerName,
           UILayout::At({0.5f, 1}, {0, -170}, {860, 64}, {0.5f, 1}), 42, kMuted);
-    constexpr float kRowH = 100, kTop = -260;
+    constexpr float kRowH = 94, kTop = -260;
     if (rows.empty())
         Label(card, "Empty", "No scores yet: play a run!",
               UILayout::At({0.5f, 1}, {0, kTop - 40}, {860, 80}, {0.5f, 1}), 50, kMuted);
@@ -146,7 +146,7 @@ void DesktopScreens::ShowLeaderboard(const std::string& title, const std::vector
         const LeaderboardRow& r = rows[i];
         // The player's own row may come after a gap (its rank is below the listed top).
         const bool gap = i > 0 && r.rank != rows[i - 1].rank + 1;
-        const float y = kTop - float(i) * (kRowH + 10) - (gap ? 40.0f : 0.0f);
+        const float y = kTop - float(i) * (kRowH + 8) - (gap ? 40.0f : 0.0f);
         GameObject* row = UIBuilder::AddPanel(card, "Row" + std::to_string(i),
                                               UILayout::At({0.5f, 1}, {0, y}, {880, kRowH}, {0.5f, 1}),
                                               r.own ? kOwnRow : kRow);

@@ -1,0 +1,104 @@
+// The services' screens as the offscreen renderer draws them at 540 x 960: the leaderboard page
+// with the player's own row marked, the sign-in page, and the reminder banner over the menu. The
+// frames are written as PNG files into the test's data folder, and into $QUILLABY_SCREENSHOT_DIR
+// when that is set (for looking at them).
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/UISystem.h"
+#include "services/LeaderboardHandler.h"
+#include "services/ServicesFixture.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class ServicesScreenshotTest : public ServicesFixture {
+  protected:
+    void SetUp() override {
+        renderFrames = true;
+        ServicesFixture::SetUp();
+        engine->AddOverlay([](eng::Renderer& r) { eng::UISystem::Draw(r); });
+    }
+    void Relaunch(int64_t at, bool screens) {
+        ServicesFixture::Relaunch(at, screens);
+        engine->AddOverlay([](eng::Renderer& r) { eng::UISystem::Draw(r); });
+    }
+
+    eng::Renderer& R() { return *engine->GetRenderer(); }
+    void Shoot(const std::string& name) {
+        engine->RenderFrame();
+        ASSERT_TRUE(R().SavePng(dataDir + "/" + name + ".png"));
+        if (const char* dir = std::getenv("QUILLABY_SCREENSHOT_DIR"))
+            R().SavePng(std::string(dir) + "/" + name + ".png");
+    }
+    // The share of a control's pixels (sampled on an n x n grid) that match.
+    template <class F> float ShareIn(const std::string& name, F&& match, int n = 12) {
+        eng::GameObject* g = FindIn(ServicesCanvas(), name);
+        EXPECT_NE(g, nullptr) << name;
+        if (!g) return 0;
+        const eng::UIFrame f = eng::UIRect::FrameOf(*g);
+        const eng::ScreenRect a = eng::Screen::Area();
+        int hits = 0, all = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const float x = f.x + f.width * (float(i) + 0.5f) / float(n);
+                const float y = f.y + f.height * (float(j) + 0.5f) / float(n);
+                std::uint8_t r = 0, gg = 0, b = 0;
+                if (!R().ReadPixel(a.x + int(x), a.y + a.height - 1 - int(y), r, gg, b)) continue;
+                ++all;
+                hits += match(Rgb{r, gg, b}) ? 1 : 0;
+            }
+        return all ? float(hits) / float(all) : 0;
+    }
+    static bool Near(Rgb p, Rgb want, int tolerance) {
+        return std::abs(p.r - want.r) + std::abs(p.g - want.g) + std::abs(p.b - want.b) <= tolerance;
+    }
+    static bool Bright(Rgb p) { return p.r + p.g + p.b > 450; }
+};
+
+constexpr Rgb kOwnRow{242, 194, 51};
+constexpr Rgb kRow{41, 48, 87};
+
+TEST_F(ServicesScreenshotTest, TheLeaderboardPageMarksThePlayersOwnRow) {
+    Games().showScreens = true;
+    const char* names[] = {"Comet", "Fern", "Pebble", "Quill"};
+    const int scores[] = {412, 268, 150, 97};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(Games().SignInAs(names[i]));
+        Games().ReportScore(scores[i], Board(), nullptr);
+    }
+    ASSERT_TRUE(Games().SignInAs("Fern"));
+    Step(1);
+    LeaderboardHandler::inst->ShowLeaderBoard();
+    Step(1);
+    ASSERT_TRUE(Screens().LeaderboardShown());
+    Shoot("leaderboard_page");
+    EXPECT_GT(ShareIn("Row1", [](Rgb p) { return Near(p, kOwnRow, 60); }), 0.5f) << "Fern's row is marked";
+    EXPECT_GT(ShareIn("Row0", [](Rgb p) { return Near(p, kRow, 40); }), 0.5f) << "the others are not";
+    EXPECT_LT(ShareIn("Row0", [](Rgb p) { return Near(p, kOwnRow, 60); }), 0.05f);
+    EXPECT_GT(ShareIn("Title", Bright, 24), 0.03f) << "the title is drawn";
+}
+
+TEST_F(ServicesScreenshotTest, TheSignInPageCoversTheMenu) {
+    Relaunch(now + 60, true);
+    ASSERT_TRUE(Screens().SignInShown());
+    Shoot("sign_in_page");
+    EXPECT_GT(ShareIn("SignInButton", [](Rgb p) { return Near(p, {42, 157, 92}, 60); }), 0.5f);
+    EXPECT_GT(ShareIn("Name", Bright, 24), 0.03f) << "the name is drawn";
+}
+
+TEST_F(ServicesScreenshotTest, TheReminderBannerShowsOverTheMenu) {
+    Relaunch(kFirstLaunch + 86400 + 30, false);
+    ASSERT_TRUE(Screens().BannerShown());
+    Shoot("reminder_banner");
+    EXPECT_GT(ShareIn("NotificationBanner", [](Rgb p) { return Near(p, {26, 31, 61}, 40); }), 0.4f);
+    EXPECT_GT(ShareIn("Text", Bright, 24), 0.03f) << "the reminder's text is drawn";
+}
+
+} // namespace
