@@ -18,7 +18,18 @@ template <class F> void Together(F&& fn) {
 
 void PushHandler::Start() {
     CreateNotificationChannel();
-    if (PlayerPrefManager::notification())
+    _wanted = PlayerPrefManager::notification();
+    if (_wanted)
+        SendCruiseRefillNotification(reminderSeconds);
+    else
+        CancelReminder();
+}
+
+void PushHandler::Update() {
+    const bool wanted = PlayerPrefManager::notification();
+    if (wanted == _wanted) return;
+    _wanted = wanted;
+    if (wanted)
         SendCruiseRefillNotification(reminderSeconds);
     else
         CancelReminder();

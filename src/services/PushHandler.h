@@ -3,7 +3,8 @@
 // the reminder of the previous start and schedules a new one 24 hours ahead. Cancelling the old
 // reminder, scheduling the new one and saving its id under "PushId" commit together, so a kill in
 // between never leaves two reminders. With notifications switched off in the settings no reminder
-// is scheduled and the pending one is cancelled.
+// is scheduled and the pending one is cancelled; switched on again, a reminder is scheduled from
+// that moment.
 #include <string>
 
 #include "platform/engine/Behaviour.h"
@@ -21,10 +22,15 @@ class PushHandler : public eng::Behaviour {
     eng::NotificationChannel androidNotificationChannel;
 
     void Start() override;
+    // Follows the notification switch while the game runs.
+    void Update() override;
 
     void CreateNotificationChannel();
     // Replaces the pending reminder by one that fires `duration` seconds from now.
     void SendCruiseRefillNotification(float duration);
     // Cancels the pending reminder and forgets its id (notifications switched off).
     static void CancelReminder();
+
+  private:
+    bool _wanted = true; // the switch as last acted on
 };

@@ -120,14 +120,29 @@ TEST_F(PushHandlerTest, WithNotificationsSwitchedOffNoReminderIsKept) {
     IntegrationManager::instance->CancelAllNotification();
     EXPECT_TRUE(Pending().empty());
     EXPECT_EQ(PlayerPrefManager::pushId(), 0);
+    Step(2);
+    EXPECT_TRUE(Pending().empty());
 
     Relaunch(kFirstLaunch + 3600);
     EXPECT_TRUE(Pending().empty()) << "no reminder is scheduled at a start while off";
     EXPECT_FALSE(Logged("Send push....."));
 
+    // Switched on while the game runs: a reminder a day from that moment.
+    SetClock(kFirstLaunch + 5000);
+    PlayerPrefManager::notification(true);
+    Step(1);
+    ASSERT_EQ(Pending().size(), 1u);
+    EXPECT_EQ(Pending()[0].fireUtcSeconds, kFirstLaunch + 5000 + kDay);
+    EXPECT_EQ(PlayerPrefManager::pushId(), Pending()[0].id);
+
+    // Switched off without the settings page's call: the switch alone stops it.
+    PlayerPrefManager::notification(false);
+    Step(1);
+    EXPECT_TRUE(Pending().empty());
+
     PlayerPrefManager::notification(true);
     Relaunch(kFirstLaunch + 7200);
-    ASSERT_EQ(Pending().size(), 1u) << "switched on again, the next start schedules it";
+    ASSERT_EQ(Pending().size(), 1u) << "on at a start, the start schedules it";
     EXPECT_EQ(Pending()[0].fireUtcSeconds, kFirstLaunch + 7200 + kDay);
 }
 
