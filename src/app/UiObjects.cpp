@@ -74,6 +74,8 @@ struct Art {
     SpriteRef panelCard = Ui("panel_card", 820, 560);
     SpriteRef panelRow = Ui("panel_row", 900, 170);
     SpriteRef pill = Ui("pill", 360, 110);
+    // The HUD's backing: dark enough that its figures read over any block passing under it.
+    SpriteRef plate = Ui("hud_plate", 360, 110);
     SpriteRef barTrack = Ui("bar_track", 440, 48);
     SpriteRef barFill = Ui("bar_fill", 440, 48);
     SpriteRef slotBadge = Ui("slot_badge", 100, 100);
@@ -178,12 +180,16 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
                     art.roundDark, Icon("pause"), hud, [hud] { hud->OnPauseClicked(); });
     hud->pauseButton = pause->gameObject;
 
-    hud->scoreText = Text(page, "ScoreText", "0", UILayout::At({0.5f, 1}, {0, -36}, {520, 160}, {0.5f, 1}),
-                          120, eng::White(), true);
+    // Each figure sits on a plate, so a row passing under the HUD never reads into it.
+    GameObject* score =
+        UIBuilder::AddPanel(page, "Score", UILayout::At({0.5f, 1}, {0, -50}, {300, 140}, {0.5f, 1}));
+    UIBuilder::AddImage(score, "Backdrop", art.plate, UILayout::Fill());
+    hud->scoreText = Text(score, "ScoreText", "0", UILayout::At({0.5f, 0.5f}, {0, 2}, {270, 120}), 104,
+                          eng::White(), true);
 
     GameObject* diamonds =
         UIBuilder::AddPanel(page, "Diamonds", UILayout::At({1, 1}, {-40, -60}, {300, 110}, {1, 1}));
-    UIBuilder::AddImage(diamonds, "Backdrop", art.pill, UILayout::Fill());
+    UIBuilder::AddImage(diamonds, "Backdrop", art.plate, UILayout::Fill());
     Picture(diamonds, "Icon", Icon("diamond"), UILayout::At({0, 0.5f}, {18, 0}, {78, 78}, {0, 0.5f}));
     hud->diamondText =
         Text(diamonds, "DiamondText", "0", UILayout::At({1, 0.5f}, {-32, 2}, {170, 90}, {1, 0.5f}), 64,
@@ -200,6 +206,8 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
         GameObject* slot = UIBuilder::AddPanel(
             bars, "ProgressBar" + n,
             UILayout::At({0, 1}, {0, -float(i) * (kSlotH + kSlotGap)}, {kSlotW, kSlotH}, {0, 1}));
+        UIBuilder::AddImage(slot, "Backdrop", art.plate,
+                            UILayout::At({0, 0.5f}, {-6, 0}, {kSlotW + 12, kSlotH + 12}, {0, 0.5f}));
         UIBuilder::AddImage(slot, "Badge", art.slotBadge,
                             UILayout::At({0, 0.5f}, {0, 0}, {kSlotH, kSlotH}, {0, 0.5f}));
         auto* icon = Picture(slot, "Icon", nullptr,

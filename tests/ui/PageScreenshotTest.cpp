@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "field/PolygoneObstecal.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/UIImage.h"
@@ -291,6 +293,40 @@ TEST_F(PageScreenshotTest, SettingsSwitchShowsTheSavedFlag) {
     Step(1);
     Shoot("settings_off");
     EXPECT_LT(CountIn(switchFace, 12, green), 5) << "the off face is not green";
+}
+
+TEST_F(PageScreenshotTest, TheHudFiguresReadOverABlockRowPassingUnderThem) {
+    PressPlay();
+    GameData::instance->SetScoreDirectly(14);
+    Step(1);
+    eng::GameObject* score = FindIn(Ui().gamePlayPage.Get(), "ScoreText");
+    ASSERT_NE(score, nullptr);
+    auto brightInScore = [&] {
+        engine->RenderFrame();
+        return CountIn(score, 40, Bright);
+    };
+    const int alone = brightInScore();
+    ASSERT_GT(alone, 0);
+
+    // Two numbered blocks right under the score, as a row scrolling down the screen puts them.
+    const eng::UIFrame f = eng::UIRect::FrameOf(*score);
+    const eng::Vec3 under = eng::Camera::Main()->ScreenToWorldPoint({f.Center().x, f.Center().y, 0});
+    std::vector<eng::GameObject*> blocks;
+    for (float dx : {-0.8f, 0.8f}) {
+        eng::GameObject* b = Lay(ObjType::polygonObstecal, 0);
+        b->GetComponent<PolygoneObstecal>()->number = 3;
+        blocks.push_back(b);
+        b->SetPosition({under.x + dx, under.y, 0});
+    }
+    Step(1);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const eng::Vec3 now = eng::Camera::Main()->ScreenToWorldPoint({f.Center().x, f.Center().y, 0});
+        blocks[i]->SetPosition({now.x + (i == 0 ? -0.8f : 0.8f), now.y, 0});
+    }
+    const int overRow = brightInScore();
+    Shoot("hud_over_row");
+    // The blocks' own numbers must not show through: the bright pixels there are the score's.
+    EXPECT_LT(std::abs(overRow - alone), alone / 5 + 2) << "the row reads into the score";
 }
 
 class HudScreenshotTest : public PageScreenshotTest {
