@@ -235,6 +235,12 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
          UILayout::At({0.5f, 0.5f}, {0, -150}, {760, 150}), 52, kMuted);
     WideButton(card, "WatchButton", "WATCH", UILayout::At({0.5f, 0}, {0, 70}, {kWideW, kWideH}, {0.5f, 0}),
                art.green, Icon("video"), hud, [hud] { hud->OnRewardedButtonClicked(); });
+    // Declining ends the run at once, as the countdown running out would.
+    auto* decline = UIBuilder::AddButton(popup, "NoThanksButton", "No thanks",
+                                         UILayout::At({0.5f, 0.5f}, {0, -560}, {520, 120}), {}, art.pill,
+                                         eng::White(), 58, kMuted);
+    if (eng::UIText* l = decline->Label()) l->bold = true;
+    Wire(decline, hud, [hud] { hud->OnNoThanksClicked(); });
     hud->rewardedPopUP = popup;
     popup->SetActive(false);
     return {hud, pause};
