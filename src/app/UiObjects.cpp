@@ -367,6 +367,10 @@ GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* men
         Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
     WideButton(over, "HomeButton", "HOME", UILayout::At({0.5f, 0}, {0, 290}, {kWideW, kWideH}, {0.5f, 0}),
                art.blue, Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
+    auto* newBest = Text(card, "NewBestText", "NEW BEST",
+                         UILayout::At({0.5f, 0}, {0, 36}, {600, 90}, {0.5f, 0}), 64, kYellow, true);
+    menu->newBestBadge = newBest->gameObject;
+    newBest->gameObject->SetActive(false);
     menu->gameOverPage = over;
     return over;
 }
@@ -376,12 +380,18 @@ GameObject* BuildPauseSubPage(GameObject* page, const Art& art, MainMenu* menu, 
     GameObject* paused = Page(page, "PauseSubPage", kSubPageShade);
     Headline(paused, "Title", "PAUSED", UILayout::At({0.5f, 1}, {0, -250}, {1000, 190}, {0.5f, 1}), 150);
     resume =
-        WideButton(paused, "ResumeButton", "RESUME", UILayout::At({0.5f, 0.5f}, {0, 230}, {kWideW, kWideH}),
+        WideButton(paused, "ResumeButton", "RESUME", UILayout::At({0.5f, 0.5f}, {0, 150}, {kWideW, kWideH}),
                    art.green, Icon("play"), menu, [menu] { menu->OnRealeasePause(); });
-    WideButton(paused, "RestartButton", "RESTART", UILayout::At({0.5f, 0.5f}, {0, 0}, {kWideW, kWideH}),
+    WideButton(paused, "RestartButton", "RESTART", UILayout::At({0.5f, 0.5f}, {0, -80}, {kWideW, kWideH}),
                art.blue, Icon("restart"), menu, [menu] { menu->AfterPausePlay(); });
-    WideButton(paused, "HomeButton", "HOME", UILayout::At({0.5f, 0.5f}, {0, -230}, {kWideW, kWideH}),
+    WideButton(paused, "HomeButton", "HOME", UILayout::At({0.5f, 0.5f}, {0, -310}, {kWideW, kWideH}),
                art.slate, Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
+    // The paused run's score, under the title.
+    Text(paused, "ScoreLabel", "SCORE", UILayout::At({0.5f, 1}, {0, -450}, {600, 70}, {0.5f, 1}), 52, kMuted,
+         true);
+    menu->pauseScoreText =
+        Text(paused, "PauseScoreText", "0", UILayout::At({0.5f, 1}, {0, -515}, {600, 130}, {0.5f, 1}), 110,
+             eng::White(), true);
     menu->pausePage = paused;
     return paused;
 }

@@ -148,6 +148,8 @@ TEST_F(PageScreenshotTest, PauseAndGameOver) {
     ExpectButtonFace("ResumeButton", Menu().pausePage.Get());
     ExpectText("Title", Menu().pausePage.Get());
 
+    ExpectText("PauseScoreText", Menu().pausePage.Get());
+
     Tap("ResumeButton", Menu().pausePage.Get());
     GameData::instance->SetScoreDirectly(37);
     Gpm().InstantGameOver();
@@ -158,6 +160,7 @@ TEST_F(PageScreenshotTest, PauseAndGameOver) {
     ExpectButtonFace("PlayButton", page);
     ExpectText("Title", page);
     ExpectText("ScoreText", page);
+    ExpectText("NewBestText", page); // 37 beats the fresh best of 0
 }
 
 TEST_F(PageScreenshotTest, ContinuePopup) {
