@@ -8,6 +8,7 @@
 #include "app/GameScene.h"
 #include "app/PickupTrigger.h"
 #include "field/Background.h"
+#include "field/BackgroundFill.h"
 #include "field/CameraScript.h"
 #include "field/Diamond.h"
 #include "field/GameCollider.h"
@@ -243,6 +244,13 @@ void BuildFieldObjects(SceneBuild& b) {
         "sprites/field/background.svg", cfg.cameraScript.backgroundWidth, cfg.cameraScript.backgroundHeight);
     const eng::PrefabRef tilePrefab = MakeBackgroundPrefab(tileSprite);
     if (eng::GameObject* home = b.refs.background) AdoptHomeTile(*home, tileSprite);
+
+    // The pattern under every page, wherever the last run left the camera.
+    auto* fill = b.scene.CreateObject("BackgroundFill")->AddComponent<BackgroundFill>();
+    fill->tileSprite = tileSprite;
+    fill->homeTilePosition = b.refs.background ? b.refs.background->Position() : eng::Vec3{};
+    fill->tileStep = cfg.cameraScript.backgroundHeight - Spawner::kTileOverlap;
+    fill->sortingOrder = kBackgroundOrder - 1;
 
     if (GamePlayManager* gpm = b.refs.gamePlayManager; gpm && !gpm->textOnObjOnWorld)
         gpm->textOnObjOnWorld = MakeFloatingTextPrefab();

@@ -332,6 +332,34 @@ TEST_F(PageScreenshotTest, TheHudFiguresReadOverABlockRowPassingUnderThem) {
     EXPECT_LT(std::abs(overRow - alone), alone / 5 + 2) << "the row reads into the score";
 }
 
+TEST_F(PageScreenshotTest, TheBackgroundIsSeamlessOnThePagesAfterARun) {
+    PlayerPrefManager::isRated(true);
+    PressPlay();
+    // A run that got far: the camera follows the head up, away from the home tile.
+    Snake::instance->gameObject->SetPosition({0, 37.3f, 0});
+    Step(3);
+    ASSERT_GT(eng::Camera::Main()->gameObject->Position().y, 20.0f);
+    Gpm().InstantGameOver();
+    Step(2);
+    ASSERT_TRUE(Shown(Menu().gameOverPage));
+    Shoot("gameover_after_run");
+
+    // The world alone: the tiles' side rail runs down the left edge on every row of the screen.
+    eng::GameObject* canvas = engine->GetScene().Find("UI Canvas");
+    canvas->SetActive(false);
+    engine->RenderFrame();
+    const eng::ScreenRect a = eng::Screen::Area();
+    const Rgb rail{0x22, 0x2c, 0x57};
+    int railRows = 0;
+    for (int y = 0; y < a.height; ++y) {
+        std::uint8_t r = 0, g = 0, b = 0;
+        R().ReadPixel(a.x + a.width / 200 + 1, a.y + y, r, g, b);
+        railRows += Near(Rgb{r, g, b}, rail, 30) ? 1 : 0;
+    }
+    canvas->SetActive(true);
+    EXPECT_GT(railRows, a.height * 97 / 100) << "a band of the screen has no background pattern";
+}
+
 class HudScreenshotTest : public PageScreenshotTest {
   protected:
     void SetUp() override {
