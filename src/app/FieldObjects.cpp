@@ -202,6 +202,7 @@ eng::PrefabRef MakeFloatingTextPrefab() {
         auto* text = root.AddComponent<eng::TextMesh>();
         text->characterSize = 0.6f;
         text->sortingOrder = 8;
+        text->bold = true;
         root.AddComponent<TextOnModel>();
     });
 }
