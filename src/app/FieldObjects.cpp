@@ -81,8 +81,13 @@ eng::PrefabRef MakeBlockPrefab(const SceneConfig& cfg) {
         AddSprite(root, blockSprite, kBlockOrder);
         root.AddComponent<eng::BoxCollider2D>()->size = {blockCfg.width, blockCfg.height};
         root.AddComponent<GameCollider>()->colliderType = ColliderType::blockObsetcal;
+        // Over the block, under its number (created after the block, drawn after it).
+        eng::GameObject* flashObj = root.GetScene().CreateObject("Flash", &root);
+        eng::SpriteRenderer* flash = AddSprite(*flashObj, blockSprite, kBlockOrder);
+        flash->enabled = false;
         eng::TextMesh* text = AddText(root, blockCfg.textSize, eng::White(), kBlockOrder + 1);
         auto* block = root.AddComponent<PolygoneObstecal>();
+        block->popFlash = flash;
         static_cast<PolygoneObstecalSettings&>(*block) = blockCfg;
         block->numberSetManually = false;
         block->isNumberBlinking = false;
