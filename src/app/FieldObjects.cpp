@@ -25,6 +25,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
+#include "powerups/BlastAnimation.h"
 #include "powerups/Bomb.h"
 #include "powerups/BombEffect.h"
 #include "powerups/BombPartical.h"
@@ -160,7 +161,10 @@ eng::PrefabRef MakeBlastPrefab(const SceneConfig& cfg, const eng::PrefabRef& bur
     const eng::SpriteRef blastSprite =
         Assets::Sprite("sprites/powerups/blast.svg", blastCfg.areaWidth, blastCfg.areaHeight);
     return eng::MakePrefab("BombEffect", [blastCfg, blastSprite, burstPrefab](eng::GameObject& root) {
-        AddSprite(root, blastSprite, kBlastOrder);
+        // The drawing on a child of its own, so its animation never reshapes the trigger.
+        eng::GameObject* visual = root.GetScene().CreateObject("Visual", &root);
+        AddSprite(*visual, blastSprite, kBlastOrder);
+        visual->AddComponent<BlastAnimation>()->lifeTime = blastCfg.lifeTime;
         root.AddComponent<eng::Rigidbody2D>();
         auto* box = root.AddComponent<eng::BoxCollider2D>();
         box->size = {blastCfg.areaWidth, blastCfg.areaHeight};
