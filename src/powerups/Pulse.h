@@ -9,7 +9,7 @@ class SpriteRenderer;
 
 class Pulse : public eng::Behaviour {
   public:
-    float minAlpha = 0.45f, maxAlpha = 0.9f;
+    float minAlpha = 0.35f, maxAlpha = 0.75f;
     float period = 0.8f; // seconds per breath
     float fadeInSeconds = 0.2f;
 

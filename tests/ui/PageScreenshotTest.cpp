@@ -19,6 +19,7 @@
 #include "field/CameraScript.h"
 #include "services/GoogleAdMobController.h"
 #include "snake/Snake.h"
+#include "snake/SnakeManager.h"
 #include "ui/SnakeInShop.h"
 #include "ui/SnakeShopControls.h"
 #include "ui/UiFixture.h"
@@ -358,6 +359,21 @@ TEST_F(PageScreenshotTest, TheBackgroundIsSeamlessOnThePagesAfterARun) {
     }
     canvas->SetActive(true);
     EXPECT_GT(railRows, a.height * 97 / 100) << "a band of the screen has no background pattern";
+}
+
+TEST_F(PageScreenshotTest, TheEffectsOfARunAreDrawnOverTheField) {
+    PressPlay();
+    Lay(ObjType::magnet, 1.2f);
+    ASSERT_TRUE(StepUntil([&] { return engine->GetScene().Find("MagnetEffect") != nullptr; }, 120));
+    Lay(ObjType::bomb, 1.2f);
+    ASSERT_TRUE(StepUntil([&] { return engine->GetScene().Find("BombEffect") != nullptr; }, 120));
+    Lay(ObjType::increaser, 1.2f);
+    const int length = SnakeManager::instance->currentRealSnakeNodes;
+    ASSERT_TRUE(StepUntil([&] { return SnakeManager::instance->currentRealSnakeNodes > length; }, 120));
+    Step(6);
+    Shoot("effects");
+    ExpectNotBlank(1); // the HUD keeps the field in view
+    EXPECT_NE(engine->GetScene().Find("TextOnModel"), nullptr) << "the +N floats";
 }
 
 class HudScreenshotTest : public PageScreenshotTest {
