@@ -367,10 +367,14 @@ GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* men
         Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
     WideButton(over, "HomeButton", "HOME", UILayout::At({0.5f, 0}, {0, 290}, {kWideW, kWideH}, {0.5f, 0}),
                art.blue, Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
-    auto* newBest = Text(card, "NewBestText", "NEW BEST",
-                         UILayout::At({0.5f, 0}, {0, 36}, {600, 90}, {0.5f, 0}), 64, kYellow, true);
-    menu->newBestBadge = newBest->gameObject;
-    newBest->gameObject->SetActive(false);
+    // Over the card's caption when the run beat the best.
+    GameObject* newBest =
+        UIBuilder::AddPanel(card, "NewBest", UILayout::At({0.5f, 1}, {0, -44}, {460, 110}, {0.5f, 1}));
+    UIBuilder::AddImage(newBest, "Backdrop", art.plate, UILayout::Fill());
+    Text(newBest, "NewBestText", "NEW BEST", UILayout::At({0.5f, 0.5f}, {0, 2}, {400, 90}), 64, kYellow,
+         true);
+    menu->newBestBadge = newBest;
+    newBest->SetActive(false);
     menu->gameOverPage = over;
     return over;
 }
