@@ -8,6 +8,7 @@
 #include "app/GameScene.h"
 #include "app/PickupTrigger.h"
 #include "field/Background.h"
+#include "field/BackgroundFill.h"
 #include "field/CameraScript.h"
 #include "field/Diamond.h"
 #include "field/GameCollider.h"
@@ -24,6 +25,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
+#include "powerups/BlastAnimation.h"
 #include "powerups/Bomb.h"
 #include "powerups/BombEffect.h"
 #include "powerups/BombPartical.h"
@@ -80,8 +82,13 @@ eng::PrefabRef MakeBlockPrefab(const SceneConfig& cfg) {
         AddSprite(root, blockSprite, kBlockOrder);
         root.AddComponent<eng::BoxCollider2D>()->size = {blockCfg.width, blockCfg.height};
         root.AddComponent<GameCollider>()->colliderType = ColliderType::blockObsetcal;
+        // Over the block, under its number (created after the block, drawn after it).
+        eng::GameObject* flashObj = root.GetScene().CreateObject("Flash", &root);
+        eng::SpriteRenderer* flash = AddSprite(*flashObj, blockSprite, kBlockOrder);
+        flash->enabled = false;
         eng::TextMesh* text = AddText(root, blockCfg.textSize, eng::White(), kBlockOrder + 1);
         auto* block = root.AddComponent<PolygoneObstecal>();
+        block->popFlash = flash;
         static_cast<PolygoneObstecalSettings&>(*block) = blockCfg;
         block->numberSetManually = false;
         block->isNumberBlinking = false;
@@ -154,7 +161,10 @@ eng::PrefabRef MakeBlastPrefab(const SceneConfig& cfg, const eng::PrefabRef& bur
     const eng::SpriteRef blastSprite =
         Assets::Sprite("sprites/powerups/blast.svg", blastCfg.areaWidth, blastCfg.areaHeight);
     return eng::MakePrefab("BombEffect", [blastCfg, blastSprite, burstPrefab](eng::GameObject& root) {
-        AddSprite(root, blastSprite, kBlastOrder);
+        // The drawing on a child of its own, so its animation never reshapes the trigger.
+        eng::GameObject* visual = root.GetScene().CreateObject("Visual", &root);
+        AddSprite(*visual, blastSprite, kBlastOrder);
+        visual->AddComponent<BlastAnimation>()->lifeTime = blastCfg.lifeTime;
         root.AddComponent<eng::Rigidbody2D>();
         auto* box = root.AddComponent<eng::BoxCollider2D>();
         box->size = {blastCfg.areaWidth, blastCfg.areaHeight};
@@ -201,6 +211,7 @@ eng::PrefabRef MakeFloatingTextPrefab() {
         auto* text = root.AddComponent<eng::TextMesh>();
         text->characterSize = 0.6f;
         text->sortingOrder = 8;
+        text->bold = true;
         root.AddComponent<TextOnModel>();
     });
 }
@@ -243,6 +254,13 @@ void BuildFieldObjects(SceneBuild& b) {
         "sprites/field/background.svg", cfg.cameraScript.backgroundWidth, cfg.cameraScript.backgroundHeight);
     const eng::PrefabRef tilePrefab = MakeBackgroundPrefab(tileSprite);
     if (eng::GameObject* home = b.refs.background) AdoptHomeTile(*home, tileSprite);
+
+    // The pattern under every page, wherever the last run left the camera.
+    auto* fill = b.scene.CreateObject("BackgroundFill")->AddComponent<BackgroundFill>();
+    fill->tileSprite = tileSprite;
+    fill->homeTilePosition = b.refs.background ? b.refs.background->Position() : eng::Vec3{};
+    fill->tileStep = cfg.cameraScript.backgroundHeight - Spawner::kTileOverlap;
+    fill->sortingOrder = kBackgroundOrder - 1;
 
     if (GamePlayManager* gpm = b.refs.gamePlayManager; gpm && !gpm->textOnObjOnWorld)
         gpm->textOnObjOnWorld = MakeFloatingTextPrefab();

@@ -4,17 +4,27 @@
 #include "app/PickupTrigger.h"
 #include "field/GameCollider.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "powerups/Magnet.h"
 #include "powerups/MagnetEffect.h"
+#include "powerups/Pulse.h"
 #include "powerups/Rotate.h"
 
 eng::PrefabRef MakeMagnetPrefab(const SceneConfig& cfg) {
     const MagnetEffectSettings areaCfg = cfg.magnetEffect;
     const eng::SpriteRef icon = Assets::Sprite("sprites/powerups/magnet.svg", 1.0f, 1.0f);
-    auto area = eng::MakePrefab("MagnetEffect", [areaCfg, icon](eng::GameObject& root) {
+    const eng::SpriteRef reach =
+        Assets::Sprite("sprites/powerups/magnet_area.svg", areaCfg.areaWidth, areaCfg.areaHeight);
+    auto area = eng::MakePrefab("MagnetEffect", [areaCfg, icon, reach](eng::GameObject& root) {
+        // Its reach, drawn faintly over the background and under everything in the field.
+        eng::GameObject* visual = root.GetScene().CreateObject("Visual", &root);
+        auto* sr = visual->AddComponent<eng::SpriteRenderer>();
+        sr->sprite = reach;
+        sr->sortingOrder = -50;
+        visual->AddComponent<Pulse>();
         auto* box = root.AddComponent<eng::BoxCollider2D>();
         box->size = {areaCfg.areaWidth, areaCfg.areaHeight};
         box->isTrigger = true;

@@ -134,5 +134,7 @@ void BuildSnakeObjects(SceneBuild& b) {
         MakeBurst(scene, "SmallParticalSystem", 8, 0.35f, 1.0f, 2.5f, 0.12f, {1.0f, 0.95f, 0.8f, 0.9f});
     sm->bigParticalSystem =
         MakeBurst(scene, "BigParticalSystem", 26, 0.6f, 2.0f, 5.5f, 0.22f, {1.0f, 0.82f, 0.3f, 1.0f});
+    sm->collectParticalSystem =
+        MakeBurst(scene, "CollectParticalSystem", 14, 0.45f, 1.5f, 4.0f, 0.16f, {1.0f, 0.86f, 0.3f, 1.0f});
     b.refs.snakeManager = sm;
 }

@@ -77,6 +77,8 @@ struct Art {
     SpriteRef panelCard = Ui("panel_card", 820, 560);
     SpriteRef panelRow = Ui("panel_row", 900, 170);
     SpriteRef pill = Ui("pill", 360, 110);
+    // The HUD's backing: dark enough that its figures read over any block passing under it.
+    SpriteRef plate = Ui("hud_plate", 360, 110);
     SpriteRef barTrack = Ui("bar_track", 440, 48);
     SpriteRef barFill = Ui("bar_fill", 440, 48);
     SpriteRef slotBadge = Ui("slot_badge", 100, 100);
@@ -181,12 +183,16 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
                     art.roundDark, Icon("pause"), hud, [hud] { hud->OnPauseClicked(); });
     hud->pauseButton = pause->gameObject;
 
-    hud->scoreText = Text(page, "ScoreText", "0", UILayout::At({0.5f, 1}, {0, -36}, {520, 160}, {0.5f, 1}),
-                          120, eng::White(), true);
+    // Each figure sits on a plate, so a row passing under the HUD never reads into it.
+    GameObject* score =
+        UIBuilder::AddPanel(page, "Score", UILayout::At({0.5f, 1}, {0, -50}, {300, 140}, {0.5f, 1}));
+    UIBuilder::AddImage(score, "Backdrop", art.plate, UILayout::Fill());
+    hud->scoreText = Text(score, "ScoreText", "0", UILayout::At({0.5f, 0.5f}, {0, 2}, {270, 120}), 104,
+                          eng::White(), true);
 
     GameObject* diamonds =
         UIBuilder::AddPanel(page, "Diamonds", UILayout::At({1, 1}, {-40, -60}, {300, 110}, {1, 1}));
-    UIBuilder::AddImage(diamonds, "Backdrop", art.pill, UILayout::Fill());
+    UIBuilder::AddImage(diamonds, "Backdrop", art.plate, UILayout::Fill());
     Picture(diamonds, "Icon", Icon("diamond"), UILayout::At({0, 0.5f}, {18, 0}, {78, 78}, {0, 0.5f}));
     hud->diamondText =
         Text(diamonds, "DiamondText", "0", UILayout::At({1, 0.5f}, {-32, 2}, {170, 90}, {1, 0.5f}), 64,
@@ -203,6 +209,8 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
         GameObject* slot = UIBuilder::AddPanel(
             bars, "ProgressBar" + n,
             UILayout::At({0, 1}, {0, -float(i) * (kSlotH + kSlotGap)}, {kSlotW, kSlotH}, {0, 1}));
+        UIBuilder::AddImage(slot, "Backdrop", art.plate,
+                            UILayout::At({0, 0.5f}, {-6, 0}, {kSlotW + 12, kSlotH + 12}, {0, 0.5f}));
         UIBuilder::AddImage(slot, "Badge", art.slotBadge,
                             UILayout::At({0, 0.5f}, {0, 0}, {kSlotH, kSlotH}, {0, 0.5f}));
         auto* icon = Picture(slot, "Icon", nullptr,
@@ -230,6 +238,12 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
          UILayout::At({0.5f, 0.5f}, {0, -150}, {760, 150}), 52, kMuted);
     WideButton(card, "WatchButton", "WATCH", UILayout::At({0.5f, 0}, {0, 70}, {kWideW, kWideH}, {0.5f, 0}),
                art.green, Icon("video"), hud, [hud] { hud->OnRewardedButtonClicked(); });
+    // Declining ends the run at once, as the countdown running out would.
+    auto* decline = UIBuilder::AddButton(popup, "NoThanksButton", "No thanks",
+                                         UILayout::At({0.5f, 0.5f}, {0, -560}, {520, 120}), {}, art.pill,
+                                         eng::White(), 58, kMuted);
+    if (eng::UIText* l = decline->Label()) l->bold = true;
+    Wire(decline, hud, [hud] { hud->OnNoThanksClicked(); });
     hud->rewardedPopUP = popup;
     popup->SetActive(false);
     return {hud, pause};
@@ -370,6 +384,14 @@ GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* men
                art.slate, Icon("share"), menu, [share] {
                    if (NativeShareHandler* h = share.Get()) h->ShareLink();
                });
+    // Over the card's caption when the run beat the best.
+    GameObject* newBest =
+        UIBuilder::AddPanel(card, "NewBest", UILayout::At({0.5f, 1}, {0, -44}, {460, 110}, {0.5f, 1}));
+    UIBuilder::AddImage(newBest, "Backdrop", art.plate, UILayout::Fill());
+    Text(newBest, "NewBestText", "NEW BEST", UILayout::At({0.5f, 0.5f}, {0, 2}, {400, 90}), 64, kYellow,
+         true);
+    menu->newBestBadge = newBest;
+    newBest->SetActive(false);
     menu->gameOverPage = over;
     return over;
 }
@@ -379,12 +401,18 @@ GameObject* BuildPauseSubPage(GameObject* page, const Art& art, MainMenu* menu, 
     GameObject* paused = Page(page, "PauseSubPage", kSubPageShade);
     Headline(paused, "Title", "PAUSED", UILayout::At({0.5f, 1}, {0, -250}, {1000, 190}, {0.5f, 1}), 150);
     resume =
-        WideButton(paused, "ResumeButton", "RESUME", UILayout::At({0.5f, 0.5f}, {0, 230}, {kWideW, kWideH}),
+        WideButton(paused, "ResumeButton", "RESUME", UILayout::At({0.5f, 0.5f}, {0, 150}, {kWideW, kWideH}),
                    art.green, Icon("play"), menu, [menu] { menu->OnRealeasePause(); });
-    WideButton(paused, "RestartButton", "RESTART", UILayout::At({0.5f, 0.5f}, {0, 0}, {kWideW, kWideH}),
+    WideButton(paused, "RestartButton", "RESTART", UILayout::At({0.5f, 0.5f}, {0, -80}, {kWideW, kWideH}),
                art.blue, Icon("restart"), menu, [menu] { menu->AfterPausePlay(); });
-    WideButton(paused, "HomeButton", "HOME", UILayout::At({0.5f, 0.5f}, {0, -230}, {kWideW, kWideH}),
+    WideButton(paused, "HomeButton", "HOME", UILayout::At({0.5f, 0.5f}, {0, -310}, {kWideW, kWideH}),
                art.slate, Icon("home"), menu, [menu] { menu->OnHomeButtonClicked(); });
+    // The paused run's score, under the title.
+    Text(paused, "ScoreLabel", "SCORE", UILayout::At({0.5f, 1}, {0, -450}, {600, 70}, {0.5f, 1}), 52, kMuted,
+         true);
+    menu->pauseScoreText =
+        Text(paused, "PauseScoreText", "0", UILayout::At({0.5f, 1}, {0, -515}, {600, 130}, {0.5f, 1}), 110,
+             eng::White(), true);
     menu->pausePage = paused;
     return paused;
 }

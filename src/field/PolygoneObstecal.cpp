@@ -88,6 +88,27 @@ void PolygoneObstecal::DecreaseTextOnObj() {
         --number;
         SetNumberOnBlock(number);
     }
+    _pop.Stop();
+    _pop = StartRoutine(Pop());
+}
+
+eng::Routine PolygoneObstecal::Pop() {
+    constexpr float kSeconds = 0.12f;
+    auto show = [this](float k) { // k: 1 at the pop's start, 0 at rest
+        if (eng::TextMesh* text = textOnObj.Get()) {
+            const float s = 1 + 0.45f * k * k;
+            text->gameObject->SetLocalScale({s, s, 1});
+        }
+        if (eng::SpriteRenderer* flash = popFlash.Get()) {
+            flash->enabled = k > 0;
+            flash->color = {1, 1, 1, 0.5f * k};
+        }
+    };
+    for (float t = 0; t < kSeconds; t += eng::Time::DeltaTime()) {
+        show(1 - t / kSeconds);
+        co_await eng::NextFrame();
+    }
+    show(0);
 }
 
 void PolygoneObstecal::DestroyObj() {

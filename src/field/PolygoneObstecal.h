@@ -55,7 +55,10 @@ class PolygoneObstecal : public eng::Behaviour, public PolygoneObstecalSettings 
     static constexpr float kBlinkRange = 2.8f;
 
     eng::Ref<eng::TextMesh> textOnObj; // the number, an object of its own; set by the template
-    int number = 1;                    // nodes still needed to pay the block off; set by the generator
+    // A white copy of the block's sprite over it, off at rest, that flashes as a point is paid;
+    // set by the template.
+    eng::Ref<eng::SpriteRenderer> popFlash;
+    int number = 1; // nodes still needed to pay the block off; set by the generator
     // True when `number` is already chosen; otherwise the block draws its own at start. The block
     // template sets false; a block put together by hand keeps the number it was given.
     bool numberSetManually = true;
@@ -81,6 +84,9 @@ class PolygoneObstecal : public eng::Behaviour, public PolygoneObstecalSettings 
     eng::Routine BlinkObstecal();
 
   private:
+    // A paid point pops the block: its number swells and shrinks back while the block flashes.
+    eng::Routine Pop();
+    eng::RoutineHandle _pop;
     eng::Routine CheckOutOfBoundry(float margin);
     void SetOpacity(eng::Color base, float alpha);
 };

@@ -7,6 +7,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "field/CameraScript.h"
+#include "field/FloatingText.h"
 #include "field/PolygoneObstecal.h"
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
@@ -237,6 +238,7 @@ void SnakeManager::ChangeSnakeNode(int nodeNumberChange, eng::GameObject* collid
     const auto* gpm = Gpm();
     if (nodeNumberChange >= 0) {
         ShowSnake(nodeNumberChange);
+        if (collidedObj) ShowCollected(collidedObj->Position(), nodeNumberChange);
     } else if (!gpm || !gpm->isAfterGameContinueEffect) {
         // Listed: a game over during a pause would otherwise leave it frozen mid-recoil.
         ListRunRoutine(StartRoutine(
@@ -246,6 +248,20 @@ void SnakeManager::ChangeSnakeNode(int nodeNumberChange, eng::GameObject* collid
         ListRunRoutine(StartRoutine(AfterBlockDestroy(std::move(destroyObjAfterUse))));
         // During the continue grace destroyed blocks score nothing.
         if (!gpm->isContinueGame && GameData::instance) GameData::instance->ScoreChange(-nodeNumberChange);
+    }
+}
+
+void SnakeManager::ShowCollected(eng::Vec3 at, int number) {
+    if (collectParticalSystem) {
+        collectParticalSystem->gameObject->SetPosition(at);
+        collectParticalSystem->Play();
+    }
+    auto* gpm = Gpm();
+    if (eng::TextMesh* text = gpm ? gpm->InstantiateTextOnObjOnWorld(at + eng::Vec3{0, 0.3f, 0}) : nullptr) {
+        text->text = "+" + std::to_string(number);
+        text->color = {1.0f, 0.86f, 0.3f, 1};
+        // The world's floating text cleans itself up; this one also rises and fades away.
+        text->gameObject->AddComponent<FloatingText>();
     }
 }
 

@@ -50,11 +50,12 @@ class SnakeManager : public eng::Behaviour, public SnakeManagerSettings {
     // Set by the scene.
     std::vector<eng::SpriteRef> snakeHeadSprites; // per skin, indexed by the saved skin number
     std::vector<eng::SpriteRef> snakeNodeSprites;
-    eng::PrefabRef snakeHead;                           // cloned once
-    eng::Vec3 snakeHeadPosition;                        // where the head template is placed
-    eng::PrefabRef snakeNode;                           // cloned once per pool slot
-    eng::ParticleSystem* smallParticalSystem = nullptr; // a burst per paid node, at the head's lower edge
-    eng::ParticleSystem* bigParticalSystem = nullptr;   // a block destroyed, at the head's upper edge
+    eng::PrefabRef snakeHead;                             // cloned once
+    eng::Vec3 snakeHeadPosition;                          // where the head template is placed
+    eng::PrefabRef snakeNode;                             // cloned once per pool slot
+    eng::ParticleSystem* smallParticalSystem = nullptr;   // a burst per paid node, at the head's lower edge
+    eng::ParticleSystem* bigParticalSystem = nullptr;     // a block destroyed, at the head's upper edge
+    eng::ParticleSystem* collectParticalSystem = nullptr; // a ball collected, where the ball was
 
     // Pool, index 0 right behind the head. Created at start; live for the whole scene.
     std::vector<eng::GameObject*> snakeNodes;
@@ -108,6 +109,8 @@ class SnakeManager : public eng::Behaviour, public SnakeManagerSettings {
     int PoolSize() const { return int(snakeNodes.size()); }
 
   private:
+    // A burst and a floating "+N" where a ball was collected.
+    void ShowCollected(eng::Vec3 at, int number);
     void StopRunRoutines();
     void SetNodeShown(int i, bool shown);
     void PutHeadVisualBack();

@@ -185,6 +185,14 @@ void GamePlayUI::OnRewardedButtonClicked() {
     if (GoogleAdMobController::inst) GoogleAdMobController::inst->ShowRewardedAd();
 }
 
+void GamePlayUI::OnNoThanksClicked() {
+    // Only while the offer stands: an accepted offer belongs to the ad now.
+    if (!RewardedPopUpShown() || isRewardedClicked) return;
+    _countdown.Stop();
+    ShowPopUp(false);
+    if (auto* gpm = GamePlayManager::instance) gpm->InstantGameOver();
+}
+
 void GamePlayUI::ResetValues() {
     ShowPauseButton(true);
     ShowPopUp(false);

@@ -72,6 +72,9 @@ class GamePlayUI : public eng::Behaviour {
     void OnPauseClicked();
     void ShowRewardedAdPopUp();
     void OnRewardedButtonClicked();
+    // The popup's "No thanks": the offer is declined and the run ends at once, as when the
+    // countdown runs out.
+    void OnNoThanksClicked();
     void ResetValues();
     void ContinueGame();
     void OnGameOver();

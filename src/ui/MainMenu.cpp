@@ -56,8 +56,11 @@ void MainMenu::ChooseSubPage() {
     const auto* gpm = GamePlayManager::instance;
     if (gpm && gpm->isGameOver) {
         SetScoreInScoreText();
+        Show(newBestBadge, lastRunSetBest);
         SetSubPage(gameOverPage);
     } else if (gpm && gpm->isPaused) {
+        if (eng::UIText* t = pauseScoreText.Get(); t && GameData::instance)
+            t->text = std::to_string(GameData::instance->score);
         SetSubPage(pausePage);
     } else {
         SetSubPage(mainMenuPage);
@@ -164,14 +167,19 @@ float MainMenu::SavedSkinPosition() const {
 
 void MainMenu::SetHighScoreText() {
     const int score = GameData::instance ? GameData::instance->score : 0;
-    if (score > PlayerPrefManager::highestScore()) {
+    lastRunSetBest = score > PlayerPrefManager::highestScore();
+    if (lastRunSetBest) {
         if (!PlayerPrefManager::isRated()) Show(ratePopUp, true);
         PlayerPrefManager::highestScore(score);
     }
     if (eng::UIText* t = highScoreText.Get()) t->text = std::to_string(PlayerPrefManager::highestScore());
 }
 
-void MainMenu::OnGameOver() { SetHighScoreText(); }
+void MainMenu::OnGameOver() {
+    SetHighScoreText();
+    // The game-over sub page may already be up (the HUD hears the game over first).
+    Show(newBestBadge, lastRunSetBest);
+}
 
 void MainMenu::OnChangeSnakeClicked(int n) {
     const int last = std::max(int(snakeInMainMenu.size()) - 1, 0);

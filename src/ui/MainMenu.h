@@ -32,6 +32,12 @@ class MainMenu : public eng::Behaviour {
     eng::Ref<eng::UIText> scoreText;      // the score of the run that just ended
     eng::Ref<eng::UIText> highScoreText;  // the best score
     eng::Ref<eng::UIText> runDiamondText; // diamonds the run that just ended earned (game over)
+    // Shown on the game-over sub page when the run that ended set a new best.
+    eng::Ref<eng::GameObject> newBestBadge;
+    // The paused run's score, on the pause sub page.
+    eng::Ref<eng::UIText> pauseScoreText;
+    // The last run to end set a new best score (set at game over).
+    bool lastRunSetBest = false;
     // The skin carousel: normalized position 0 shows the first skin, 1 the last.
     eng::Ref<eng::UIScrollView> snakeScrollRectInMainMenu;
     // One image per skin, in skin-number order.

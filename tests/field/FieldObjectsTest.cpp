@@ -111,6 +111,22 @@ INSTANTIATE_TEST_SUITE_P(Block, BlockColour,
                                            ColourCase{"Negative", -1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(BlockTest, APaidPointPopsTheNumberAndFlashesTheBlockThenItRests) {
+    PolygoneObstecal* block = MakeBlock(4, true);
+    Step(1);
+    eng::SpriteRenderer* flash = block->popFlash.Get();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_FALSE(flash->enabled) << "off at rest";
+    block->DecreaseTextOnObj();
+    EXPECT_GT(block->textOnObj->gameObject->LocalScale().y, 1.2f);
+    EXPECT_TRUE(flash->enabled);
+    EXPECT_GT(flash->color.a, 0.3f);
+    EXPECT_EQ(Colour(block), block->ColorFor(3)) << "the block keeps its band colour";
+    StepSeconds(0.25f);
+    EXPECT_EQ(block->textOnObj->gameObject->LocalScale().y, 1.0f);
+    EXPECT_FALSE(flash->enabled);
+}
+
 TEST_F(BlockTest, RemovesItselfWithItsTextOnceOnly) {
     PolygoneObstecal* paid = MakeBlock(3, true);
     PolygoneObstecal* blasted = MakeBlock(3, true, kAside + eng::Vec3{0, 3, 0});

@@ -97,6 +97,30 @@ TEST_F(BombTest, TheAreaLivesItsLifeTimeThenGoes) {
     EXPECT_FALSE(area);
 }
 
+TEST_F(BombTest, TheBlastIsAnimatedOpeningChurningAndFadingWhileItsTriggerKeepsItsShape) {
+    const eng::Ref<eng::GameObject> area(MakeArea());
+    const float life = area->GetComponent<BombEffect>()->lifeTime;
+    Step(1);
+    eng::GameObject* visual = area->FindChild("Visual");
+    ASSERT_NE(visual, nullptr);
+    auto* sprite = visual->GetComponent<eng::SpriteRenderer>();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_LT(visual->LocalScale().x, 0.7f) << "it bursts open from small";
+    StepSeconds(0.3f);
+    std::vector<float> scales;
+    for (int i = 0; i < 12; ++i) {
+        Step(1);
+        scales.push_back(visual->LocalScale().x);
+    }
+    const auto [lo, hi] = std::minmax_element(scales.begin(), scales.end());
+    EXPECT_GT(*lo, 0.85f);
+    EXPECT_GT(*hi - *lo, 0.03f) << "it churns rather than standing still";
+    EXPECT_EQ(area->LocalScale(), (eng::Vec3{1, 1, 1})) << "the trigger's object is never scaled";
+    StepSeconds(life - 0.3f - 0.2f - 0.1f);
+    ASSERT_TRUE(area);
+    EXPECT_LT(sprite->color.a, 0.7f) << "it fades out at the end of its life";
+}
+
 struct BlastCase {
     const char* name;
     bool isFirstBomb;

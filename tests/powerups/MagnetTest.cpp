@@ -4,6 +4,7 @@
 #include "flow/GamePlayManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/SpriteRenderer.h"
 #include "powerups/Magnet.h"
 #include "powerups/MagnetEffect.h"
 #include "snake/Snake.h"
@@ -61,6 +62,29 @@ TEST_F(MagnetTest, PickupMakesAnAreaAheadOfTheHeadWithAFullBarThatEmptiesOverIts
     EXPECT_EQ(Areas(), 0);
     EXPECT_FALSE(hud.ProgressBarShown(0));
     EXPECT_EQ(MagnetEffect::progressBarNumber, -1);
+}
+
+TEST_F(MagnetTest, TheAreasReachIsDrawnFaintlyUnderTheFieldWhileItRuns) {
+    LayMagnet();
+    int frames = 0;
+    while (Areas() == 0 && frames++ < 120) Step(1);
+    ASSERT_EQ(Areas(), 1);
+    std::vector<MagnetEffect*> all;
+    engine->GetScene().FindAll(all);
+    eng::GameObject* visual = all[0]->gameObject->FindChild("Visual");
+    ASSERT_NE(visual, nullptr);
+    auto* sr = visual->GetComponent<eng::SpriteRenderer>();
+    ASSERT_NE(sr, nullptr);
+    StepSeconds(0.3f);
+    EXPECT_TRUE(sr->enabled);
+    EXPECT_GT(sr->color.a, 0.3f) << "visible";
+    EXPECT_LT(sr->sortingOrder, 0) << "under the blocks and pickups";
+    const eng::Vec3 size = sr->WorldBounds().size;
+    EXPECT_NEAR(size.x, config.magnetEffect.areaWidth, 0.05f) << "as wide as its reach";
+    EXPECT_NEAR(size.y, config.magnetEffect.areaHeight, 0.05f);
+    const eng::Ref<eng::GameObject> visualRef(visual);
+    StepSeconds(config.magnetEffect.lifeTime);
+    EXPECT_FALSE(visualRef) << "gone with the area";
 }
 
 TEST_F(MagnetTest, OverlappingAreasShareOneBarThatGoesWithTheEarlierOne) {

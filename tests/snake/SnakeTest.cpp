@@ -8,6 +8,7 @@
 #include "audio/SoundManager.h"
 #include "field/CameraScript.h"
 #include "field/Diamond.h"
+#include "field/FloatingText.h"
 #include "field/GameCollider.h"
 #include "field/NodeIncreaserPowerUp.h"
 #include "field/PolygoneObstecal.h"
@@ -19,6 +20,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
@@ -200,6 +202,26 @@ TEST_F(HeadStoppedTest, WhileStoppedTheHeadHoldsItsHeightSlidesAndTakesNoBall) {
 }
 
 // --- Contact dispatch -----------------------------------------------------------------------
+
+TEST_F(HeadTest, ACollectedBallBurstsAndFloatsItsNumberAway) {
+    StartRun();
+    Step(1);
+    const eng::Ref<eng::GameObject> ball(PlaceBall(7, Ahead(1.2f))->gameObject);
+    ASSERT_TRUE(StepUntil([&] { return !ball; }, 60));
+    EXPECT_TRUE(Manager().collectParticalSystem->IsPlaying()) << "a burst where it was";
+    std::vector<FloatingText*> floating;
+    engine->GetScene().FindAll(floating);
+    ASSERT_EQ(floating.size(), 1u);
+    const eng::Ref<eng::GameObject> text(floating[0]->gameObject);
+    EXPECT_EQ(text->GetComponent<eng::TextMesh>()->text, "+7");
+    const float y = text->Position().y;
+    Step(30);
+    ASSERT_TRUE(text);
+    EXPECT_GT(text->Position().y, y + 0.6f) << "it rises";
+    EXPECT_LT(text->GetComponent<eng::TextMesh>()->color.a, 1.0f) << "and fades";
+    StepSeconds(1);
+    EXPECT_FALSE(text) << "then goes by itself";
+}
 
 TEST_F(HeadTest, ABallLengthensTheSnakeAndGoes) {
     StartRun();

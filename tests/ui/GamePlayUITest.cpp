@@ -251,6 +251,19 @@ TEST_F(CountdownTest, AContinueDuringTheCountdownStopsItWithThePopup) {
     EXPECT_FALSE(Hud().isRewardedClicked);
 }
 
+TEST_F(CountdownTest, NoThanksEndsTheRunAtOnceAsTheCountdownRunningOutWould) {
+    Lose();
+    StepSeconds(1.2f);
+    ASSERT_EQ(Counter(), "4");
+    Tap("NoThanksButton", Hud().rewardedPopUP.Get());
+    EXPECT_EQ(gameOvers, 1);
+    EXPECT_FALSE(Hud().rewardedPopUP->ActiveSelf());
+    EXPECT_TRUE(Shown(Menu().gameOverPage));
+    EXPECT_FALSE(Gpm().isGameStart);
+    StepSeconds(6);
+    EXPECT_EQ(gameOvers, 1) << "the countdown adds no second game over";
+}
+
 TEST_F(CountdownTest, AGameOverDuringTheCountdownHidesThePopupAndStopsIt) {
     Lose();
     Gpm().InstantGameOver();

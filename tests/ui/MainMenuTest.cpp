@@ -107,6 +107,8 @@ TEST_P(BestScoreTest, OnlyAStrictlyBetterScoreIsSavedAndAsksForARating) {
     EXPECT_EQ(Menu().ratePopUp->ActiveSelf(), c.popup);
     EXPECT_TRUE(Shown(Menu().gameOverPage));
     EXPECT_EQ(Menu().scoreText->text, std::to_string(c.score));
+    EXPECT_EQ(Shown(Menu().newBestBadge), c.savedAfter == c.score && c.score > c.best)
+        << "NEW BEST only for a run that set one";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, BestScoreTest,
@@ -115,6 +117,35 @@ INSTANTIATE_TEST_SUITE_P(Scores, BestScoreTest,
                                            BestCase{"BeatsWhenRated", 12, 13, true, 13, false},
                                            BestCase{"Below", 12, 3, false, 12, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainMenuTest, TheNextGameOverAfterANewBestShowsNoBadgeUnlessItSetsOneToo) {
+    PlayerPrefManager::isRated(true);
+    PlayerPrefManager::highestScore(5);
+    PressPlay();
+    GameData::instance->SetScoreDirectly(9);
+    Gpm().InstantGameOver();
+    Step(1);
+    ASSERT_TRUE(Shown(Menu().newBestBadge));
+    Tap("PlayButton", Menu().gameOverPage.Get());
+    Step(1);
+    GameData::instance->SetScoreDirectly(4);
+    Gpm().InstantGameOver();
+    Step(1);
+    EXPECT_TRUE(Shown(Menu().gameOverPage));
+    EXPECT_FALSE(Shown(Menu().newBestBadge));
+}
+
+TEST_F(MainMenuTest, ThePausePageShowsTheRunsScore) {
+    PressPlay();
+    GameData::instance->SetScoreDirectly(23);
+    Pause();
+    ASSERT_TRUE(Shown(Menu().pausePage));
+    EXPECT_EQ(Menu().pauseScoreText->text, "23");
+    Tap("ResumeButton", PausePage());
+    GameData::instance->SetScoreDirectly(31);
+    Pause();
+    EXPECT_EQ(Menu().pauseScoreText->text, "31");
+}
 
 TEST_F(MainMenuTest, TheGameOverSubPageLeadsToANewRunOrHome) {
     PlayerPrefManager::isRated(true);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "field/PolygoneObstecal.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/UIImage.h"
@@ -17,6 +19,7 @@
 #include "field/CameraScript.h"
 #include "services/GoogleAdMobController.h"
 #include "snake/Snake.h"
+#include "snake/SnakeManager.h"
 #include "ui/SnakeInShop.h"
 #include "ui/SnakeShopControls.h"
 #include "ui/UiFixture.h"
@@ -146,6 +149,8 @@ TEST_F(PageScreenshotTest, PauseAndGameOver) {
     ExpectButtonFace("ResumeButton", Menu().pausePage.Get());
     ExpectText("Title", Menu().pausePage.Get());
 
+    ExpectText("PauseScoreText", Menu().pausePage.Get());
+
     Tap("ResumeButton", Menu().pausePage.Get());
     GameData::instance->SetScoreDirectly(37);
     Gpm().InstantGameOver();
@@ -156,6 +161,7 @@ TEST_F(PageScreenshotTest, PauseAndGameOver) {
     ExpectButtonFace("PlayButton", page);
     ExpectText("Title", page);
     ExpectText("ScoreText", page);
+    ExpectText("NewBestText", page); // 37 beats the fresh best of 0
 }
 
 TEST_F(PageScreenshotTest, ContinuePopup) {
@@ -291,6 +297,83 @@ TEST_F(PageScreenshotTest, SettingsSwitchShowsTheSavedFlag) {
     Step(1);
     Shoot("settings_off");
     EXPECT_LT(CountIn(switchFace, 12, green), 5) << "the off face is not green";
+}
+
+TEST_F(PageScreenshotTest, TheHudFiguresReadOverABlockRowPassingUnderThem) {
+    PressPlay();
+    GameData::instance->SetScoreDirectly(14);
+    Step(1);
+    eng::GameObject* score = FindIn(Ui().gamePlayPage.Get(), "ScoreText");
+    ASSERT_NE(score, nullptr);
+    auto brightInScore = [&] {
+        engine->RenderFrame();
+        return CountIn(score, 40, Bright);
+    };
+    const int alone = brightInScore();
+    ASSERT_GT(alone, 0);
+
+    // Two numbered blocks right under the score, as a row scrolling down the screen puts them.
+    const eng::UIFrame f = eng::UIRect::FrameOf(*score);
+    const eng::Vec3 under = eng::Camera::Main()->ScreenToWorldPoint({f.Center().x, f.Center().y, 0});
+    std::vector<eng::GameObject*> blocks;
+    for (float dx : {-0.8f, 0.8f}) {
+        eng::GameObject* b = Lay(ObjType::polygonObstecal, 0);
+        b->GetComponent<PolygoneObstecal>()->number = 3;
+        blocks.push_back(b);
+        b->SetPosition({under.x + dx, under.y, 0});
+    }
+    Step(1);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const eng::Vec3 now = eng::Camera::Main()->ScreenToWorldPoint({f.Center().x, f.Center().y, 0});
+        blocks[i]->SetPosition({now.x + (i == 0 ? -0.8f : 0.8f), now.y, 0});
+    }
+    const int overRow = brightInScore();
+    Shoot("hud_over_row");
+    // The blocks' own numbers must not show through: the bright pixels there are the score's.
+    EXPECT_LT(std::abs(overRow - alone), alone / 5 + 2) << "the row reads into the score";
+}
+
+TEST_F(PageScreenshotTest, TheBackgroundIsSeamlessOnThePagesAfterARun) {
+    PlayerPrefManager::isRated(true);
+    PressPlay();
+    // A run that got far: the camera follows the head up, away from the home tile.
+    Snake::instance->gameObject->SetPosition({0, 37.3f, 0});
+    Step(3);
+    ASSERT_GT(eng::Camera::Main()->gameObject->Position().y, 20.0f);
+    Gpm().InstantGameOver();
+    Step(2);
+    ASSERT_TRUE(Shown(Menu().gameOverPage));
+    Shoot("gameover_after_run");
+
+    // The world alone: the tiles' side rail runs down the left edge on every row of the screen.
+    eng::GameObject* canvas = engine->GetScene().Find("UI Canvas");
+    canvas->SetActive(false);
+    engine->RenderFrame();
+    const eng::ScreenRect a = eng::Screen::Area();
+    const Rgb rail{0x22, 0x2c, 0x57};
+    int railRows = 0;
+    for (int y = 0; y < a.height; ++y) {
+        std::uint8_t r = 0, g = 0, b = 0;
+        R().ReadPixel(a.x + a.width / 200 + 1, a.y + y, r, g, b);
+        railRows += Near(Rgb{r, g, b}, rail, 30) ? 1 : 0;
+    }
+    canvas->SetActive(true);
+    EXPECT_GT(railRows, a.height * 97 / 100) << "a band of the screen has no background pattern";
+}
+
+TEST_F(PageScreenshotTest, TheEffectsOfARunAreDrawnOverTheField) {
+    PressPlay();
+    Lay(ObjType::magnet, 1.2f);
+    ASSERT_TRUE(StepUntil([&] { return engine->GetScene().Find("MagnetEffect") != nullptr; }, 120));
+    Lay(ObjType::bomb, 1.2f);
+    ASSERT_TRUE(StepUntil([&] { return engine->GetScene().Find("BombEffect") != nullptr; }, 120));
+    Lay(ObjType::increaser, 1.2f);
+    const int length = SnakeManager::instance->currentRealSnakeNodes;
+    ASSERT_TRUE(StepUntil([&] { return SnakeManager::instance->currentRealSnakeNodes > length; }, 120));
+    Step(6);
+    Shoot("effects");
+    ExpectNotBlank(1); // the HUD keeps the field in view
+    EXPECT_NE(engine->GetScene().Find("TextOnModel"), nullptr) << "the +N floats";
 }
 
 class HudScreenshotTest : public PageScreenshotTest {
