@@ -16,6 +16,8 @@ namespace {
 constexpr const char* kPlay = "PlayButton";
 constexpr const char* kDecline = "RateNoButton";
 constexpr const char* kBack = "BackButton";
+// With the carousel on a skin not owned there is no Play: step back towards skin 0, everyone's.
+constexpr const char* kPrevious = "PreviousButton";
 
 eng::Ref<PlayControl> g_control;
 
@@ -35,7 +37,7 @@ eng::UIButton* PlayControl::NextTarget() {
     if (!scene) return nullptr;
     std::vector<eng::UIButton*> buttons;
     scene->FindAll(buttons);
-    for (const char* name : {kPlay, kDecline, kBack})
+    for (const char* name : {kPlay, kDecline, kBack, kPrevious})
         for (eng::UIButton* b : buttons)
             if (b->gameObject->name == name && Tappable(b) && Reachable(*b)) return b;
     return nullptr;

@@ -2,8 +2,9 @@
 // How a run is started from outside the game: a tap on the menu's shown Play control, through the
 // engine's input layer, as a player's finger would make it (down on the control's centre in one
 // frame, up in the next; the control's click starts the run in that next frame). A rate popup
-// covering Play is answered No first, and from the settings or how-to-play page the Back control
-// is tapped first, as a player would.
+// covering Play is answered No first, from the settings or how-to-play page the Back control is
+// tapped first, and a carousel resting on a skin not owned (Buy in Play's place) is stepped back
+// with Previous, as a player would.
 #include <functional>
 
 #include "platform/engine/Behaviour.h"

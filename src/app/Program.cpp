@@ -50,9 +50,9 @@ std::string RunLine(const RunRecord& r) {
     std::snprintf(buf, sizeof buf,
                   "{\"run\":%d,\"seed\":%llu,\"score\":%d,\"best\":%d,\"screens\":%d,\"frames\":%ld,"
                   "\"game_seconds\":%.3f,\"max_length\":%d,\"continues\":%d,"
-                  "\"cause\":\"%s\",\"rss_mb\":%.1f}",
+                  "\"cause\":\"%s\",\"diamonds\":%d,\"balance\":%d,\"rss_mb\":%.1f}",
                   r.run, (unsigned long long)r.seed, r.score, r.best, r.screens, r.frames, r.gameSeconds,
-                  r.maxLength, r.continues, r.cause.c_str(), CurrentRssMb());
+                  r.maxLength, r.continues, r.cause.c_str(), r.diamonds, r.balance, CurrentRssMb());
     return buf;
 }
 

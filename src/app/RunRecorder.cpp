@@ -42,7 +42,11 @@ void RunRecorder::Update() {
 
 void RunRecorder::Finish() {
     _active = false;
-    if (auto* gd = GameData::instance) _current.score = gd->score;
+    if (auto* gd = GameData::instance) {
+        _current.score = gd->score;
+        _current.diamonds = gd->lastRunDiamonds; // paid before this handler runs
+    }
+    _current.balance = PlayerPrefManager::collectedDiamond();
     _current.best = std::max(PlayerPrefManager::highestScore(), _current.score);
     if (auto* sp = Spawner::instance) _current.screens = sp->currengtMovingScreen;
     _current.frames = eng::Time::FrameCount() - _startFrame;

@@ -18,6 +18,8 @@ struct RunRecord {
     int maxLength = 0;
     std::string cause; // "length" or "gameKiller": what ended the run's last life
     int continues = 0; // lost lives that a rewarded video continued
+    int diamonds = 0;  // earned by the run
+    int balance = 0;   // the saved balance after it
 };
 
 class RunRecorder : public eng::Behaviour {

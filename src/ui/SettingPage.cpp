@@ -23,12 +23,13 @@ void SettingPage::OnEnable() {
 
 void SettingPage::SetCurrentSoundStatusToSlider() {
     if (!PlayerPrefManager::instance) return;
-    if (eng::UISlider* s = soundSlider.Get()) s->SetValue(PlayerPrefManager::soundStatus());
+    // Without notifying: showing the page writes nothing back.
+    if (eng::UISlider* s = soundSlider.Get()) s->SetValueWithoutNotify(PlayerPrefManager::soundStatus());
 }
 
 void SettingPage::SetCurrentMusicStatusToSlider() {
     if (!PlayerPrefManager::instance) return;
-    if (eng::UISlider* s = musicSlider.Get()) s->SetValue(PlayerPrefManager::musicStatus());
+    if (eng::UISlider* s = musicSlider.Get()) s->SetValueWithoutNotify(PlayerPrefManager::musicStatus());
 }
 
 void SettingPage::SetNotificationSlider() {

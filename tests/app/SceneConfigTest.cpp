@@ -40,6 +40,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "showRewardedAdAfterGamePlayCount"},
         BadCase{"[Scene]\nprogressBarSlots = 1\n", "progressBarSlots"},
         BadCase{"[GameData]\nminNumberOnBlock = 5\nmaxNumberOnBlock = 2\n", "maxNumberOnBlock"},
-        BadCase{"[GamePlayManager]\nstartingSpeeed = 4.0\n", "startingSpeeed"}));
+        BadCase{"[GamePlayManager]\nstartingSpeeed = 4.0\n", "startingSpeeed"},
+        // A price of 0 would read as owned; every skin for sale has one price.
+        BadCase{"[SnakeInShop]\nsnakeValue = [100, 0, 400, 600]\n",
+                "scene.toml:2: key 'SnakeInShop.snakeValue[1]': expected integer in [1, 1000000], got 0"},
+        BadCase{"[SnakeInShop]\nsnakeValue = [100, 250]\n",
+                ":2: key 'SnakeInShop.snakeValue': expected list of 4 integers in [1, 1000000]"},
+        BadCase{"[SnakeInShop]\nsnakeValue = [100, 2.5, 400, 600]\n", "'SnakeInShop.snakeValue[1]'"},
+        BadCase{"[GameData]\ndiamondsPerScreen = -1\n",
+                ":2: key 'GameData.diamondsPerScreen': expected integer in [0, 10000]"}));
 
 } // namespace

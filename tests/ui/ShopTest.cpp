@@ -235,12 +235,19 @@ TEST_F(ShopTest, ADamagedSaveNamingASkinNotOwnedOpensOnItButPlaysSkin0) {
     EXPECT_EQ(Menu().currentScrollingSnake, 3);
     EXPECT_TRUE(Button("BuyButton", MainSub())->gameObject->ActiveInHierarchy());
     EXPECT_TRUE(Entry(3).gameObject->ActiveSelf());
-    ::PressPlay(*engine);
-    Step(5);
-    EXPECT_FALSE(Gpm().isGameStart) << "no Play control to press";
     Gpm().isGameOver = false;
-    Gpm().StartPlayModeEvent();
+    Gpm().StartPlayModeEvent(); // a run started without the menu
     EXPECT_NE(HeadSprite().find("head0"), std::string::npos) << HeadSprite();
+}
+
+TEST_F(ShopTest, ThePlayToolStepsBackToAnOwnedSkinWhenTheCarouselRestsOnALockedOne) {
+    PlayerPrefManager::instance->SetSnakeBought(1);
+    RestOn(3);
+    ::PressPlay(*engine);
+    for (int i = 0; i < 240 && !Gpm().isGameStart; ++i) Step(1);
+    ASSERT_TRUE(Gpm().isGameStart);
+    EXPECT_EQ(PlayerPrefManager::currentSnake(), 1) << "the first owned skin on the way back";
+    EXPECT_NE(HeadSprite().find("head1"), std::string::npos) << HeadSprite();
 }
 
 class EarningTest : public ShopTest {
