@@ -49,6 +49,14 @@ void Platform::ReclaimMemory() {
 int Platform::ReclaimCount() { return g_reclaims; }
 void Platform::SetHeadless(bool headless) { g_headless = headless; }
 
+bool Platform::InBrowser() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool Platform::HasThreads() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     return false;

@@ -16,6 +16,8 @@ class Platform {
     static void SetHeadless(bool headless);
     // False where work must stay on the main thread (a browser page without worker threads).
     static bool HasThreads();
+    // True in a browser page (the WebAssembly build).
+    static bool InBrowser();
 };
 
 } // namespace eng
