@@ -16,12 +16,14 @@
 #include "app/DesktopControls.h"
 #include "app/FrameStats.h"
 #include "app/GameScene.h"
+#include "app/PageReport.h"
 #include "app/PlayControl.h"
 #include "app/RunRecorder.h"
 #include "app/SceneConfig.h"
 #include "platform/debug/ImGuiLayer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Platform.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -97,6 +99,8 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
     session->DontDestroyOnLoad();
     SessionObjects so;
     so.recorder = session->AddComponent<RunRecorder>();
+    // A page has no terminal: its console gets the game's state instead.
+    if (eng::Platform::InBrowser()) session->AddComponent<PageReport>();
     so.recorder->seedOfRun = baseSeed;
     RunRecorder* recorder = so.recorder;
     // Copies of the press share one count of runs played.
