@@ -33,8 +33,11 @@ void PageReport::Start() {
         _nextLine = eng::Time::UnscaledTime() + 1.0;
         Print(Line("run", _runs));
     });
-    // The menu stores a new best on the same event: the line waits for the next frame to see it.
+    // PLAY raises the same event to clear the last run before it starts a new one: only the end of
+    // a run being played counts. The menu stores a new best on that event; the line waits for the
+    // next frame to see it.
     _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] {
+        if (!_playing) return;
         _playing = false;
         _overPending = true;
     });

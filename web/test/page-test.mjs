@@ -193,6 +193,7 @@ try {
     // The best must come back from IndexedDB after a reload. The copy to IndexedDB is asynchronous
     // and takes milliseconds; a second is what a player needs to reach the reload button.
     await page.waitForTimeout(1000);
+    fs.writeFileSync(path.join(outDir, `console-${tag}-before-reload.log`), lines.join("\n") + "\n");
     lines.length = 0;
     await page.reload();
     const again = await waitFor((s) => s.page === "ready", "the game to start after a reload", 60);

@@ -4,7 +4,7 @@
 #include <emscripten/html5.h>
 
 #include "platform/audio/AudioSystem.h"
-#include "platform/engine/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/engine/Log.h"
 #endif
 
