@@ -170,12 +170,13 @@ try {
   await touch(cdp, "touchStart", x, y);
   const sweepEnd = Date.now() + (lookOnly ? 3000 : 90000);
   let shot = false, fps = 0, step = 0;
+  const runStart = Date.now();
   while (Date.now() < sweepEnd && !states().some((s) => s.page === "over")) {
     step++;
     x = vw / 2 + Math.sin(step / 9) * areaW * 0.42;
     await touch(cdp, "touchMove", x, y);
     await page.waitForTimeout(16);
-    if (!shot && step === 60) {
+    if (!shot && Date.now() - runStart > 1500) {
       shot = true;
       await notBlank(page, `run-${tag}.png`, "a run");
       fps = await pageFps(page);
@@ -183,6 +184,7 @@ try {
     }
   }
   await touch(cdp, "touchEnd", x, y);
+  check(shot, "the run lasted long enough for a screenshot");
   const playing = states().filter((s) => s.page === "playing");
   check(playing.length > 0, `the run reports its state while it runs (${playing.length} lines)`);
   if (!lookOnly) {
