@@ -6,10 +6,19 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test sanitize clean format format-check
+# The browser build (make web): Debian's emscripten and Chromium for its test, the libraries from
+# their release sources in WEB_SOURCES (see README.md), built once into a cache outside the clone.
+WEB_PACKAGES := emscripten chromium
+WEB_SOURCES ?= /work/shared/third_party/web
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8016
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+.PHONY: deps build run test sanitize clean format format-check web-deps web web-serve web-test
+
+deps web-deps: PKGS = $(PACKAGES)
+web-deps: PKGS = $(PACKAGES) $(WEB_PACKAGES)
+deps web-deps:
+	@missing=$$(for p in $(PKGS); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
 	if [ -z "$$missing" ]; then exit 0; fi; \
 	if [ "$$(id -u)" = 0 ]; then SUDO=; elif command -v sudo >/dev/null 2>&1; then SUDO=sudo; \
 	else echo "missing packages; install them with: apt-get install $$missing" >&2; exit 1; fi; \
@@ -37,5 +46,16 @@ format-check:
 	  while read f; do clang-format --dry-run -Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
 	if [ -n "$$bad" ]; then echo "not formatted (run make format):" $$bad >&2; exit 1; fi
 
+web: web-deps
+	QUILLABY_WEB_SOURCES=$(WEB_SOURCES) JOBS=$(JOBS) web/build-page.sh $(WEB_BUILD)
+
+# A quick look on this machine: http://127.0.0.1:$(WEB_PORT)/
+web-serve: web
+	python3 web/serve.py $(WEB_BUILD) $(WEB_PORT)
+
+# The page in headless Chromium: play, drag, a best kept over a reload, screenshots not blank.
+web-test: web
+	web/test/run.sh $(WEB_BUILD)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan $(WEB_BUILD)

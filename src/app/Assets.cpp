@@ -8,6 +8,7 @@
 
 #include "app/SoundSynth.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Platform.h"
 
 const std::string& Assets::Dir() {
     static const std::string dir = [] {
@@ -57,7 +58,9 @@ std::future<ClipList>& PendingClips() {
 } // namespace
 
 void Assets::PrepareClipsInBackground() {
-    // Synthesis is plain arithmetic on buffers of our own: safe off the main thread.
+    // Synthesis is plain arithmetic on buffers of our own: safe off the main thread. Without
+    // threads the clips are made on first use instead.
+    if (!eng::Platform::HasThreads()) return;
     if (!PendingClips().valid()) PendingClips() = std::async(std::launch::async, MakeClips);
 }
 

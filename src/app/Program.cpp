@@ -16,17 +16,20 @@
 #include "app/DesktopControls.h"
 #include "app/FrameStats.h"
 #include "app/GameScene.h"
+#include "app/PageReport.h"
 #include "app/PlayControl.h"
 #include "app/RunRecorder.h"
 #include "app/SceneConfig.h"
 #include "platform/debug/ImGuiLayer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Platform.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/FramePacer.h"
+#include "platform/loop/HostLoop.h"
 #include "platform/ui/UISystem.h"
 
 namespace {
@@ -97,6 +100,8 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
     session->DontDestroyOnLoad();
     SessionObjects so;
     so.recorder = session->AddComponent<RunRecorder>();
+    // A page has no terminal: its console gets the game's state instead.
+    if (eng::Platform::InBrowser()) session->AddComponent<PageReport>();
     so.recorder->seedOfRun = baseSeed;
     RunRecorder* recorder = so.recorder;
     // Copies of the press share one count of runs played.
@@ -128,25 +133,39 @@ struct SessionResult {
 };
 
 // Repeats frames until a limit is reached or the window closes; prints each finished run when asked.
+// The host repeats the frame (HostLoop): the desktop returns here when it ends; a browser never
+// returns and calls the frame once per animation frame, so all the frame uses is on the heap.
 SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, const RunRecorder& recorder) {
-    const SessionLimits limits = LimitsOf(cl);
-    SessionResult result;
-    size_t printed = 0;
-    auto done = [&] {
-        if (limits.frames > 0 && result.frames >= limits.frames) return true;
-        return limits.runs > 0 && long(recorder.records.size()) >= limits.runs;
+    struct Loop {
+        eng::Engine& engine;
+        const RunRecorder& recorder;
+        const bool headless, summary;
+        const SessionLimits limits;
+        SessionResult result;
+        size_t printed = 0;
+        eng::FramePacer pacer;
+
+        bool Done() const {
+            if (limits.frames > 0 && result.frames >= limits.frames) return true;
+            return limits.runs > 0 && long(recorder.records.size()) >= limits.runs;
+        }
+        bool Frame() {
+            if (Done() || !engine.Frame()) return false;
+            if (!headless)
+                result.stats.AddPresented(std::chrono::steady_clock::now(), engine.LastWorkSeconds());
+            ++result.frames;
+            if (summary)
+                for (; printed < recorder.records.size(); ++printed)
+                    std::cout << RunLine(recorder.records[printed]) << "\n" << std::flush;
+            if (!headless && !eng::HostLoop::HostPaced() && !Done()) pacer.Wait();
+            return true;
+        }
     };
-    eng::FramePacer pacer;
+    auto loop =
+        std::make_shared<Loop>(Loop{engine, recorder, cl.headless, cl.summary, LimitsOf(cl), {}, 0, {}});
     const auto wallStart = std::chrono::steady_clock::now();
-    while (!done() && engine.Frame()) {
-        if (!cl.headless)
-            result.stats.AddPresented(std::chrono::steady_clock::now(), engine.LastWorkSeconds());
-        ++result.frames;
-        if (cl.summary)
-            for (; printed < recorder.records.size(); ++printed)
-                std::cout << RunLine(recorder.records[printed]) << "\n" << std::flush;
-        if (!cl.headless && !done()) pacer.Wait();
-    }
+    eng::HostLoop::Run([loop] { return loop->Frame(); });
+    SessionResult result = loop->result;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     return result;
 }
@@ -183,7 +202,9 @@ int RunProgram(const CommandLine& cl) {
     if (cl.headless && cl.summary) Log::SetStderrEnabled(false);
 
     Assets::PrepareClipsInBackground();
-    Engine engine(EngineConfigOf(cl));
+    // On the heap: in a browser the session outlives this call's stack (see RunSession).
+    auto owned = std::make_unique<Engine>(EngineConfigOf(cl));
+    Engine& engine = *owned;
     std::string error;
     if (!engine.Init(error)) {
         std::cerr << "quillaby: " << error << "\n";

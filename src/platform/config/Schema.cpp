@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/engine/compat/CharConv.h"
+
 namespace eng {
 namespace {
 
@@ -19,11 +21,7 @@ constexpr long long kInt64Max = std::numeric_limits<long long>::max();
 constexpr const char* kColourForm =
     "colour ([r, g, b] or [r, g, b, a] in [0, 1], or \"#RRGGBB\" / \"#RRGGBBAA\")";
 
-template <class F> std::string Shortest(F v) {
-    char buf[64];
-    auto result = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, result.ptr);
-}
+template <class F> std::string Shortest(F v) { return compat::ShortestText(v); }
 
 std::string Bound(double v, bool narrow) { return narrow ? Shortest(static_cast<float>(v)) : Shortest(v); }
 

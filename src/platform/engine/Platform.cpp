@@ -1,9 +1,16 @@
 #include "platform/engine/Platform.h"
 
 #include <SDL.h>
-#include <malloc.h>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/compat/Heap.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A new tab, so the game's page stays where it was; noopener keeps the store page from reaching it.
+EM_JS(void, qb_open_in_new_tab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+#endif
 
 namespace eng {
 namespace {
@@ -23,17 +30,39 @@ void Platform::OpenURL(const std::string& url) {
         Log::Error("open url refused, not a web address: " + url);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // window.open gives null for noopener even when it opened the tab, so only log what was asked.
+    qb_open_in_new_tab(url.c_str());
+    Log::Info("open url in a new tab: " + url);
+#else
     if (SDL_OpenURL(url.c_str()) != 0) Log::Error(std::string("open url failed: ") + SDL_GetError());
+#endif
 }
 
 const std::string& Platform::LastOpenedURL() { return g_lastUrl; }
 
 void Platform::ReclaimMemory() {
     ++g_reclaims;
-    malloc_trim(0);
+    compat::TrimHeap();
 }
 
 int Platform::ReclaimCount() { return g_reclaims; }
 void Platform::SetHeadless(bool headless) { g_headless = headless; }
+
+bool Platform::InBrowser() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool Platform::HasThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;
+#else
+    return true;
+#endif
+}
 
 } // namespace eng

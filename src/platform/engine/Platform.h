@@ -6,13 +6,18 @@ namespace eng {
 
 class Platform {
   public:
-    // Opens a web address in the system's browser; headless runs only log it.
+    // Opens a web address in the system's browser (in the browser: a new tab); headless runs only log
+    // it.
     static void OpenURL(const std::string& url);
     static const std::string& LastOpenedURL();
     // Hands freed heap memory back to the system (the end of a run absorbs the pause).
     static void ReclaimMemory();
     static int ReclaimCount();
     static void SetHeadless(bool headless);
+    // False where work must stay on the main thread (a browser page without worker threads).
+    static bool HasThreads();
+    // True in a browser page (the WebAssembly build).
+    static bool InBrowser();
 };
 
 } // namespace eng

@@ -12,12 +12,12 @@
 // A routine dies with its owner's object (hidden or destroyed) and never resumes on a dead owner.
 // Do not write a capturing lambda as a routine, and keep temporaries with destructors out of
 // co_await expressions (g++ 12 destroys them twice).
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <vector>
 
 #include "platform/engine/Object.h"
+#include "platform/engine/compat/Coroutine.h"
 
 namespace eng {
 
@@ -31,14 +31,14 @@ class Routine {
         double resumeAt = 0;  // scaled game time
         long suspendedAt = 0; // frame count when it last waited: it resumes in a later frame
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : _h(h) {}
@@ -75,6 +75,9 @@ class Routine {
 
 // co_await eng::WaitSeconds(s): resumes in the first frame whose game time is at least now + s.
 struct WaitSeconds {
+    // A constructor, not only an aggregate: clang 14 (the browser toolchain) cannot build an aggregate
+    // from parentheses.
+    constexpr WaitSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept;

@@ -11,6 +11,7 @@
 #include "platform/engine/Platform.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
+#include "platform/loop/PageLifecycle.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
@@ -40,6 +41,7 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)), _created(std::
 }
 
 Engine::~Engine() {
+    PageLifecycle::Stop();
     _scene.reset(); // every object goes through OnDestroy while the services still exist
     PhysicsSystem::ResetWorld();
     _services.reset(); // their tables are in the store's file
@@ -87,6 +89,7 @@ bool Engine::Init(std::string& error) {
             return false;
         }
         if (_config.openAudio) AudioSystem::Get().Open();
+        PageLifecycle::Watch(*this);
     }
     UpdateScreenArea();
     return true;

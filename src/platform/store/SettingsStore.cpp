@@ -1,6 +1,7 @@
 #include "platform/store/SettingsStore.h"
 
 #include "platform/engine/Log.h"
+#include "platform/store/DataFolder.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -199,10 +200,12 @@ struct SettingsStore::Impl {
         if (shape.outcome != OpenOutcome::Ok) return shape;
 
         std::string mode;
-        if ((rc = Query("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return Fail(rc, Error());
-        if (!EqualsNoCase(mode, "wal"))
-            Log::Warning("settings: " + path + " stays in journal mode '" + mode +
-                         "' (expected wal); writes are still kept");
+        const std::string wanted = DataFolder::JournalMode();
+        if ((rc = Query(("PRAGMA journal_mode=" + wanted).c_str(), &mode)) != SQLITE_OK)
+            return Fail(rc, Error());
+        if (!EqualsNoCase(mode, wanted))
+            Log::Warning("settings: " + path + " stays in journal mode '" + mode + "' (expected " + wanted +
+                         "); writes are still kept");
         if (!hasTable &&
             (rc = Query("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value)")) != SQLITE_OK)
             return Fail(rc, Error());
@@ -325,7 +328,10 @@ struct SettingsStore::Impl {
                 sqlite3_bind_text(stmt, 2, s->data(), int(s->size()), SQLITE_TRANSIENT);
         }
         std::string error;
-        if (Run(stmt, &error)) return;
+        if (Run(stmt, &error)) {
+            if (depth == 0) DataFolder::Persist();
+            return;
+        }
         Log::Error("settings: cannot save key '" + key + "' to " + path + ": " + error +
                    "; the value is kept for this run only");
         if (depth > 0) txFailed = true;
@@ -404,6 +410,8 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dataDir) {
     if (attempt.outcome != OpenOutcome::Ok) {
         s.values.clear();
         Log::Error("settings: cannot open " + s.path + " (" + attempt.reason + ")" + memoryOnly);
+    } else {
+        DataFolder::Persist(); // a new file, or a damaged one moved aside
     }
     return store;
 }
@@ -506,6 +514,8 @@ void SettingsStore::Transaction(const std::function<void()>& fn) {
         s.RollBack();
         Log::Error("settings: cannot commit a transaction of " + std::to_string(touched) + " keys to " +
                    s.path + ": " + error + "; its values are kept for this run only");
+    } else {
+        DataFolder::Persist();
     }
 }
 

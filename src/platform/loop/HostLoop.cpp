@@ -1,0 +1,37 @@
+#include "platform/loop/HostLoop.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace eng {
+
+#ifdef __EMSCRIPTEN__
+namespace {
+std::function<bool()>& Frame() {
+    static std::function<bool()> frame;
+    return frame;
+}
+void OneFrame() {
+    if (!Frame()()) emscripten_cancel_main_loop();
+}
+} // namespace
+
+void HostLoop::Run(std::function<bool()> frame) {
+    Frame() = std::move(frame);
+    // 0: the browser's animation frames pace the loop. 1: unwind to the page now, keeping our
+    // caller's stack as it is.
+    emscripten_set_main_loop(OneFrame, 0, 1);
+}
+
+bool HostLoop::HostPaced() { return true; }
+#else
+void HostLoop::Run(std::function<bool()> frame) {
+    while (frame()) {
+    }
+}
+
+bool HostLoop::HostPaced() { return false; }
+#endif
+
+} // namespace eng

@@ -1,0 +1,46 @@
+# The browser page: index.html, index.js, index.wasm and index.data (the bundle of what the game
+# loads: its sprites, its configuration and the two fonts), with the manifest and icons beside them.
+set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+set(WEB_FONT_DIR /usr/share/fonts/truetype/dejavu)
+foreach(f DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  if(NOT EXISTS ${WEB_FONT_DIR}/${f})
+    message(FATAL_ERROR "${WEB_FONT_DIR}/${f} is missing: install fonts-dejavu-core (make deps)")
+  endif()
+endforeach()
+
+set_target_properties(quillaby PROPERTIES OUTPUT_NAME index SUFFIX .html)
+target_link_options(quillaby PRIVATE
+  --shell-file ${WEB_DIR}/shell.html
+  --pre-js ${WEB_DIR}/pre.js
+  -sMINIFY_HTML=0
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB
+  -sEXIT_RUNTIME=0
+  -sFORCE_FILESYSTEM=1
+  # SDL's own JavaScript calls these emscripten helpers (read from a file: their names start with $).
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_DIR}/library-funcs.json
+  -lidbfs.js
+  # SHELL: keeps CMake from folding the repeated --preload-file flags into one.
+  # The font files sit where the desktop finds Debian's, so the font lookup is the same code.
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/game/assets"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/config@/game/config"
+  "SHELL:--preload-file ${WEB_FONT_DIR}/DejaVuSans.ttf@${WEB_FONT_DIR}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${WEB_FONT_DIR}/DejaVuSans-Bold.ttf@${WEB_FONT_DIR}/DejaVuSans-Bold.ttf")
+file(GLOB_RECURSE WEB_BUNDLED CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/* ${CMAKE_SOURCE_DIR}/config/*)
+set_property(TARGET quillaby APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_BUNDLED})
+
+# The manifest and icons (PNG made from the SVG, for the home screens that want one).
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon-192.png ${CMAKE_BINARY_DIR}/icon-512.png
+  ${CMAKE_BINARY_DIR}/icon.svg ${CMAKE_BINARY_DIR}/manifest.webmanifest
+  COMMAND convert -background none ${WEB_DIR}/icon.svg -resize 192x192 ${CMAKE_BINARY_DIR}/icon-192.png
+  COMMAND convert -background none ${WEB_DIR}/icon.svg -resize 512x512 ${CMAKE_BINARY_DIR}/icon-512.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/icon.svg ${WEB_DIR}/manifest.webmanifest ${CMAKE_BINARY_DIR}
+  DEPENDS ${WEB_DIR}/icon.svg ${WEB_DIR}/manifest.webmanifest VERBATIM)
+add_custom_target(web_page_files ALL DEPENDS ${CMAKE_BINARY_DIR}/icon-192.png ${CMAKE_BINARY_DIR}/manifest.webmanifest)
+
+# A debug page (WEB_BUILD_TYPE=Debug web/build-page.sh DIR) checks every call into JavaScript and
+# names functions in stack traces.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_link_options(quillaby PRIVATE -sASSERTIONS=2 -sSTACK_OVERFLOW_CHECK=2 --profiling-funcs)
+endif()

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Builds the C and C++ libraries of the browser build from their release tarballs into a cache folder
+# outside the clone, and prints that folder (its include/ and lib/ are what the game links).
+#
+# The folder is keyed by the tarballs' contents, this script and the emscripten version, so it is
+# built once and reused until one of them changes. Sources: QUILLABY_WEB_SOURCES (a folder of the
+# tarballs, see README.md).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=emenv.sh
+. "$here/emenv.sh"
+
+src="${QUILLABY_WEB_SOURCES:-/work/shared/third_party/web}"
+tarballs=(SDL-2.26.5.tar.xz SDL_image-2.6.3.tar.xz SDL_ttf-2.20.1.tar.xz freetype-2.12.1.tar.xz
+  SDL_mixer-2.6.2.tar.xz box2d-2.4.1.tar.xz imgui-1.86.tar.xz sqlite-amalgamation-3.53.2.tar.xz)
+for t in "${tarballs[@]}"; do
+  if [ ! -f "$src/$t" ]; then
+    echo "build-libs: $src/$t is missing (set QUILLABY_WEB_SOURCES to the folder of the web library tarballs)" >&2
+    exit 1
+  fi
+done
+
+key="$( (cd "$src" && sha256sum "${tarballs[@]}") | sha256sum | cut -c1-16)"
+key="$key-$( (cat "$0" "$here/emenv.sh"; echo "$QB_EM_VERSION") | sha256sum | cut -c1-8)"
+out="$QB_WEB_CACHE_ROOT/$key"
+if [ -f "$out/.complete" ]; then
+  echo "$out"
+  exit 0
+fi
+
+jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+# Kept after a failure, so a second try reuses what was configured and built.
+work="$QB_WEB_CACHE_ROOT/work-$key"
+mkdir -p "$work"
+stage="$out.partial"
+rm -rf "$stage"
+mkdir -p "$stage/include" "$stage/lib"
+log="$work/build.log"
+: >"$log"
+echo "build-libs: building the web libraries into $out (log: $log)" >&2
+for t in "${tarballs[@]}"; do
+  [ -f "$work/.unpacked-$t" ] || { tar -C "$work" -xf "$src/$t" && touch "$work/.unpacked-$t"; }
+done
+
+# Release code: optimised, no debug info. Asserts stay on, as in Debian's builds of the same code.
+cflags="-O2 -g0"
+step() { echo "build-libs: $1" >&2; }
+run() { "$@" >>"$log" 2>&1 || { tail -40 "$log" >&2; echo "build-libs: failed: $*" >&2; exit 1; }; }
+# Compiles sources into one static library: lib name, compiler flags..., -- sources...
+archive() {
+  local name="$1"
+  shift
+  local flags=() files=() objs=() seen=0 f o a
+  for a in "$@"; do
+    if [ "$a" = -- ]; then seen=1; elif [ $seen = 0 ]; then flags+=("$a"); else files+=("$a"); fi
+  done
+  mkdir -p "$work/obj/$name"
+  for f in "${files[@]}"; do
+    o="$work/obj/$name/$(basename "${f%.*}").o"
+    case "$f" in
+    *.cpp) echo em++ $cflags -std=c++17 "${flags[@]}" -c "$f" -o "$o" ;;
+    *) echo emcc $cflags "${flags[@]}" -c "$f" -o "$o" ;;
+    esac
+  done | tr '\n' '\0' | xargs -0 -P "$jobs" -I{} sh -c '{}' >>"$log" 2>&1 ||
+    { tail -40 "$log" >&2; echo "build-libs: failed to compile $name" >&2; exit 1; }
+  for f in "${files[@]}"; do objs+=("$work/obj/$name/$(basename "${f%.*}").o"); done
+  run emar rcs "$stage/lib/lib$name.a" "${objs[@]}"
+}
+
+step "SDL 2.26.5"
+run emcmake cmake -S "$work/SDL-2.26.5" -B "$work/b-sdl" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="$cflags" -DCMAKE_INSTALL_PREFIX="$stage" \
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TESTS=OFF -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
+run cmake --build "$work/b-sdl" -j "$jobs"
+run cmake --install "$work/b-sdl"
+sdlinc="$stage/include/SDL2"
+
+step "FreeType 2.12.1"
+run emcmake cmake -S "$work/freetype-2.12.1" -B "$work/b-ft" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="$cflags" -DCMAKE_INSTALL_PREFIX="$stage" -DBUILD_SHARED_LIBS=OFF \
+  -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+  -DFT_DISABLE_BROTLI=ON
+run cmake --build "$work/b-ft" -j "$jobs"
+run cmake --install "$work/b-ft"
+
+step "SDL_ttf 2.20.1"
+d="$work/SDL_ttf-2.20.1"
+archive SDL2_ttf -I"$sdlinc" -I"$stage/include/freetype2" -DTTF_USE_HARFBUZZ=0 -- "$d/SDL_ttf.c"
+cp "$d/SDL_ttf.h" "$sdlinc/"
+
+step "SDL_image 2.6.3 (PNG and SVG through its built-in decoders)"
+d="$work/SDL_image-2.6.3"
+archive SDL2_image -I"$sdlinc" -I"$d" -DLOAD_PNG -DLOAD_SVG -DLOAD_BMP -DUSE_STBIMAGE \
+  -DSDL_IMAGE_SAVE_PNG=1 -- "$d"/IMG.c "$d"/IMG_png.c "$d"/IMG_stb.c "$d"/IMG_svg.c "$d"/IMG_bmp.c \
+  "$d"/IMG_avif.c "$d"/IMG_gif.c "$d"/IMG_jpg.c "$d"/IMG_jxl.c "$d"/IMG_lbm.c "$d"/IMG_pcx.c \
+  "$d"/IMG_pnm.c "$d"/IMG_qoi.c "$d"/IMG_tga.c "$d"/IMG_tif.c "$d"/IMG_webp.c "$d"/IMG_xcf.c \
+  "$d"/IMG_xpm.c "$d"/IMG_xv.c "$d"/IMG_xxx.c
+cp "$d/SDL_image.h" "$sdlinc/"
+
+step "SDL_mixer 2.6.2 (WAV only)"
+d="$work/SDL_mixer-2.6.2"
+archive SDL2_mixer -I"$sdlinc" -I"$d/include" -I"$d/src" -I"$d/src/codecs" -DMUSIC_WAV -- \
+  "$d"/src/*.c "$d"/src/codecs/load_aiff.c "$d"/src/codecs/load_voc.c "$d"/src/codecs/music_wav.c "$d"/src/codecs/mp3utils.c
+cp "$d/include/SDL_mixer.h" "$sdlinc/"
+
+step "Box2D 2.4.1"
+d="$work/box2d-2.4.1"
+archive box2d -I"$d/include" -I"$d/src" -- $(find "$d/src" -name '*.cpp' | sort)
+cp -r "$d/include/box2d" "$stage/include/"
+
+step "Dear ImGui 1.86 with its SDL and SDL_Renderer back ends"
+d="$work/imgui-1.86"
+archive imgui -I"$d" -I"$sdlinc" -- "$d"/imgui.cpp "$d"/imgui_draw.cpp "$d"/imgui_tables.cpp \
+  "$d"/imgui_widgets.cpp "$d"/imgui_demo.cpp "$d"/backends/imgui_impl_sdl.cpp \
+  "$d"/backends/imgui_impl_sdlrenderer.cpp
+mkdir -p "$stage/include/imgui"
+cp "$d"/*.h "$d"/backends/imgui_impl_sdl.h "$d"/backends/imgui_impl_sdlrenderer.h "$stage/include/imgui/"
+
+step "SQLite amalgamation 3.53.2"
+d="$work/sqlite3"
+[ -f "$d/sqlite3.c" ] || d="$(dirname "$(find "$work" -name sqlite3.c | head -1)")"
+# No threads in the page; the data folder is on a file system emscripten emulates in memory.
+archive sqlite3 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 -- \
+  "$d/sqlite3.c"
+cp "$d/sqlite3.h" "$stage/include/"
+
+for l in "${tarballs[@]}"; do echo "$l" >>"$stage/SOURCES"; done
+touch "$stage/.complete"
+rm -rf "$out"
+mv "$stage" "$out"
+rm -rf "$work"
+echo "$out"

@@ -1,0 +1,216 @@
+// The built page in headless Chromium, as a phone would have it (390x844 CSS pixels, 3 device pixels
+// each, touch): the menu draws, a tap on PLAY starts a run, a drag steers it until it ends, the best
+// it saved is still there after a reload, and neither screenshot is blank.
+//
+//   node page-test.mjs URL OUTDIR [--viewport WxH] [--dpr N] [--look]
+//
+// --look only plays for screenshots (no checks of the run's end). Prints the page's frame rate.
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+const args = process.argv.slice(2);
+const url = args[0];
+const outDir = args[1];
+if (!url || !outDir) {
+  console.error("usage: node page-test.mjs URL OUTDIR [--viewport WxH] [--dpr N] [--look]");
+  process.exit(2);
+}
+const opt = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const [vw, vh] = opt("--viewport", "390x844").split("x").map(Number);
+const dpr = Number(opt("--dpr", "3"));
+const lookOnly = args.includes("--look");
+const tag = `${vw}x${vh}`;
+fs.mkdirSync(outDir, { recursive: true });
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
+    } catch {}
+  }
+  throw new Error("no chromium on PATH (set CHROMIUM to its path)");
+}
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures++;
+}
+
+const lines = []; // the page's console, in order
+const states = () => lines.filter((l) => l.startsWith('{"page":')).map((l) => JSON.parse(l));
+async function waitFor(pred, what, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const hit = states().find(pred);
+    if (hit) return hit;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out after ${seconds} s waiting for ${what}; last lines:\n${lines.slice(-15).join("\n")}`);
+}
+
+// Colour spread of a screenshot, measured by the page itself (no image library needed here).
+async function imageStats(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + b64;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    const colours = new Set();
+    let sum = 0, sum2 = 0, n = 0;
+    for (let i = 0; i < d.length; i += 4 * 7) {
+      colours.add((d[i] >> 3) << 10 | (d[i + 1] >> 3) << 5 | (d[i + 2] >> 3));
+      const y = 0.3 * d[i] + 0.59 * d[i + 1] + 0.11 * d[i + 2];
+      sum += y; sum2 += y * y; n++;
+    }
+    const mean = sum / n;
+    return { colours: colours.size, stddev: Math.sqrt(Math.max(0, sum2 / n - mean * mean)) };
+  }, png.toString("base64"));
+}
+
+async function notBlank(page, file, what) {
+  const png = await page.screenshot({ path: path.join(outDir, file) });
+  const s = await imageStats(page, png);
+  check(s.colours > 40 && s.stddev > 8, `${what} is not blank (${s.colours} colours, spread ${s.stddev.toFixed(1)}) -> ${file}`);
+}
+
+// Frames the page shows per second: animation frames over two seconds. The game's frame runs in
+// each, so a slow game frame lowers this.
+async function pageFps(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    let n = 0;
+    const t0 = performance.now();
+    const tick = () => {
+      n++;
+      const t = performance.now() - t0;
+      if (t < 2000) requestAnimationFrame(tick);
+      else resolve((n * 1000) / t);
+    };
+    requestAnimationFrame(tick);
+  }));
+}
+
+// Touches through the DevTools protocol, as a phone's finger: CSS pixels of the page.
+async function touch(cdp, type, x, y) {
+  await cdp.send("Input.dispatchTouchEvent", {
+    type,
+    touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+  });
+}
+async function tap(cdp, x, y) {
+  await touch(cdp, "touchStart", x, y);
+  await new Promise((r) => setTimeout(r, 80));
+  await touch(cdp, "touchEnd", x, y);
+}
+
+const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "quillaby-chromium-"));
+const asRoot = process.getuid?.() === 0;
+const launch = () => chromium.launchPersistentContext(userDataDir, {
+  executablePath: findChromium(),
+  headless: true,
+  // Chromium refuses to start as root inside its sandbox; everyone else keeps it.
+  chromiumSandbox: !asRoot,
+  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--enable-unsafe-swiftshader"],
+  viewport: { width: vw, height: vh },
+  deviceScaleFactor: dpr,
+  hasTouch: true,
+  isMobile: true,
+});
+
+let context;
+try {
+  context = await launch();
+  const page = context.pages()[0] || (await context.newPage());
+  page.on("console", (m) => lines.push(m.text()));
+  page.on("pageerror", (e) => lines.push("pageerror: " + e.message + "\n" + (e.stack || "")));
+  const cdp = await context.newCDPSession(page);
+
+  const t0 = Date.now();
+  await page.goto(url);
+  const ready = await waitFor((s) => s.page === "ready", "the game to start", 60);
+  console.log(`     page started in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+  if (!lookOnly) check(ready.best === 0, `a new profile starts with no best (best ${ready.best})`);
+  await page.waitForTimeout(800); // the menu's entrance settles
+
+  // Sharp on high-density screens: the canvas has a device pixel per device pixel.
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, cssW: r.width, cssH: r.height };
+  });
+  check(Math.abs(canvas.w - vw * dpr) <= 1 && Math.abs(canvas.h - vh * dpr) <= 1 &&
+    canvas.cssW === vw && canvas.cssH === vh,
+    `canvas fills the page at the device pixel ratio (${canvas.w}x${canvas.h} pixels, ${canvas.cssW}x${canvas.cssH} CSS)`);
+  await notBlank(page, `menu-${tag}.png`, "menu");
+  console.log(`     menu: ${(await pageFps(page)).toFixed(1)} frames per second`);
+
+  // PLAY sits at 75.5 % of the play area's height, centred (the menu's layout).
+  const areaW = Math.min(vw, (vh * 9) / 16);
+  const playX = vw / 2, playY = vh * 0.755;
+  await tap(cdp, playX, playY);
+  await waitFor((s) => s.page === "run", "a run to start after tapping PLAY", 15);
+  check(true, "a tap on PLAY starts a run");
+
+  // Drag: the finger goes down low on the field and sweeps side to side until the run ends.
+  const y = vh * 0.8;
+  let x = vw / 2;
+  await touch(cdp, "touchStart", x, y);
+  const sweepEnd = Date.now() + (lookOnly ? 3000 : 90000);
+  let shot = false, fps = 0, step = 0;
+  const runStart = Date.now();
+  while (Date.now() < sweepEnd && !states().some((s) => s.page === "over")) {
+    step++;
+    x = vw / 2 + Math.sin(step / 9) * areaW * 0.42;
+    await touch(cdp, "touchMove", x, y);
+    await page.waitForTimeout(16);
+    if (!shot && Date.now() - runStart > 1500) {
+      shot = true;
+      await notBlank(page, `run-${tag}.png`, "a run");
+      fps = await pageFps(page);
+      console.log(`     run: ${fps.toFixed(1)} frames per second`);
+    }
+  }
+  await touch(cdp, "touchEnd", x, y);
+  check(shot, "the run lasted long enough for a screenshot");
+  const playing = states().filter((s) => s.page === "playing");
+  check(playing.length > 0, `the run reports its state while it runs (${playing.length} lines)`);
+  if (!lookOnly) {
+    const over = await waitFor((s) => s.page === "over", "the run to end", 30);
+    check(over.score > 0 && over.best === over.score,
+      `the run ended with score ${over.score} and best ${over.best}`);
+
+    // The best must come back from IndexedDB after a reload. The copy to IndexedDB is asynchronous
+    // and takes milliseconds; a second is what a player needs to reach the reload button.
+    await page.waitForTimeout(1000);
+    fs.writeFileSync(path.join(outDir, `console-${tag}-before-reload.log`), lines.join("\n") + "\n");
+    lines.length = 0;
+    await page.reload();
+    const again = await waitFor((s) => s.page === "ready", "the game to start after a reload", 60);
+    check(again.best === over.best, `the best survives a reload (${again.best}, was ${over.best})`);
+  }
+  await page.waitForTimeout(500);
+  const errors = lines.filter((l) => /pageerror|Aborted|exception/i.test(l));
+  check(errors.length === 0, `no page errors${errors.length ? ": " + errors.join(" | ") : ""}`);
+  fs.writeFileSync(path.join(outDir, `console-${tag}.log`), lines.join("\n") + "\n");
+} catch (e) {
+  console.log("FAIL " + e.message);
+  failures++;
+} finally {
+  if (context) await context.close();
+  fs.rmSync(userDataDir, { recursive: true, force: true });
+}
+console.log(failures ? `${failures} check(s) failed` : "all checks passed");
+process.exit(failures ? 1 : 0);
