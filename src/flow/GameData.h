@@ -17,7 +17,7 @@ struct GameDataSettings {
     int minNumberOnIncreaser = 1;
     int maxNumberOnIncreaser = 6;
     // Diamonds paid when a run ends, for each screen it reached after the first; 0 pays nothing.
-    int diamondsPerScreen = 6;
+    int diamondsPerScreen = 5;
 };
 const eng::Schema<GameDataSettings>& GameDataSettingsSchema();
 

@@ -17,7 +17,7 @@ class UIText;
 // Designer settings: the prices of skins 1, 2, 3 … in diamonds (skin 0 is everyone's from the start).
 struct SnakeInShopSettings {
     static constexpr int kSkinsForSale = 4;
-    std::vector<int> snakeValue{100, 250, 400, 600};
+    std::vector<int> snakeValue{150, 250, 450, 700};
 };
 const eng::Schema<SnakeInShopSettings>& SnakeInShopSettingsSchema();
 

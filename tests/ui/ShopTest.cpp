@@ -137,13 +137,14 @@ INSTANTIATE_TEST_SUITE_P(Balances, BuyTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShopTest, ASkinAlreadyOwnedIsNotBoughtAgain) {
+    const int price = Entry(1).snakeValue;
     PlayerPrefManager::collectedDiamond(1000);
     ASSERT_TRUE(Entry(1).Buy());
-    EXPECT_EQ(PlayerPrefManager::collectedDiamond(), 900);
+    EXPECT_EQ(PlayerPrefManager::collectedDiamond(), 1000 - price);
     // An entry whose price the scene restored (say, a rebuilt page) still refuses.
-    Entry(1).snakeValue = 100;
+    Entry(1).snakeValue = price;
     EXPECT_FALSE(Entry(1).Buy());
-    EXPECT_EQ(PlayerPrefManager::collectedDiamond(), 900);
+    EXPECT_EQ(PlayerPrefManager::collectedDiamond(), 1000 - price);
     EXPECT_EQ(PlayerPrefManager::boughtSnakeIndex(), 1);
     EXPECT_EQ(PlayerPrefManager::instance->BoughtSnake(1), 0) << "no second entry";
     EXPECT_FALSE(Entry(1).gameObject->ActiveSelf());
