@@ -33,6 +33,9 @@ bool DesktopControls::RunBeingPlayed() const {
 }
 
 void DesktopControls::Update() {
+    // The arrows steer a run; on the menu, where the carousel's controls are shown, they browse it.
+    if (eng::Input::GetKeyDown(eng::Key::Left) && Shown(carouselPrevious)) carouselPrevious->Click();
+    if (eng::Input::GetKeyDown(eng::Key::Right) && Shown(carouselNext)) carouselNext->Click();
     const bool escape = eng::Input::GetKeyDown(eng::Key::Escape);
     if (!escape && !eng::Input::GetKeyDown(eng::Key::P)) return;
     if (RunBeingPlayed()) {

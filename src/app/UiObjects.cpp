@@ -625,6 +625,10 @@ void BuildUiObjects(SceneBuild& b) {
     keys->pauseButton = hud.pause;
     keys->resumeButton = menu.resume;
     keys->backButtons = {settingsBack, instructionsBack};
+    if (const auto* shop = menu.menu->mainMenuPage->GetComponent<SnakeShopControls>()) {
+        keys->carouselPrevious = shop->previousButton;
+        keys->carouselNext = shop->nextButton;
+    }
 
     auto* ui = scene.CreateObject("UIManager")->AddComponent<UIManager>();
     ui->mainMenuPage = menuPage;

@@ -1,6 +1,7 @@
 // The desktop's keys and window focus on the real scene: Escape or P pause a run through the HUD's
 // pause control and resume it from the pause page; focus loss pauses only a run being played.
 #include "app/DesktopControls.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/engine/Time.h"
 #include "ui/UiFixture.h"
 
@@ -35,6 +36,28 @@ TEST_P(PauseKeyTest, PausesARunAndResumesItFromThePausePage) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, PauseKeyTest, ::testing::Values(eng::Key::Escape, eng::Key::P),
                          [](const auto& info) { return info.param == eng::Key::Escape ? "Escape" : "P"; });
+
+TEST_F(DesktopControlsTest, ArrowKeysBrowseTheCarouselOnTheMenuOnly) {
+    Press(eng::Key::Left);
+    StepSeconds(0.3f);
+    EXPECT_EQ(Menu().currentScrollingSnake, 0) << "nothing before the first skin";
+    Press(eng::Key::Right);
+    StepSeconds(0.3f);
+    EXPECT_EQ(Menu().currentScrollingSnake, 1);
+    Press(eng::Key::Right);
+    StepSeconds(0.3f);
+    Press(eng::Key::Left);
+    StepSeconds(0.3f);
+    EXPECT_EQ(Menu().currentScrollingSnake, 1);
+    Menu().OnChangeSnakeClicked(0);
+    Menu().snakeScrollRectInMainMenu->SetNormalizedPosition(0);
+    Step(1); // Play comes back for the owned skin
+    PressPlay();
+    ASSERT_TRUE(Gpm().isGameStart);
+    Press(eng::Key::Right); // steering now, not browsing
+    StepSeconds(0.3f);
+    EXPECT_EQ(Menu().currentScrollingSnake, 0);
+}
 
 TEST_F(DesktopControlsTest, KeysOnTheMenuStartNothing) {
     Press(eng::Key::P);
