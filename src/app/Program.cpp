@@ -80,6 +80,8 @@ eng::EngineConfig EngineConfigOf(const CommandLine& cl) {
     ec.headless = cl.headless;
     ec.width = cl.width;
     ec.height = cl.height;
+    // The camera fits the field's width once; a window narrowed later must not cut its sides.
+    ec.keepPlayAreaAspect = true;
     ec.dataDir = cl.dataDir;
     ec.logFile = cl.logFile;
     ec.render = !cl.headless || !cl.screenshot.empty();

@@ -42,6 +42,7 @@ class GameFixture : public ::testing::Test {
         ec.render = renderFrames;
         ec.width = screenWidth;
         ec.height = screenHeight;
+        ec.keepPlayAreaAspect = true; // as the game runs
         ec.dataDir = dataDir;
         engine = std::make_unique<eng::Engine>(ec);
         std::string error;

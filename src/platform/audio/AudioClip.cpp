@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace eng {
@@ -30,6 +31,23 @@ constexpr int kMaxSampleRate = 384000;
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate, int channels)
     : _name(std::move(name)), _samples(std::move(samples)), _sampleRate(sampleRate), _channels(channels) {
     _length = double(frameCount()) / double(_sampleRate);
+    const std::size_t block =
+        std::max<std::size_t>(1, std::size_t(_sampleRate / 100)) * std::size_t(_channels);
+    _peakFrom.assign((_samples.size() + block - 1) / block, 0.0f);
+    for (std::size_t i = 0; i < _samples.size(); ++i) {
+        const float a = std::abs(float(_samples[i])) / 32768.0f;
+        float& peak = _peakFrom[i / block];
+        peak = std::max(peak, a);
+    }
+    for (std::size_t b = _peakFrom.size(); b-- > 1;)
+        _peakFrom[b - 1] = std::max(_peakFrom[b - 1], _peakFrom[b]);
+}
+
+float AudioClip::PeakFrom(double seconds) const {
+    if (_peakFrom.empty()) return 0.0f;
+    const double b = std::max(seconds, 0.0) * 100.0; // blocks of 10 ms
+    if (b >= double(_peakFrom.size())) return 0.0f;
+    return _peakFrom[std::size_t(b)];
 }
 
 AudioClip::~AudioClip() { ReleaseChunk(); }

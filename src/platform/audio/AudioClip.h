@@ -40,6 +40,10 @@ class AudioClip {
     // Number of frames (samples per channel).
     std::size_t frameCount() const { return _samples.size() / std::size_t(_channels); }
 
+    // The loudest sample from `seconds` into the clip to its end, as a fraction of full scale (0..1);
+    // 0 past the end. The mixer keeps the sum of these under full scale.
+    float PeakFrom(double seconds) const;
+
     // The clip as a canonical 16-bit PCM WAV file image (44-byte header, little-endian).
     std::vector<uint8_t> EncodeWav() const;
 
@@ -57,6 +61,8 @@ class AudioClip {
     int _sampleRate = 0;
     int _channels = 1;
     double _length = 0.0;
+    // Per block of kPeakBlockSeconds: the loudest sample from that block to the end.
+    std::vector<float> _peakFrom;
     Mix_Chunk* _chunk = nullptr;
     uint64_t _chunkGeneration = 0;
     bool _chunkFailed = false;

@@ -16,7 +16,10 @@ constexpr int kFrequency = 44100;
 constexpr int kChunkSamples = 1024;
 constexpr int kMixChannels = 32;
 
-int MixVolume(float volume) { return int(std::clamp(volume, 0.0f, 1.0f) * float(MIX_MAX_VOLUME) + 0.5f); }
+// Rounded down: the mix's headroom is worked out on these volumes.
+int MixVolume(float volume) { return int(std::clamp(volume, 0.0f, 1.0f) * float(MIX_MAX_VOLUME)); }
+// Below this an effect is not worth a channel.
+constexpr float kInaudible = 0.02f;
 } // namespace
 
 AudioSystem& AudioSystem::Get() {
@@ -83,19 +86,71 @@ int AudioSystem::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool
             _prepared.push_back(clip);
         }
         // Pick an idle channel first so its volume is set before the first sample is mixed.
-        const int channel = chunk ? Mix_GroupAvailable(-1) : -1;
+        int channel = chunk ? Mix_GroupAvailable(-1) : -1;
+        volume = std::clamp(volume, 0.0f, 1.0f);
+        if (!loop) {
+            // An effect gets what the voices on the device leave of the headroom.
+            float loops = 0, effects = 0;
+            Load(0, loops, effects);
+            const float peak = clip->PeakFrom(0);
+            const float room = std::max(kMixCeiling - loops - effects, 0.0f);
+            voice.mixed = peak > 0 ? std::min(volume, room / peak) : volume;
+            if (peak > 0 && voice.mixed < kInaudible) channel = -1; // the mix is full
+        } else {
+            voice.mixed = volume;
+        }
         if (channel >= 0 && std::size_t(channel) < _channelVoice.size()) {
-            Mix_Volume(channel, MixVolume(volume));
+            Mix_Volume(channel, MixVolume(voice.mixed));
             if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) == channel) {
                 voice.channel = channel;
                 _channelVoice[std::size_t(channel)] = id;
                 if (_paused) Mix_Pause(channel);
             }
         }
-        // No free channel (or a clip the device refused): the voice is counted by Advance, silently.
+        // No free channel, a full mix or a clip the device refused: counted by Advance, silently.
+        if (voice.channel < 0) voice.mixed = 0;
+    } else {
+        voice.mixed = std::clamp(volume, 0.0f, 1.0f);
     }
+    const bool squeeze = loop && voice.channel >= 0;
     _voices.emplace(id, std::move(voice));
+    if (squeeze) SqueezeEffects();
     return id;
+}
+
+float AudioSystem::Contribution(const Voice& voice) {
+    if (voice.channel < 0 || !voice.clip) return 0.0f;
+    // A loop comes round again: its whole clip counts.
+    return voice.mixed * voice.clip->PeakFrom(voice.loop ? 0.0 : voice.age);
+}
+
+void AudioSystem::Load(int except, float& loops, float& effects) const {
+    loops = effects = 0;
+    for (const auto& [id, voice] : _voices) {
+        if (id == except || !VoiceLive(id, voice)) continue;
+        (voice.loop ? loops : effects) += Contribution(voice);
+    }
+}
+
+void AudioSystem::ApplyVolume(const Voice& voice) {
+    if (_open && voice.channel >= 0) Mix_Volume(voice.channel, MixVolume(voice.mixed));
+}
+
+void AudioSystem::SqueezeEffects() {
+    float loops = 0, effects = 0;
+    Load(0, loops, effects);
+    if (effects <= 0 || loops + effects <= kMixCeiling) return;
+    const float f = std::max(kMixCeiling - loops, 0.0f) / effects;
+    for (auto& [id, voice] : _voices) {
+        if (voice.loop || voice.channel < 0 || !VoiceLive(id, voice)) continue;
+        voice.mixed *= f;
+        ApplyVolume(voice);
+    }
+}
+
+float AudioSystem::MixedVolume(int voice) const {
+    auto it = _voices.find(voice);
+    return it == _voices.end() ? 0.0f : it->second.mixed;
 }
 
 void AudioSystem::Stop(int voice) {
@@ -112,9 +167,24 @@ void AudioSystem::Stop(int voice) {
 void AudioSystem::SetVolume(int voice, float volume) {
     auto it = _voices.find(voice);
     if (it == _voices.end()) return;
-    const int channel = it->second.channel;
-    if (_open && channel >= 0 && _channelVoice[std::size_t(channel)] == voice)
-        Mix_Volume(channel, MixVolume(volume));
+    Voice& v = it->second;
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    if (!_open || v.channel < 0 || _channelVoice[std::size_t(v.channel)] != voice) {
+        if (v.channel < 0) v.mixed = _open ? 0.0f : volume;
+        return;
+    }
+    if (v.loop) {
+        v.mixed = volume;
+        ApplyVolume(v);
+        SqueezeEffects();
+        return;
+    }
+    float loops = 0, effects = 0;
+    Load(voice, loops, effects);
+    const float peak = v.clip ? v.clip->PeakFrom(v.age) : 0.0f;
+    const float room = std::max(kMixCeiling - loops - effects, 0.0f);
+    v.mixed = peak > 0 ? std::min(volume, room / peak) : volume;
+    ApplyVolume(v);
 }
 
 bool AudioSystem::VoiceLive(int id, const Voice& voice) const {
@@ -130,8 +200,10 @@ bool AudioSystem::IsPlaying(int voice) const {
 
 void AudioSystem::Advance(double seconds) {
     if (!_paused && seconds > 0.0)
-        for (auto& [id, voice] : _voices)
+        for (auto& [id, voice] : _voices) {
+            voice.age += seconds;
             if (voice.channel < 0 && !voice.loop) voice.remaining -= seconds;
+        }
     for (auto it = _voices.begin(); it != _voices.end();) {
         if (!VoiceLive(it->first, it->second))
             it = _voices.erase(it);

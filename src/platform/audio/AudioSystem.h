@@ -1,5 +1,10 @@
 #pragma once
 // The one audio device and its voices. A voice is one playing of a clip, named by an id > 0.
+// The mix keeps headroom: the loudest samples still to come of every voice on the device, each at
+// its volume, never add up past kMixCeiling of full scale, so no pile-up of effects clips. A looping
+// voice (the music) plays at its own volume and one-shot effects fit in what is left: a new effect
+// is played quieter, or not at all, when the mix is full, and effects already playing are turned
+// down when a loop starts or gets louder.
 // Without a device (none present, a broken driver, Open never called or failed) the system is
 // silent: every call still works and a voice still "plays" for its clip's length, measured by the
 // time the engine hands to Advance, so the game behaves the same with and without sound.
@@ -32,6 +37,10 @@ class AudioSystem {
     // Unknown or finished voices are ignored.
     void Stop(int voice);
     void SetVolume(int voice, float volume);
+    // The volume a voice is mixed at on the device after the headroom rule (0 for a voice that is
+    // not on the device); its requested volume otherwise.
+    float MixedVolume(int voice) const;
+    static constexpr float kMixCeiling = 0.9f;
     // A looping voice plays until stopped; a one-shot until its clip has played through (on the
     // device, or in seconds handed to Advance while silent or when the device had no free channel).
     bool IsPlaying(int voice) const;
@@ -58,8 +67,17 @@ class AudioSystem {
         int channel = -1; // -1: counted by Advance instead of the device
         bool loop = false;
         double remaining = 0.0; // seconds left while counted by Advance
+        double age = 0.0;       // seconds played (Advance's time, not while paused)
+        float mixed = 0.0f;     // the volume it is mixed at on the device
     };
     bool VoiceLive(int id, const Voice& voice) const;
+    // The peak that a device voice can still add to the mix.
+    static float Contribution(const Voice& voice);
+    // What the device voices other than `except` can still add, effects and loops apart.
+    void Load(int except, float& loops, float& effects) const;
+    // Turns the effects down so that they fit beside the loops.
+    void SqueezeEffects();
+    void ApplyVolume(const Voice& voice);
 
     bool _open = false;
     bool _paused = false;

@@ -98,11 +98,14 @@ bool Engine::Init(std::string& error) {
 void Engine::UpdateScreenArea() {
     const int outW = _renderer ? _renderer->width() : _config.width;
     const int outH = _renderer ? _renderer->height() : _config.height;
-    // The play field stays portrait: a wide window gets bars at the sides.
-    int w = outW;
-    const int maxW = outH * 9 / 16;
-    if (w > maxW) w = maxW;
-    Screen::SetArea({(outW - w) / 2, 0, w, outH}, outW, outH);
+    // The play field stays portrait: a wide window gets bars at the sides; a narrow one gets bars
+    // above and below when the whole field must stay in view.
+    int w = outW, h = outH;
+    if (w * 16 > h * 9)
+        w = h * 9 / 16;
+    else if (_config.keepPlayAreaAspect)
+        h = w * 16 / 9;
+    Screen::SetArea({(outW - w) / 2, (outH - h) / 2, w, h}, outW, outH);
 }
 
 void Engine::Step(float unscaledDelta) {

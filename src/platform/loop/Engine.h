@@ -25,6 +25,9 @@ struct EngineConfig {
     bool headless = true; // no window, no audio device, fixed frame time
     int width = 540;      // window or offscreen size, pixels
     int height = 960;
+    // The play area is always 9:16 and wholly in view: bars at the sides of a wider output and
+    // above and below a narrower one. Off, a narrower output gets a taller play area instead.
+    bool keepPlayAreaAspect = false;
     std::string title = "Quillaby";
     float fixedDeltaTime = 1.0f / 60.0f;
     std::string dataDir;   // settings store folder; empty keeps settings in memory

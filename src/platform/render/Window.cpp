@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace eng {
 namespace {
 SDL_Window* Sdl(void* window) { return static_cast<SDL_Window*>(window); }
@@ -19,6 +21,15 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int w, int h) {
         Log::Error(std::string("Window: cannot start SDL video (") + SDL_GetError() + ")");
         return nullptr;
     }
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const int askedW = w, askedH = h;
+        FitWithin(w, h, usable.w, usable.h);
+        if (w != askedW || h != askedH)
+            Log::Info("Window: " + std::to_string(askedW) + "x" + std::to_string(askedH) +
+                      " does not fit the " + std::to_string(usable.w) + "x" + std::to_string(usable.h) +
+                      " display; opened at " + std::to_string(w) + "x" + std::to_string(h));
+    }
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
@@ -28,6 +39,13 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int w, int h) {
         return nullptr;
     }
     return std::unique_ptr<Window>(new Window(window));
+}
+
+void Window::FitWithin(int& w, int& h, int maxW, int maxH) {
+    if (maxW <= 0 || maxH <= 0 || (w <= maxW && h <= maxH)) return;
+    const double scale = std::min(double(maxW) / w, double(maxH) / h);
+    w = std::max(1, int(w * scale));
+    h = std::max(1, int(h * scale));
 }
 
 Window::~Window() {
@@ -41,9 +59,14 @@ bool Window::fullscreen() const {
 }
 
 void Window::ToggleFullscreen() {
-    const Uint32 mode = fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (SDL_SetWindowFullscreen(Sdl(_sdlWindow), mode) != 0)
+    SDL_Window* window = Sdl(_sdlWindow);
+    const bool leaving = fullscreen();
+    if (!leaving) SDL_GetWindowSize(window, &_windowedW, &_windowedH);
+    if (SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         Log::Warning(std::string("Window: cannot change full screen (") + SDL_GetError() + ")");
+        return;
+    }
+    if (leaving && _windowedW > 0 && _windowedH > 0) SDL_SetWindowSize(window, _windowedW, _windowedH);
 }
 
 int Window::pixelWidth() const {

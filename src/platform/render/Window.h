@@ -9,13 +9,19 @@ namespace eng {
 class Window {
   public:
     // Null, with one error line, when SDL's video cannot start or the window cannot be made.
-    // w and h are the requested size in screen coordinates (pixels on a display without scaling).
+    // w and h are the requested size in screen coordinates (pixels on a display without scaling);
+    // a size larger than the display's usable area is shrunk to fit it, keeping its shape.
     static std::unique_ptr<Window> Create(const std::string& title, int w, int h);
+    // The requested size shrunk, keeping its shape, to fit within `maxW` x `maxH` (unchanged when it
+    // fits or when the bounds are unknown, 0).
+    static void FitWithin(int& w, int& h, int maxW, int maxH);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Between windowed and borderless full screen on the current display.
+    // Between windowed and borderless full screen on the current display. Leaving full screen
+    // puts back the windowed size itself: without a window manager nobody else does, and SDL would
+    // go on reporting the full-screen size.
     void ToggleFullscreen();
     bool fullscreen() const;
 
@@ -29,6 +35,7 @@ class Window {
   private:
     explicit Window(void* sdlWindow) : _sdlWindow(sdlWindow) {}
     void* _sdlWindow = nullptr;
+    int _windowedW = 0, _windowedH = 0; // the size before full screen
 };
 
 } // namespace eng

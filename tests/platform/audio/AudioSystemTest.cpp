@@ -218,6 +218,73 @@ TEST_F(AudioSystemTest, NullClipIsIgnored) {
     EXPECT_TRUE(lines.empty());
 }
 
+// A clip at `peak` of full scale that decays to silence over its length, like a blast.
+std::shared_ptr<AudioClip> Burst(double seconds, float peak) {
+    const std::size_t frames = std::size_t(seconds * 44100 + 0.5);
+    std::vector<int16_t> samples(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double fade = 1.0 - double(i) / double(frames);
+        samples[i] = int16_t(32767.0 * peak * fade * std::sin(double(i) * 0.05 + 1.5707963));
+    }
+    return AudioClip::FromPcm("burst", std::move(samples), 44100, 1);
+}
+
+TEST_F(AudioClipTest, PeakFromIsTheLoudestSampleStillToCome) {
+    auto clip = Burst(1.0, 0.7f);
+    EXPECT_NEAR(clip->PeakFrom(0), 0.7f, 0.01f);
+    EXPECT_NEAR(clip->PeakFrom(0.5), 0.35f, 0.02f);
+    EXPECT_LT(clip->PeakFrom(0.95), 0.06f);
+    EXPECT_EQ(clip->PeakFrom(1.5), 0.0f);
+}
+
+TEST_F(AudioSystemTest, EffectsPilingUpOnTheMusicNeverAddUpPastTheCeiling) {
+    EnvVar driver("SDL_AUDIODRIVER", "dummy");
+    auto& audio = AudioSystem::Get();
+    ASSERT_TRUE(audio.Open());
+    auto blast = Burst(0.9, 0.7f);
+    auto music = Burst(2.0, 0.5f);
+    std::vector<std::pair<int, std::shared_ptr<AudioClip>>> voices;
+    std::vector<double> ages; // summed as the system sums them
+
+    // The loudest the device voices can still be, together.
+    auto load = [&] {
+        float sum = 0;
+        for (size_t i = 0; i < voices.size(); ++i)
+            if (audio.IsPlaying(voices[i].first)) {
+                const bool loop = voices[i].second == music;
+                sum += audio.MixedVolume(voices[i].first) * voices[i].second->PeakFrom(loop ? 0 : ages[i]);
+            }
+        return sum;
+    };
+    auto play = [&](const std::shared_ptr<AudioClip>& clip, bool loop) {
+        voices.emplace_back(audio.Play(clip, 1.0f, loop), clip);
+        ages.push_back(0);
+        EXPECT_LE(load(), AudioSystem::kMixCeiling + 1e-4f) << voices.size() << " voices";
+    };
+    auto advance = [&](double s) {
+        audio.Advance(s);
+        for (auto& a : ages) a += s;
+    };
+
+    play(blast, false);
+    EXPECT_FLOAT_EQ(audio.MixedVolume(voices[0].first), 1.0f) << "alone it plays as asked";
+    play(blast, false); // a second block blasted in the same frame
+    EXPECT_LT(audio.MixedVolume(voices[1].first), 0.5f) << "it fits in what is left";
+    play(blast, false);
+    advance(0.3);
+    play(blast, false); // the first ones have decayed: room again
+    EXPECT_GT(audio.MixedVolume(voices.back().first), 0.1f);
+    play(music, true); // the music comes in: the effects make way, it plays as asked
+    EXPECT_FLOAT_EQ(audio.MixedVolume(voices.back().first), 1.0f);
+    for (int i = 0; i < 6; ++i) {
+        advance(0.1);
+        play(blast, false);
+    }
+    audio.SetVolume(voices[4].first, 1.0f);
+    EXPECT_LE(load(), AudioSystem::kMixCeiling + 1e-4f);
+    for (auto& v : voices) audio.Stop(v.first);
+}
+
 TEST_F(AudioClipTest, LengthComesFromFramesAndRate) {
     struct Case {
         std::size_t samples;
