@@ -99,7 +99,7 @@ LaneView See(const std::vector<Thing>& things, float x, const LaneQuery& q, floa
                                std::fabs(t.x - q.head.x) >= t.halfWidth;
             if (swept && t.kind == Seen::Block) {
                 v.sideBlocked = true;
-                v.sideCost = std::max(v.sideCost, t.number);
+                v.sideCost = std::max(v.sideCost, t.number < 1 ? kKillerSideCost : t.number);
             } else if (swept && t.kind == Seen::Killer && !q.safe) {
                 v.sideBlocked = true;
                 v.sideCost = std::max(v.sideCost, kKillerSideCost);
@@ -138,8 +138,18 @@ std::optional<float> Score(LaneView v, float x, const LaneQuery& q, const LaneWe
         } else {
             // Straddling two blocks of one row, the dearer one may be the one touched.
             int cost = t->number;
+            // A block numbered 0 (a row laid while the snake was short) is neither paid nor
+            // destroyed by a touch, even in safe mode: a wall.
+            bool wall = t->number < 1;
             for (size_t m = k + 1; m < in.size() && in[m]->y - t->y < w.rowSpan; ++m)
-                if (in[m]->kind == Seen::Block) cost = std::max(cost, in[m]->number);
+                if (in[m]->kind == Seen::Block) {
+                    cost = std::max(cost, in[m]->number);
+                    wall = wall || in[m]->number < 1;
+                }
+            if (wall) {
+                score += (w.unpayableBlock - float(len + 1)) * nearness;
+                break;
+            }
             if (q.safe) {
                 score += float(cost) * w.perSafeBlockNumber * nearness;
                 continue;
