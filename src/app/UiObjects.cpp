@@ -341,7 +341,7 @@ GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
     shop->nextButton = next;
     shop->entries = entries;
     shop->balanceText =
-        DiamondPill(main, "Balance", UILayout::At({1, 1}, {-30, -56}, {270, 120}, {1, 1}), art, "0");
+        DiamondPill(main, "Balance", UILayout::At({0, 1}, {30, -56}, {270, 120}, {0, 1}), art, "0");
     buy->gameObject->SetActive(false);
     RoundButton(
         main, "SettingsButton", UILayout::At({0.5f, 0}, {-330, 190}, {kRound, kRound}, {0.5f, 0}),
