@@ -142,12 +142,16 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, const RunRe
         eng::Engine& engine;
         const RunRecorder& recorder;
         const bool headless, summary;
+        // A run that can never end stops an unattended session with an error instead of holding it
+        // for ever.
+        const bool unattended;
         const SessionLimits limits;
         SessionResult result;
         size_t printed = 0;
         eng::FramePacer pacer;
 
         bool Done() const {
+            if (unattended && recorder.frozen()) return true;
             if (limits.frames > 0 && result.frames >= limits.frames) return true;
             return limits.runs > 0 && long(recorder.records.size()) >= limits.runs;
         }
@@ -163,8 +167,8 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, const RunRe
             return true;
         }
     };
-    auto loop =
-        std::make_shared<Loop>(Loop{engine, recorder, cl.headless, cl.summary, LimitsOf(cl), {}, 0, {}});
+    auto loop = std::make_shared<Loop>(
+        Loop{engine, recorder, cl.headless, cl.summary, cl.headless || cl.autoplay, LimitsOf(cl), {}, 0, {}});
     const auto wallStart = std::chrono::steady_clock::now();
     eng::HostLoop::Run([loop] { return loop->Frame(); });
     SessionResult result = loop->result;
@@ -231,5 +235,5 @@ int RunProgram(const CommandLine& cl) {
         Log::Info("screenshot written: " + cl.screenshot);
     }
     if (cl.summary) std::cout << SummaryLine(result, session.recorder->records.size()) << "\n";
-    return 0;
+    return (cl.headless || cl.autoplay) && session.recorder->frozen() ? 1 : 0;
 }
