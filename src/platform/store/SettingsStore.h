@@ -44,6 +44,11 @@ class SettingsStore {
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
+    // Raises an int key to at least value and gives what it holds afterwards. The value on disk is read,
+    // compared and written in one immediate transaction, so another program writing the same file (a
+    // second copy of the game) never has a higher value replaced by a lower one; a stored value of
+    // another type counts as absent. Other keys are last-writer-wins between programs.
+    int SetIntAtLeast(const std::string& key, int value);
     // True when the key holds a value of any type (also one that no getter reads, e.g. a BLOB another tool
     // wrote).
     bool HasKey(const std::string& key) const;
