@@ -205,7 +205,8 @@ int RunProgram(const CommandLine& cl) {
         cl.seed ? *cl.seed
                 : (cl.headless ? 1 : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     Random::InitState(baseSeed);
-    if (cl.headless && cl.summary) Log::SetStderrEnabled(false);
+    // The summary owns stdout; warnings and errors still reach stderr.
+    if (cl.headless && cl.summary) Log::SetStderrMinimum(LogLevel::Warning);
 
     Assets::PrepareClipsInBackground();
     // On the heap: in a browser the session outlives this call's stack (see RunSession).
@@ -231,7 +232,10 @@ int RunProgram(const CommandLine& cl) {
     const SessionObjects session = StartSession(engine, cl, baseSeed);
     const SessionResult result = RunSession(engine, cl, *session.recorder);
     if (!cl.screenshot.empty()) {
-        if (!engine.SaveScreenshot(cl.screenshot)) return 1;
+        if (!engine.SaveScreenshot(cl.screenshot)) {
+            std::cerr << "quillaby: screenshot " << cl.screenshot << " was not written\n";
+            return 1;
+        }
         Log::Info("screenshot written: " + cl.screenshot);
     }
     if (cl.summary) std::cout << SummaryLine(result, session.recorder->records.size()) << "\n";
