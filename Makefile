@@ -13,7 +13,8 @@ WEB_SOURCES ?= /work/shared/third_party/web
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8016
 
-.PHONY: deps build run test sanitize clean format format-check web-deps web web-serve web-test
+.PHONY: deps build run test sanitize clean format format-check web-deps web web-serve web-test \
+  replay-record
 
 deps web-deps: PKGS = $(PACKAGES)
 web-deps: PKGS = $(PACKAGES) $(WEB_PACKAGES)
@@ -36,6 +37,13 @@ test: deps build
 
 sanitize: deps
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DQUILLABY_SANITIZE=ON -DQUILLABY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
+
+# Records the committed replay again: needed after a deliberate change of play (rules, steering, the
+# autopilot or the shipped config), which the replay test then reports.
+replay-record: build
+	d=$$(mktemp -d); SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ./$(BUILD)/quillaby --headless --autoplay \
+	  --runs 8 --seed 1180 --data-dir $$d --record tests/replay/autoplay-8-runs.rec > /dev/null 2>&1; r=$$?; \
+	  rm -rf $$d; exit $$r
 
 format:
 	git ls-files 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' 'bench/*.h' 'bench/*.cpp' | xargs clang-format -i

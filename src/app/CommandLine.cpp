@@ -93,6 +93,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_flag("--summary", out.summary, "print one JSON line per run and a closing line with totals");
     app.add_option("--screenshot", out.screenshot, "write the last frame as PNG to FILE");
     app.add_option("--log-file", out.logFile, "write every log message to FILE, one per line");
+    app.add_option("--record", out.record,
+                   "write the seed, the config's digest and every frame's input to FILE, for --replay");
+    auto* replayOpt = app.add_option("--replay", out.replay,
+                                     "play a --record file back headless: the same runs, scores and frames")
+                          ->check(CLI::ExistingFile);
+    replayOpt->excludes(app.get_option("--autoplay"));
     app.add_option("--width", out.width, "window width in pixels")->check(CLI::Range(160, 8192));
     app.add_option("--height", out.height, "window height in pixels")->check(CLI::Range(160, 8192));
     try {
@@ -117,7 +123,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     if (fs::exists(out.dataDir, ec) && !fs::is_directory(out.dataDir, ec))
         bad.push_back({"--data-dir " + out.dataDir, "is a file, expected a folder"});
     for (auto [flag, path] : {std::pair<const char*, const std::string*>{"--screenshot", &out.screenshot},
-                              {"--log-file", &out.logFile}}) {
+                              {"--log-file", &out.logFile},
+                              {"--record", &out.record}}) {
         if (path->empty()) continue;
         if (std::string why = CheckOutputFile(*path); !why.empty())
             bad.push_back({std::string(flag) + " " + *path, why});

@@ -140,6 +140,12 @@ const std::string& ConfigFile::path() const { return _impl->path; }
 
 ConfigFile::Value ConfigFile::Root() const { return Copy(_impl->root); }
 
+std::string ConfigFile::Canonical() const {
+    std::ostringstream out;
+    out << _impl->root;
+    return out.str();
+}
+
 bool ConfigFile::HasTable(const std::string& name) const {
     return toml::at_path(_impl->root, name).is_table();
 }

@@ -47,6 +47,8 @@ class ConfigFile {
     const std::string& path() const;
     // The whole file as one table: its top-level keys in `keys`, their values in `items`.
     Value Root() const;
+    // The values as TOML in one fixed layout, without comments: equal for files that say the same.
+    std::string Canonical() const;
     // True when `name` (a top-level key, or a dotted path such as "Snake.Head") holds a table.
     bool HasTable(const std::string& name) const;
     // The value at `name` (same lookup as HasTable), copied out with everything below it;

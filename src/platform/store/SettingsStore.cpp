@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -569,6 +571,25 @@ int SettingsStore::SetIntAtLeast(const std::string& key, int value) {
         s.Write(key, Value(static_cast<long long>(value)));
     });
     return held;
+}
+
+std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
+    std::vector<Entry> out;
+    for (const auto& [key, value] : _impl->values) {
+        if (std::holds_alternative<long long>(value)) {
+            if (HasKey(key) && GetInt(key, 0) == GetInt(key, 1))
+                out.push_back({key, 'i', std::to_string(GetInt(key))});
+        } else if (std::holds_alternative<double>(value)) {
+            const float f = GetFloat(key, std::numeric_limits<float>::quiet_NaN());
+            if (std::isnan(f)) continue;
+            char buf[32];
+            auto r = std::to_chars(buf, buf + sizeof buf, f);
+            out.push_back({key, 'f', std::string(buf, r.ptr)});
+        } else if (auto* text = std::get_if<std::string>(&value)) {
+            out.push_back({key, 's', *text});
+        }
+    }
+    return out;
 }
 
 bool SettingsStore::HasKey(const std::string& key) const { return _impl->values.contains(key); }

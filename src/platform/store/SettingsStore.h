@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -53,6 +54,15 @@ class SettingsStore {
     // wrote).
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
+    // Every key a getter can read, in key order, with its type: 'i' (GetInt), 'f' (GetFloat) or 's'
+    // (GetString), and the value as that getter gives it (floats in their shortest exact form). For
+    // a recording, which starts its replay from the same values.
+    struct Entry {
+        std::string key;
+        char type;
+        std::string value;
+    };
+    std::vector<Entry> Entries() const;
 
     // Runs fn; its Sets and Deletes reach the disk together in one transaction, all or nothing (a purchase's
     // two writes). A Transaction inside fn joins the outer one. If fn throws, nothing of it is written, the
