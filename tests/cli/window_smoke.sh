@@ -7,15 +7,28 @@ set -uo pipefail
 bin="$(realpath "$1")"
 seconds="${2:-60}"
 here="$(cd "$(dirname "$0")/../.." && pwd)"
+# SDL loads D-Bus and the GL driver itself and unloads them at exit, before the leak report: their
+# frames would then have no module left to be named by. Loaded from the start they stay, and the
+# suppressions can name them.
+preload=""
+for lib in libdbus-1.so.3 libGLX_mesa.so.0 dri/swrast_dri.so; do
+    for dir in /usr/lib/x86_64-linux-gnu /usr/lib64 /usr/lib; do
+        if [ -e "$dir/$lib" ]; then preload="$preload${preload:+:}$dir/$lib"; break; fi
+    done
+done
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+# On a report, the module map shows where an unnamed frame lay.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}print_module_map=1"
 # A real X11 window: CI exports the dummy video driver for everything else.
 unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
+# The software renderer presenting without a hidden GL texture: no GL driver is loaded (and unloaded).
+export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 xvfb-run -a -s "-screen 0 800x1000x24" bash -c '
-    bin="$1"; seconds="$2"; work="$3"
-    "$bin" --autoplay --seconds "$seconds" --summary --data-dir "$work/data" > "$work/out" 2> "$work/err" &
+    bin="$1"; seconds="$2"; work="$3"; preload="$4"
+    LD_PRELOAD="$preload" "$bin" --autoplay --seconds "$seconds" --summary --data-dir "$work/data" \
+        > "$work/out" 2> "$work/err" &
     pid=$!
     RANDOM=7
     keys=(Escape p Left Right space Return grave F11)
