@@ -2,6 +2,8 @@
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core \
   libsdl2-mixer-dev libbox2d-dev libsqlite3-dev libtomlplusplus-dev libcli11-dev libimgui-dev \
   libgtest-dev libbenchmark-dev clang-format xvfb xauth xdotool imagemagick sqlite3
+# The fuzz targets alone need clang and its libFuzzer runtime.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
@@ -13,7 +15,8 @@ WEB_SOURCES ?= /work/shared/third_party/web
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8016
 
-.PHONY: deps build run test sanitize clean format format-check web-deps web web-serve web-test
+.PHONY: deps build run test sanitize clean format format-check web-deps web web-serve web-test \
+  replay-record soak window-smoke fuzz build-asan-program
 
 deps web-deps: PKGS = $(PACKAGES)
 web-deps: PKGS = $(PACKAGES) $(WEB_PACKAGES)
@@ -37,6 +40,42 @@ test: deps build
 sanitize: deps
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DQUILLABY_SANITIZE=ON -DQUILLABY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
 
+# Records the committed replay again: needed after a deliberate change of play (rules, steering, the
+# autopilot or the shipped config), which the replay test then reports.
+replay-record: build
+	d=$$(mktemp -d); SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ./$(BUILD)/quillaby --headless --autoplay \
+	  --runs 8 --seed 1180 --data-dir $$d --record tests/replay/autoplay-8-runs.rec > /dev/null 2>&1; r=$$?; \
+	  rm -rf $$d; exit $$r
+
+# Time-boxed stress runs (seconds), small by default for CI; longer runs are for a workstation.
+SOAK_SECONDS ?= 600
+SMOKE_SECONDS ?= 60
+FUZZ_SECONDS ?= 60
+ASAN_FLAGS := -DQUILLABY_SANITIZE=ON -DQUILLABY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+
+build-asan-program: deps
+	cmake -S . -B build-asan $(ASAN_FLAGS)
+	cmake --build build-asan -j $(JOBS) --target quillaby
+
+# Autopilot runs under the address and undefined-behaviour sanitizers until SOAK_SECONDS are up.
+soak: build-asan-program
+	SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy bash tests/cli/soak.sh build-asan/quillaby $(SOAK_SECONDS)
+
+# The sanitized program in a window under Xvfb, autopilot plus random mouse and keys.
+window-smoke: build-asan-program
+	bash tests/cli/window_smoke.sh build-asan/quillaby $(SMOKE_SECONDS)
+
+# libFuzzer on the config loader and on opening damaged stores, FUZZ_SECONDS each, from the corpus in
+# tests/fuzz/corpus (new finds stay in build-fuzz; crashes are written there as crash-*).
+fuzz:
+	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILLABY_FUZZ=ON -DQUILLABY_TESTS=OFF \
+	  -DQUILLABY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_config fuzz_store
+	for t in config store; do mkdir -p build-fuzz/corpus-$$t build-fuzz/findings-$$t && \
+	  ./build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=build-fuzz/findings-$$t/ build-fuzz/corpus-$$t tests/fuzz/corpus/$$t || exit 1; done
+
 format:
 	git ls-files 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' 'bench/*.h' 'bench/*.cpp' | xargs clang-format -i
 
@@ -58,4 +97,4 @@ web-test: web
 	web/test/run.sh $(WEB_BUILD)
 
 clean:
-	rm -rf build build-asan $(WEB_BUILD)
+	rm -rf build build-asan build-fuzz $(WEB_BUILD)

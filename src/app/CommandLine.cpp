@@ -2,9 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillaby";
@@ -24,6 +29,23 @@ std::string DefaultConfigDir() {
     return std::string(QUILLABY_SOURCE_DIR) + "/config";
 }
 
+namespace {
+namespace fs = std::filesystem;
+
+// A file the program will write at the end of a session (or as it goes): found unwritable only then, a
+// long session's result would be lost. Empty when it can be written.
+std::string CheckOutputFile(const std::string& path) {
+    std::error_code ec;
+    const fs::path p(path);
+    if (fs::is_directory(p, ec)) return "is a folder, expected a file name";
+    if (fs::exists(p, ec)) return access(path.c_str(), W_OK) == 0 ? "" : "exists and may not be written";
+    const fs::path parent = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    if (!fs::is_directory(parent, ec)) return "folder " + parent.string() + " does not exist";
+    if (access(parent.c_str(), W_OK | X_OK) != 0) return "folder " + parent.string() + " may not be written";
+    return {};
+}
+} // namespace
+
 std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     CLI::App app{"Quillaby: steer the snake up an endless field of numbered blocks."};
     app.set_version_flag("--version", std::string("quillaby ") + QUILLABY_VERSION);
@@ -35,6 +57,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
                  "the desktop ad network starts, loads and plays its videos at once (headless soaks)");
     app.add_option("--runs", out.runs, "stop after N runs")->check(CLI::Range(1L, 1000000000L));
     app.add_option("--seconds", out.seconds, "stop after S seconds of game time")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                // Range lets NaN through: every comparison with it is false.
+                char* end = nullptr;
+                const double d = std::strtod(v.c_str(), &end);
+                if (end == v.c_str() || *end != '\0' || !std::isfinite(d))
+                    return "Value " + v + " is not a finite number";
+                return {};
+            },
+            "FINITE"))
         ->check(CLI::Range(0.001, 1e9));
     app.add_option("--frames", out.frames, "stop after F frames")->check(CLI::Range(1L, 1000000000L));
     std::string seedText;
@@ -61,6 +93,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_flag("--summary", out.summary, "print one JSON line per run and a closing line with totals");
     app.add_option("--screenshot", out.screenshot, "write the last frame as PNG to FILE");
     app.add_option("--log-file", out.logFile, "write every log message to FILE, one per line");
+    app.add_option("--record", out.record,
+                   "write the seed, the config's digest and every frame's input to FILE, for --replay");
+    auto* replayOpt = app.add_option("--replay", out.replay,
+                                     "play a --record file back headless: the same runs, scores and frames")
+                          ->check(CLI::ExistingFile);
+    replayOpt->excludes(app.get_option("--autoplay"));
     app.add_option("--width", out.width, "window width in pixels")->check(CLI::Range(160, 8192));
     app.add_option("--height", out.height, "window height in pixels")->check(CLI::Range(160, 8192));
     try {
@@ -79,5 +117,21 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
         return 2;
     }
     if (seedOpt->count() > 0) out.seed = std::stoull(seedText);
+    // Paths are checked before the session starts, not found bad at its end.
+    std::error_code ec;
+    std::vector<std::pair<std::string, std::string>> bad;
+    if (fs::exists(out.dataDir, ec) && !fs::is_directory(out.dataDir, ec))
+        bad.push_back({"--data-dir " + out.dataDir, "is a file, expected a folder"});
+    for (auto [flag, path] : {std::pair<const char*, const std::string*>{"--screenshot", &out.screenshot},
+                              {"--log-file", &out.logFile},
+                              {"--record", &out.record}}) {
+        if (path->empty()) continue;
+        if (std::string why = CheckOutputFile(*path); !why.empty())
+            bad.push_back({std::string(flag) + " " + *path, why});
+    }
+    if (!bad.empty()) {
+        std::cerr << "quillaby: " << bad[0].first << ": " << bad[0].second << " (see --help)\n";
+        return 2;
+    }
     return std::nullopt;
 }

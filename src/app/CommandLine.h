@@ -18,6 +18,8 @@ struct CommandLine {
     bool summary = false;
     std::string screenshot;
     std::string logFile;
+    std::string record; // write the session's input here
+    std::string replay; // play this recording back headless
     int width = 540;
     int height = 960;
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/Assets.h"
@@ -18,6 +19,7 @@
 #include "app/GameScene.h"
 #include "app/PageReport.h"
 #include "app/PlayControl.h"
+#include "app/Replay.h"
 #include "app/RunRecorder.h"
 #include "app/SceneConfig.h"
 #include "platform/debug/ImGuiLayer.h"
@@ -96,7 +98,8 @@ struct SessionObjects {
     Autopilot* pilot = nullptr;
 };
 
-SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t baseSeed) {
+SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t baseSeed,
+                            ReplayWriter* recording) {
     using namespace eng;
     GameObject* session = engine.GetScene().CreateObject("Session");
     session->DontDestroyOnLoad();
@@ -108,10 +111,11 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
     RunRecorder* recorder = so.recorder;
     // Copies of the press share one count of runs played.
     auto played = std::make_shared<uint64_t>(0);
-    auto play = [&engine, recorder, baseSeed, played] {
+    auto play = [&engine, recorder, baseSeed, played, recording] {
         // Every run starts from its own seed, so any one of them repeats alone.
         const uint64_t seed = baseSeed + (*played)++;
         Random::InitState(seed);
+        if (recording) recording->Seed(seed);
         recorder->seedOfRun = seed;
         PressPlay(engine);
     };
@@ -137,22 +141,40 @@ struct SessionResult {
 // Repeats frames until a limit is reached or the window closes; prints each finished run when asked.
 // The host repeats the frame (HostLoop): the desktop returns here when it ends; a browser never
 // returns and calls the frame once per animation frame, so all the frame uses is on the heap.
-SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, const RunRecorder& recorder) {
+// A replay steps the recorded frames instead, feeding their input where the autopilot would; a
+// recording reads each frame's input after it.
+SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder& recorder,
+                         ReplayReader* replay, ReplayWriter* recording) {
     struct Loop {
         eng::Engine& engine;
-        const RunRecorder& recorder;
+        RunRecorder& recorder;
+        ReplayReader* replay;
+        ReplayWriter* recording;
         const bool headless, summary;
+        // A run that can never end stops an unattended session with an error instead of holding it
+        // for ever.
+        const bool unattended;
         const SessionLimits limits;
         SessionResult result;
         size_t printed = 0;
         eng::FramePacer pacer;
 
         bool Done() const {
+            if (unattended && recorder.frozen()) return true;
+            if (replay) return replay->Done();
             if (limits.frames > 0 && result.frames >= limits.frames) return true;
             return limits.runs > 0 && long(recorder.records.size()) >= limits.runs;
         }
         bool Frame() {
-            if (Done() || !engine.Frame()) return false;
+            if (Done()) return false;
+            if (replay) {
+                const float dt = replay->FeedNext();
+                if (auto seed = replay->seedFed()) recorder.seedOfRun = *seed;
+                engine.Step(dt);
+            } else if (!engine.Frame()) {
+                return false;
+            }
+            if (recording) recording->Frame();
             if (!headless)
                 result.stats.AddPresented(std::chrono::steady_clock::now(), engine.LastWorkSeconds());
             ++result.frames;
@@ -163,8 +185,17 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, const RunRe
             return true;
         }
     };
-    auto loop =
-        std::make_shared<Loop>(Loop{engine, recorder, cl.headless, cl.summary, LimitsOf(cl), {}, 0, {}});
+    auto loop = std::make_shared<Loop>(Loop{engine,
+                                            recorder,
+                                            replay,
+                                            recording,
+                                            cl.headless,
+                                            cl.summary,
+                                            cl.headless || cl.autoplay,
+                                            LimitsOf(cl),
+                                            {},
+                                            0,
+                                            {}});
     const auto wallStart = std::chrono::steady_clock::now();
     eng::HostLoop::Run([loop] { return loop->Frame(); });
     SessionResult result = loop->result;
@@ -184,13 +215,44 @@ std::string SummaryLine(const SessionResult& r, size_t runs) {
 
 } // namespace
 
-int RunProgram(const CommandLine& cl) {
+int RunProgram(const CommandLine& given) {
     using namespace eng;
     SceneConfig config;
     std::vector<std::string> errors;
-    if (!LoadSceneConfig(cl.configDir, config, errors)) {
+    if (!LoadSceneConfig(given.configDir, config, errors)) {
         for (auto& e : errors) std::cerr << "quillaby: " << e << "\n";
         return 2;
+    }
+    // A recording names the config it ran with (instant ads included): played over another, it would
+    // tell another story.
+    std::string digest;
+    if (!given.record.empty() || !given.replay.empty()) digest = ConfigDigest(given.configDir, errors);
+    const std::string instant = "+instant-ads";
+    std::optional<ReplayReader> replay;
+    CommandLine cl = given;
+    if (!given.replay.empty()) {
+        std::string error;
+        replay = ReplayReader::Load(given.replay, error);
+        if (!replay) {
+            std::cerr << "quillaby: " << error << "\n";
+            return 2;
+        }
+        if (replay->header().config == digest + instant) cl.instantAds = true;
+        if (cl.instantAds) digest += instant;
+        if (replay->header().config != digest) {
+            std::cerr << "quillaby: " << given.replay << " was recorded with another config (digest "
+                      << replay->header().config << ", " << given.configDir << " has " << digest
+                      << "); replay it with the config it was made with\n";
+            return 2;
+        }
+        // Headless at the recorded size, from the recorded saved values in memory: it saves nothing.
+        cl.headless = true;
+        cl.width = replay->header().width;
+        cl.height = replay->header().height;
+        cl.dataDir.clear();
+        cl.seed = replay->header().seed;
+    } else if (cl.instantAds && !digest.empty()) {
+        digest += instant;
     }
     if (cl.instantAds) {
         config.services.desktopAds.startSeconds = 0;
@@ -201,7 +263,8 @@ int RunProgram(const CommandLine& cl) {
         cl.seed ? *cl.seed
                 : (cl.headless ? 1 : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     Random::InitState(baseSeed);
-    if (cl.headless && cl.summary) Log::SetStderrEnabled(false);
+    // The summary owns stdout; warnings and errors still reach stderr.
+    if (cl.headless && cl.summary) Log::SetStderrMinimum(LogLevel::Warning);
 
     Assets::PrepareClipsInBackground();
     // On the heap: in a browser the session outlives this call's stack (see RunSession).
@@ -212,6 +275,15 @@ int RunProgram(const CommandLine& cl) {
         std::cerr << "quillaby: " << error << "\n";
         return 1;
     }
+    if (replay) LoadPrefs(replay->header(), engine.Store());
+    ReplayWriter recording;
+    if (!cl.record.empty() &&
+        !recording.Open(cl.record, {baseSeed, digest, cl.width, cl.height, engine.Store().Entries()},
+                        error)) {
+        std::cerr << "quillaby: " << error << "\n";
+        return 1;
+    }
+    ReplayWriter* writer = cl.record.empty() ? nullptr : &recording;
     Input::SetKeyboardSlideSpeed(config.scene.keyboardSlidePixelsPerSecond);
     Scene& scene = engine.GetScene();
     scene.SetBuilder([config](Scene& s) { BuildGameScene(s, config); });
@@ -224,12 +296,32 @@ int RunProgram(const CommandLine& cl) {
         if (!focused && DesktopControls::instance) DesktopControls::instance->OnFocusLost();
     };
 
-    const SessionObjects session = StartSession(engine, cl, baseSeed);
-    const SessionResult result = RunSession(engine, cl, *session.recorder);
+    const SessionObjects session = StartSession(engine, cl, baseSeed, writer);
+    const SessionResult result =
+        RunSession(engine, cl, *session.recorder, replay ? &*replay : nullptr, writer);
+    std::vector<ReplayResult> results;
+    for (const RunRecord& r : session.recorder->records)
+        results.push_back({r.run, r.score, r.frames, r.cause});
+    if (writer && !recording.Close(results, error)) {
+        std::cerr << "quillaby: " << error << "\n";
+        return 1;
+    }
     if (!cl.screenshot.empty()) {
-        if (!engine.SaveScreenshot(cl.screenshot)) return 1;
+        if (!engine.SaveScreenshot(cl.screenshot)) {
+            std::cerr << "quillaby: screenshot " << cl.screenshot << " was not written\n";
+            return 1;
+        }
         Log::Info("screenshot written: " + cl.screenshot);
     }
     if (cl.summary) std::cout << SummaryLine(result, session.recorder->records.size()) << "\n";
-    return 0;
+    if (replay && results != replay->results()) {
+        // Say where the stories part: the first run that ended otherwise.
+        size_t i = 0;
+        while (i < results.size() && i < replay->results().size() && results[i] == replay->results()[i]) ++i;
+        std::cerr << "quillaby: " << given.replay << " replayed otherwise: recorded "
+                  << (i < replay->results().size() ? Describe(replay->results()[i]) : "no more runs")
+                  << ", replayed " << (i < results.size() ? Describe(results[i]) : "no more runs") << "\n";
+        return 1;
+    }
+    return (cl.headless || cl.autoplay) && session.recorder->frozen() ? 1 : 0;
 }

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "field/CameraScript.h"
 #include "field/Spawner.h"
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
 #include "flow/PlayerPrefManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "snake/Snake.h"
 #include "snake/SnakeManager.h"
 
 void RunRecorder::Start() {
@@ -18,6 +22,8 @@ void RunRecorder::Start() {
         _current.seed = seedOfRun;
         _startFrame = eng::Time::FrameCount();
         _startTime = eng::Time::Now();
+        _climbTime = _startTime;
+        _climbY = Snake::instance ? Snake::instance->gameObject->Position().y : 0.0f;
     });
     _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] {
         if (_active && _lossSeen) Finish();
@@ -38,6 +44,31 @@ void RunRecorder::Update() {
         _current.cause = (sm && sm->currentRealSnakeNodes <= 0) ? "length" : "gameKiller";
     }
     if (gpm && !gpm->isGameOver && _lossSeen) _lossSeen = false; // continued
+    WatchClimb();
+}
+
+void RunRecorder::WatchClimb() {
+    auto* gpm = GamePlayManager::instance;
+    auto* head = Snake::instance;
+    if (!gpm || !head || _frozen) return;
+    const double now = eng::Time::Now(); // game time: a pause does not count
+    const float y = head->gameObject->Position().y;
+    const bool paying = CameraScript::instance && CameraScript::instance->isStopped;
+    // A continue moves the head down: climbing is measured from wherever it is now.
+    if (!gpm->isGameStart || gpm->isGameOver || paying || y > _climbY + 0.01f || y < _climbY - 0.5f) {
+        _climbY = y;
+        _climbTime = now;
+        return;
+    }
+    if (now - _climbTime < stuckSeconds) return;
+    _frozen = true;
+    _current.cause = "stuck";
+    const eng::Vec3 at = head->gameObject->Position();
+    eng::Log::Error("session: run " + std::to_string(_current.run) + " (seed " +
+                    std::to_string(_current.seed) + ") is stuck: the head has not climbed for " +
+                    std::to_string(int(stuckSeconds)) + " s outside a payment, at x " + std::to_string(at.x) +
+                    ", y " + std::to_string(at.y));
+    Finish();
 }
 
 void RunRecorder::Finish() {

@@ -16,7 +16,8 @@ struct RunRecord {
     long frames = 0;
     double gameSeconds = 0;
     int maxLength = 0;
-    std::string cause; // "length" or "gameKiller": what ended the run's last life
+    // "length" or "gameKiller": what ended the run's last life; "stuck" for a run the session gave up on
+    std::string cause;
     int continues = 0; // lost lives that a rewarded video continued
     int diamonds = 0;  // earned by the run
     int balance = 0;   // the saved balance after it
@@ -26,17 +27,26 @@ class RunRecorder : public eng::Behaviour {
   public:
     std::vector<RunRecord> records;
     uint64_t seedOfRun = 0;
+    // Game seconds a run may go without the head climbing while it is not paying a block, paused or
+    // lost. Past that the head is held by something that never lets go: the run is recorded with
+    // cause "stuck" and frozen() turns true, so a session reports it instead of waiting for ever.
+    double stuckSeconds = 10.0;
 
     bool RunActive() const { return _active; }
+    bool frozen() const { return _frozen; }
     void Start() override;
     void Update() override;
     void OnDestroy() override;
 
   private:
     void Finish();
+    void WatchClimb();
     eng::Subscription _onPlay, _onGameOver, _onContinue;
     bool _active = false;
     bool _lossSeen = false;
+    bool _frozen = false;
+    float _climbY = 0;
+    double _climbTime = 0;
     RunRecord _current;
     long _startFrame = 0;
     double _startTime = 0;

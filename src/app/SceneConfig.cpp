@@ -30,26 +30,28 @@ const eng::Schema<AdSettings>& AdSettingsSchema() {
 
 namespace {
 bool LoadAll(const eng::ConfigFile& file, SceneConfig& out, std::vector<std::string>& errors) {
-    bool ok = true;
-    ok &= SceneSettingsSchema().Load(file, out.scene, errors);
-    ok &= GamePlayManagerSettingsSchema().Load(file, out.gamePlayManager, errors);
-    ok &= GameDataSettingsSchema().Load(file, out.gameData, errors);
-    ok &= MagnetEffectSettingsSchema().Load(file, out.magnetEffect, errors);
-    ok &= AdSettingsSchema().Load(file, out.ads, errors);
-    ok &= SnakeSettingsSchema().Load(file, out.snake, errors);
-    ok &= SnakeManagerSettingsSchema().Load(file, out.snakeManager, errors);
-    ok &= SnakeTemplateSettingsSchema().Load(file, out.snakeTemplates, errors);
-    ok &= CameraScriptSettingsSchema().Load(file, out.cameraScript, errors);
-    ok &= SpawnerSettingsSchema().Load(file, out.spawner, errors);
-    ok &= PolygoneObstecalSettingsSchema().Load(file, out.block, errors);
-    ok &= NodeIncreaserPowerUpSettingsSchema().Load(file, out.ball, errors);
-    ok &= DiamondSettingsSchema().Load(file, out.liquidPowerUp, errors);
-    ok &= BombSettingsSchema().Load(file, out.bomb, errors);
-    ok &= BombEffectSettingsSchema().Load(file, out.bombEffect, errors);
-    ok &= BombParticalSettingsSchema().Load(file, out.bombPartical, errors);
-    ok &= GameKillerPowerUPSettingsSchema().Load(file, out.gameKiller, errors);
-    ok &= SnakeInShopSettingsSchema().Load(file, out.shop, errors);
+    eng::TableLoader load(file, errors);
+    load(SceneSettingsSchema(), out.scene);
+    load(GamePlayManagerSettingsSchema(), out.gamePlayManager);
+    load(GameDataSettingsSchema(), out.gameData);
+    load(MagnetEffectSettingsSchema(), out.magnetEffect);
+    load(AdSettingsSchema(), out.ads);
+    load(SnakeSettingsSchema(), out.snake);
+    load(SnakeManagerSettingsSchema(), out.snakeManager);
+    load(SnakeTemplateSettingsSchema(), out.snakeTemplates);
+    load(CameraScriptSettingsSchema(), out.cameraScript);
+    load(SpawnerSettingsSchema(), out.spawner);
+    load(PolygoneObstecalSettingsSchema(), out.block);
+    load(NodeIncreaserPowerUpSettingsSchema(), out.ball);
+    load(DiamondSettingsSchema(), out.liquidPowerUp);
+    load(BombSettingsSchema(), out.bomb);
+    load(BombEffectSettingsSchema(), out.bombEffect);
+    load(BombParticalSettingsSchema(), out.bombPartical);
+    load(GameKillerPowerUPSettingsSchema(), out.gameKiller);
+    load(SnakeInShopSettingsSchema(), out.shop);
+    bool ok = load.Finish();
     ok = ok && CheckColorCodesCoverBlocks(file, out.block, out.gameData, errors);
+    ok = ok && CheckSlotsInsideTile(file, out.spawner, out.cameraScript, errors);
     return ok;
 }
 } // namespace

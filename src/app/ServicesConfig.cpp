@@ -77,11 +77,12 @@ bool IsConsoleId(const std::string& s) {
 }
 
 bool LoadAll(const eng::ConfigFile& file, ServicesConfig& out, std::vector<std::string>& errors) {
-    bool ok = StoreSettingsSchema().Load(file, out.store, errors);
-    ok &= AdUnitSettingsSchema().Load(file, out.ads, errors);
-    ok &= DesktopAdSettingsSchema().Load(file, out.desktopAds, errors);
-    ok &= GameServicesSettingsSchema().Load(file, out.gameServices, errors);
-    return ok;
+    eng::TableLoader load(file, errors);
+    load(StoreSettingsSchema(), out.store);
+    load(AdUnitSettingsSchema(), out.ads);
+    load(DesktopAdSettingsSchema(), out.desktopAds);
+    load(GameServicesSettingsSchema(), out.gameServices);
+    return load.Finish();
 }
 } // namespace
 

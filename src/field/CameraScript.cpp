@@ -1,5 +1,7 @@
 #include "field/CameraScript.h"
 
+#include <cmath>
+
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
 #include "platform/engine/GameObject.h"
@@ -15,7 +17,13 @@ const eng::Schema<CameraScriptSettings>& CameraScriptSettingsSchema() {
         eng::Schema<S> s("CameraScript");
         s.Float("gapBetweenSnakeAndCameraInY", &S::gapBetweenSnakeAndCameraInY, -100.0f, 100.0f)
             .Float("backgroundWidth", &S::backgroundWidth, 1.0f, 100.0f)
-            .Float("backgroundHeight", &S::backgroundHeight, 1.0f, 200.0f);
+            .Float("backgroundHeight", &S::backgroundHeight, 1.0f, 200.0f)
+            // A camera far ahead of the head makes the generator fill the whole distance with rows, and
+            // every frame pays for them: within one tile height.
+            .Check(
+                "gapBetweenSnakeAndCameraInY",
+                [](const S& v) { return std::fabs(v.gapBetweenSnakeAndCameraInY) <= v.backgroundHeight; },
+                "within one backgroundHeight of 0 either way");
         return s;
     }();
     return schema;

@@ -62,6 +62,10 @@ void PolygoneObstecal::Start() {
     }
     if (!numberSetManually && Spawner::instance)
         number = eng::Random::Range(Spawner::instance->minNumberOnBlock, Spawner::instance->maxNumberOnBlock);
+    // The generator's snake-relative draws give 0 for a snake of one node. The head's contact rule
+    // reads 0 as a ball, so such a block would be neither paid nor passed and the run would stand
+    // still for ever: every block costs at least one node.
+    if (number < 1) number = 1;
     SetNumberOnBlock(number);
     if (isNumberBlinking) StartRoutine(BlinkObstecal());
     StartRoutine(CheckOutOfBoundry(0.5f * _sizeOfObj.y));

@@ -58,7 +58,9 @@ class PolygoneObstecal : public eng::Behaviour, public PolygoneObstecalSettings 
     // A white copy of the block's sprite over it, off at rest, that flashes as a point is paid;
     // set by the template.
     eng::Ref<eng::SpriteRenderer> popFlash;
-    int number = 1; // nodes still needed to pay the block off; set by the generator
+    // Nodes still needed to pay the block off; set by the generator; at least 1 from Start on (a lower
+    // number is raised to 1).
+    int number = 1;
     // True when `number` is already chosen; otherwise the block draws its own at start. The block
     // template sets false; a block put together by hand keeps the number it was given.
     bool numberSetManually = true;

@@ -1,6 +1,7 @@
 #include "field/Spawner.h"
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "field/CameraScript.h"
@@ -75,6 +76,28 @@ const eng::Schema<SpawnerSettings>& SpawnerSettingsSchema() {
         return s;
     }();
     return schema;
+}
+
+bool CheckSlotsInsideTile(const eng::ConfigFile& file, const SpawnerSettings& spawner,
+                          const CameraScriptSettings& camera, std::vector<std::string>& errors) {
+    const float half[2] = {camera.backgroundWidth * 0.5f, camera.backgroundHeight * 0.5f};
+    const auto value = file.Find("Spawner.positionArray");
+    for (size_t i = 0; i < spawner.positionArray.size(); ++i) {
+        const float v = spawner.positionArray[i];
+        const float limit = half[i % 2];
+        if (std::fabs(v) <= limit) continue;
+        int line = 0;
+        if (value && i < value->items.size()) line = value->items[i].line;
+        char range[96];
+        std::snprintf(range, sizeof range, "%s in [%g, %g]", i % 2 ? "y" : "x", double(-limit),
+                      double(limit));
+        errors.push_back(file.path() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
+                         ": key 'Spawner.positionArray[" + std::to_string(i) + "]': expected a slot on the " +
+                         "tile of CameraScript.backgroundWidth x backgroundHeight, " + range + ", got " +
+                         std::to_string(v));
+        return false;
+    }
+    return true;
 }
 
 std::vector<eng::Vec3> Spawner::SlotsFromPairs(const std::vector<float>& pairs) {

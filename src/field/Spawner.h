@@ -72,6 +72,12 @@ struct SpawnerSettings {
     std::vector<int> powerUpsMinScreen, powerUpsMaxScreen;
 };
 const eng::Schema<SpawnerSettings>& SpawnerSettingsSchema();
+struct CameraScriptSettings;
+// Every slot of positionArray must lie on the tile (backgroundWidth x backgroundHeight around its
+// centre): a slot far off it makes the generator lay rows the snake never reaches, frame after frame.
+// False with one error line naming the file, line, entry and the allowed range otherwise.
+bool CheckSlotsInsideTile(const eng::ConfigFile& file, const SpawnerSettings& spawner,
+                          const CameraScriptSettings& camera, std::vector<std::string>& errors);
 
 class Spawner : public eng::Behaviour {
   public:

@@ -43,7 +43,8 @@ void PlayerPrefManager::OnDestroy() {
 }
 
 int PlayerPrefManager::highestScore() { return GetInt("highestScore", 0); }
-void PlayerPrefManager::highestScore(int v) { SetInt("highestScore", v); }
+// Never lowers the best, not even one a second copy of the game saved meanwhile.
+void PlayerPrefManager::highestScore(int v) { Store()->SetIntAtLeast("highestScore", v); }
 int PlayerPrefManager::collectedDiamond() { return GetInt("diamond", 0); }
 void PlayerPrefManager::collectedDiamond(int v) { SetInt("diamond", v); }
 int PlayerPrefManager::currentSnake() { return GetInt("currentSnake", 0); }

@@ -21,6 +21,8 @@ class PlayerPrefManager : public eng::Behaviour {
 
     // Works with or without a live instance (the keys are fixed).
     static int highestScore();
+    // Saves v unless the store already holds a higher best (also one another program wrote): the best
+    // never goes down. A get afterwards gives the higher of the two.
     static void highestScore(int v);
     static int collectedDiamond();
     static void collectedDiamond(int v);

@@ -50,4 +50,54 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"[GameData]\ndiamondsPerScreen = -1\n",
                 ":2: key 'GameData.diamondsPerScreen': expected integer in [0, 10000]"}));
 
+// Holes that let a file pass while the game ignored part of it or slowed down until it stalled.
+struct HoleCase {
+    const char* name;
+    std::string text;
+    const char* error; // the start of the first error line
+};
+
+std::string Slots(const std::string& replaceLast) {
+    // The minimal table: 3 unused slots and a row of five places plus one, as x, y pairs.
+    std::string text = "[Spawner]\npositionArray = [";
+    for (int i = 0; i < 9; ++i) text += "0.0, -7.2, ";
+    return text + replaceLast + "]\n";
+}
+
+class SceneConfigHoles : public ::testing::TestWithParam<HoleCase> {};
+
+TEST_P(SceneConfigHoles, AreRefusedWithFileLineAndKey) {
+    SceneConfig cfg;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(ParseSceneConfig(GetParam().text, "scene.toml", cfg, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().rfind(GetParam().error, 0), 0u) << errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SceneConfigHoles,
+    ::testing::Values(
+        HoleCase{"MisspeltTable", "[Snake]\nslidingSpeed = 1.0\n[Snak]\nfollowingSpeed = 3.0\n",
+                 "scene.toml:3: key 'Snak': unknown table (did you mean 'Snake'?)"},
+        HoleCase{"KeyOutsideAnyTable", "speed = 3.0\n[Snake]\nslidingSpeed = 1.0\n",
+                 "scene.toml:1: key 'speed': unknown key outside any table"},
+        HoleCase{"UnrelatedTable", "[Extras]\nx = 1\n", "scene.toml:1: key 'Extras': unknown table"},
+        HoleCase{"CameraFarAheadOfTheHead", "[CameraScript]\ngapBetweenSnakeAndCameraInY = 100.0\n",
+                 "scene.toml:2: key 'CameraScript.gapBetweenSnakeAndCameraInY': expected within one "
+                 "backgroundHeight"},
+        HoleCase{"CameraFarBehindTheHead",
+                 "[CameraScript]\nbackgroundHeight = 10.0\ngapBetweenSnakeAndCameraInY = -10.5\n",
+                 "scene.toml:3: key 'CameraScript.gapBetweenSnakeAndCameraInY'"},
+        HoleCase{"SlotFarAboveTheTile", Slots("0.0, 1000.0"),
+                 "scene.toml:2: key 'Spawner.positionArray[19]'"},
+        HoleCase{"SlotOffTheSide", Slots("-4.6, 0.0"), "scene.toml:2: key 'Spawner.positionArray[18]'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneConfig, SlotsOnTheTileEdgeAreTaken) {
+    SceneConfig cfg;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(ParseSceneConfig(Slots("4.5, 8.0"), "scene.toml", cfg, errors))
+        << (errors.empty() ? "" : errors.front());
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // out-of-bounds rule, on the real scene and its templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -98,6 +99,9 @@ class BlockColour : public BlockTest, public ::testing::WithParamInterface<Colou
 TEST_P(BlockColour, ComesFromTheNumbersBandClampedToTheTable) {
     PolygoneObstecal* block = MakeBlock(GetParam().number, true);
     Step(1);
+    // A block never holds less than one node's worth; any number shown still gets a band.
+    EXPECT_EQ(block->number, std::max(1, GetParam().number));
+    block->SetNumberOnBlock(GetParam().number);
     const auto& table = block->colorCodes;
     const size_t band = GetParam().band < 0 ? table.size() - 1 : size_t(GetParam().band);
     EXPECT_EQ(Colour(block), table[band]);

@@ -61,4 +61,28 @@ TEST_F(PlayerPrefManagerTest, ValuesSurviveARestart) {
     EXPECT_EQ(store->GetInt("boughtSnakeIndex", 0), 1);
 }
 
+// A second copy of the game on the same data folder: its best is never replaced by a lower one, while
+// the other values are last-writer-wins.
+TEST_F(PlayerPrefManagerTest, TheBestNeverGoesDownWhateverAnotherGameSaved) {
+    auto other = eng::SettingsStore::Open(dataDir);
+    ASSERT_TRUE(other->persistent());
+    PlayerPrefManager::highestScore(40);
+    other->SetInt("highestScore", 1296); // the other game's run, after this one read the store
+    other->SetInt("diamond", 5);
+    PlayerPrefManager::highestScore(309);
+    PlayerPrefManager::collectedDiamond(7);
+    EXPECT_EQ(PlayerPrefManager::highestScore(), 1296) << "this game sees the higher best";
+    PlayerPrefManager::highestScore(1300);
+    EXPECT_EQ(PlayerPrefManager::highestScore(), 1300);
+    other.reset();
+    engine.reset();
+    auto store = eng::SettingsStore::Open(dataDir);
+    EXPECT_EQ(store->GetInt("highestScore", 0), 1300);
+    EXPECT_EQ(store->GetInt("diamond", 0), 7);
+    // A stored best of another type counts as none.
+    store->SetString("highestScore", "lots");
+    EXPECT_EQ(store->SetIntAtLeast("highestScore", 3), 3);
+    EXPECT_EQ(store->GetInt("highestScore", 0), 3);
+}
+
 } // namespace

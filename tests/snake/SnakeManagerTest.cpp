@@ -181,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PayCase{
                           "R5Block5", 25, 5, 5, {"4", "3", "2", "1", "0"}, {4, 3, 2, 1, 1}, true, true, 0},
                       // More length than drawn nodes: paying 3 hides none of the 19.
-                      PayCase{"R25Drawn19Block3", 20, 25, 3, {"24", "23", "22"}, {2, 1, 1}, true, false, 19}),
+                      PayCase{"R25Drawn19Block3", 20, 25, 3, {"24", "23", "22"}, {2, 1, 1}, true, false, 19},
+                      // A block made with 0 (the generator's draws for a one-node snake) costs one node;
+                      // read as a ball it would hold the head still for ever.
+                      PayCase{"R10Block0", 25, 10, 0, {"9"}, {1}, true, false, 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SlideOffTest : public LengthTest {

@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"EmptyName", "[Store]\nbundleId = \"com..quillaby\"\n", "bundleId"},
                       BadCase{"DigitFirst", "[Store]\nbundleId = \"com.1quillaby\"\n", "bundleId"},
                       BadCase{"QueryInId", "[Store]\nbundleId = \"com.quillaby&x=1\"\n", "bundleId"},
-                      BadCase{"UnknownKey", "[Store]\nbundleID = \"com.quillaby.game\"\n", "bundleID"}),
+                      BadCase{"UnknownKey", "[Store]\nbundleID = \"com.quillaby.game\"\n", "bundleID"},
+                      BadCase{"MisspeltTable", "[Stor]\nbundleId = \"com.quillaby.game\"\n",
+                              "key 'Stor': unknown table (did you mean 'Store'?)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The ad account's values: a bad one is refused at its own line and key, as the game prints it.

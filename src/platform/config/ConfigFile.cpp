@@ -74,9 +74,21 @@ ConfigFile::Value Copy(const toml::node& node) {
 ConfigFile::ConfigFile(std::shared_ptr<const Impl> impl) : _impl(std::move(impl)) {}
 
 std::optional<ConfigFile> ConfigFile::Load(const std::string& path, std::string& error) {
+    // Opening a FIFO waits for a writer and a device may never end: only regular files are read.
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + ": cannot open: is a directory";
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+        error = path + ": cannot open for reading (" + (ec ? ec.message() : "no such file") + ")";
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(status)) {
+        const char* kind = fs::is_directory(status)                                     ? "a directory"
+                           : fs::is_fifo(status)                                        ? "a FIFO"
+                           : fs::is_socket(status)                                      ? "a socket"
+                           : fs::is_block_file(status) || fs::is_character_file(status) ? "a device"
+                                                                                        : "not a file";
+        error = path + ": cannot open: is " + std::string(kind) + " (expected a regular TOML file)";
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
@@ -84,9 +96,16 @@ std::optional<ConfigFile> ConfigFile::Load(const std::string& path, std::string&
         error = path + ": cannot open for reading";
         return std::nullopt;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read one byte past the limit so that a file that grows while read is still caught.
+    std::string text(static_cast<size_t>(kMaxBytes) + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
     if (in.bad()) {
         error = path + ": read failed";
+        return std::nullopt;
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (static_cast<long long>(text.size()) > kMaxBytes) {
+        error = path + ": too large (expected at most " + std::to_string(kMaxBytes) + " bytes)";
         return std::nullopt;
     }
     return Parse(text, path, error);
@@ -118,6 +137,14 @@ std::optional<ConfigFile> ConfigFile::Parse(std::string_view text, const std::st
 }
 
 const std::string& ConfigFile::path() const { return _impl->path; }
+
+ConfigFile::Value ConfigFile::Root() const { return Copy(_impl->root); }
+
+std::string ConfigFile::Canonical() const {
+    std::ostringstream out;
+    out << _impl->root;
+    return out.str();
+}
 
 bool ConfigFile::HasTable(const std::string& name) const {
     return toml::at_path(_impl->root, name).is_table();

@@ -28,8 +28,13 @@ class ConfigFile {
         int column = 0;
     };
 
+    // Largest file Load reads: far above any real settings file, far below what would hurt.
+    static constexpr long long kMaxBytes = 1 << 20;
+
     // Reads and parses `path`. On failure returns nothing and sets `error` to one line:
-    // "FILE:LINE: COLUMN: parse error: WHAT", or "FILE: cannot open ..." when it cannot be read.
+    // "FILE:LINE: COLUMN: parse error: WHAT", or "FILE: cannot open ..." when it cannot be read. A path
+    // that is not a regular file (a directory, a FIFO, a device) or holds more than kMaxBytes is refused
+    // before anything is read from it.
     static std::optional<ConfigFile> Load(const std::string& path, std::string& error);
     // Parses `text` as if read from `path` (which only names the source in errors).
     static std::optional<ConfigFile> Parse(std::string_view text, const std::string& path,
@@ -40,6 +45,10 @@ class ConfigFile {
                                            std::vector<std::string>& errors);
 
     const std::string& path() const;
+    // The whole file as one table: its top-level keys in `keys`, their values in `items`.
+    Value Root() const;
+    // The values as TOML in one fixed layout, without comments: equal for files that say the same.
+    std::string Canonical() const;
     // True when `name` (a top-level key, or a dotted path such as "Snake.Head") holds a table.
     bool HasTable(const std::string& name) const;
     // The value at `name` (same lookup as HasTable), copied out with everything below it;

@@ -371,6 +371,29 @@ bool SchemaBase::LoadInto(const ConfigFile& file, void* object, std::vector<std:
     return problems.empty();
 }
 
+bool RefuseUnknownTables(const ConfigFile& file, const std::vector<std::string>& tables,
+                         std::vector<std::string>& errors) {
+    const Value root = file.Root();
+    bool ok = true;
+    for (std::size_t i = 0; i < root.keys.size(); ++i) {
+        const std::string& key = root.keys[i];
+        if (std::find(tables.begin(), tables.end(), key) != tables.end()) continue;
+        ok = false;
+        const Value& value = root.items[i];
+        std::string what = value.kind == VKind::Table ? "unknown table" : "unknown key outside any table";
+        const std::string* nearest = nullptr;
+        std::size_t best = 3;
+        for (const std::string& t : tables) {
+            const std::size_t d = Distance(key, t);
+            if (d < best) best = d, nearest = &t;
+        }
+        if (nearest) what += " (did you mean '" + *nearest + "'?)";
+        errors.push_back(file.path() + (value.line > 0 ? ":" + std::to_string(value.line) : std::string()) +
+                         ": key '" + Escaped(key, 120) + "': " + what);
+    }
+    return ok;
+}
+
 std::string SchemaBase::Describe() const {
     std::string out = "[" + _table + "]\n";
     for (const Field& f : _fields) out += f.key + ": " + SchemaReader::Expect(f) + "\n";

@@ -237,4 +237,30 @@ template <class T> class Schema : public SchemaBase {
     }
 };
 
+// Every top-level key of the file must name one of `tables`: a misspelt table header or a key outside
+// any table is refused like an unknown key ("FILE:LINE: key 'Snak': unknown table (did you mean
+// 'Snake'?)"), instead of leaving the table it meant at its built-in values. False when one was found.
+bool RefuseUnknownTables(const ConfigFile& file, const std::vector<std::string>& tables,
+                         std::vector<std::string>& errors);
+
+// Loads a file's settings structs schema by schema and remembers their tables, so that Finish refuses
+// every other table: a new settings struct is known the moment it is loaded.
+class TableLoader {
+  public:
+    TableLoader(const ConfigFile& file, std::vector<std::string>& errors) : _file(file), _errors(errors) {}
+    template <class T> TableLoader& operator()(const Schema<T>& schema, T& out) {
+        _tables.push_back(schema.table());
+        _ok = schema.Load(_file, out, _errors) && _ok;
+        return *this;
+    }
+    // True when every table loaded cleanly and the file holds no other.
+    bool Finish() { return RefuseUnknownTables(_file, _tables, _errors) && _ok; }
+
+  private:
+    const ConfigFile& _file;
+    std::vector<std::string>& _errors;
+    std::vector<std::string> _tables;
+    bool _ok = true;
+};
+
 } // namespace eng

@@ -13,6 +13,7 @@ struct LogState {
     std::vector<std::pair<LogLevel, std::string>> startup; // until the first listener
     std::FILE* file = nullptr;
     bool toStderr = true;
+    LogLevel stderrMinimum = LogLevel::Info;
     ~LogState() {
         if (file) std::fclose(file);
     }
@@ -37,7 +38,8 @@ void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Log::Write(LogLevel level, std::string_view message) {
     auto& s = State();
-    if (s.toStderr) std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), int(message.size()), message.data());
+    if (s.toStderr && level >= s.stderrMinimum)
+        std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), int(message.size()), message.data());
     if (s.file) {
         std::fprintf(s.file, "%.*s\n", int(message.size()), message.data());
         std::fflush(s.file);
@@ -74,5 +76,7 @@ bool Log::SetFile(const std::string& path) {
 }
 
 void Log::SetStderrEnabled(bool enabled) { State().toStderr = enabled; }
+
+void Log::SetStderrMinimum(LogLevel level) { State().stderrMinimum = level; }
 
 } // namespace eng

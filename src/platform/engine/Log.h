@@ -29,6 +29,9 @@ class Log {
     static bool SetFile(const std::string& path);
     // Tests and the headless program may silence standard error; the file and listener still get lines.
     static void SetStderrEnabled(bool enabled);
+    // Lines below this level stay off standard error (a program whose stdout is a report keeps its
+    // errors visible but drops the chatter); the file and listener still get every line.
+    static void SetStderrMinimum(LogLevel level);
 };
 
 } // namespace eng

@@ -103,6 +103,8 @@ void Input::BeginFrame(float unscaledDelta) {
     std::erase_if(s.fingers, [](const Finger& f) { return !f.down; });
 }
 
+int Input::KeyboardFingerId() { return kKeyboardFinger; }
+
 void Input::Clear() { S() = InputState{}; }
 
 } // namespace eng

@@ -32,6 +32,9 @@ class Input {
     // Arrow keys slide a virtual finger by this many reference pixels per second (see Screen), so
     // they steer at the same pace in any window.
     static void SetKeyboardSlideSpeed(float pixelsPerSecond);
+    // The id of the virtual finger the arrow keys slide (a recording leaves it out: it is made again
+    // from the keys).
+    static int KeyboardFingerId();
     // Turns the fed state into this frame's touches; called once per frame by the engine.
     static void BeginFrame(float unscaledDelta);
     static void Clear();

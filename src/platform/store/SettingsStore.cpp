@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -38,6 +40,7 @@ enum class OpenOutcome { Ok, Damaged, Unusable };
 struct Attempt {
     OpenOutcome outcome = OpenOutcome::Ok;
     std::string reason;
+    bool busy = false; // another connection held the file; trying again may pass
 };
 
 // Only a file whose content is wrong is moved aside. A locked file, an I/O error or a missing permission on
@@ -138,7 +141,10 @@ struct SettingsStore::Impl {
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* select = nullptr;
     std::map<std::string, Value, std::less<>> values;
+    // Rows read from a damaged file before it was set aside.
+    std::map<std::string, Value> salvaged;
 
     // Transaction state: nesting depth, whether a write inside failed (then nothing more goes to disk and the
     // whole transaction is rolled back), and each touched key's value from before, for a throwing fn.
@@ -149,7 +155,7 @@ struct SettingsStore::Impl {
     ~Impl() { Close(); }
 
     void Close() {
-        for (sqlite3_stmt** stmt : {&upsert, &erase, &begin, &commit, &rollback}) {
+        for (sqlite3_stmt** stmt : {&upsert, &erase, &begin, &commit, &rollback, &select}) {
             sqlite3_finalize(*stmt);
             *stmt = nullptr;
         }
@@ -160,7 +166,11 @@ struct SettingsStore::Impl {
     std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
     Attempt Fail(int rc, std::string reason) {
-        Attempt attempt{Classify(rc), std::move(reason)};
+        // SQLite's integrity report holds one line per problem; our messages are one line each.
+        for (char& c : reason)
+            if (c == '\n' || c == '\r') c = ' ';
+        Attempt attempt{Classify(rc), std::move(reason),
+                        (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED};
         Close();
         return attempt;
     }
@@ -193,8 +203,14 @@ struct SettingsStore::Impl {
 
         // Check before anything writes: a damaged file is moved aside with exactly the bytes it had.
         std::string check;
-        if ((rc = Query("PRAGMA quick_check", &check)) != SQLITE_OK) return Fail(rc, Error());
-        if (check != "ok") return Fail(SQLITE_CORRUPT, "integrity check: " + check);
+        if ((rc = Query("PRAGMA quick_check", &check)) != SQLITE_OK) {
+            Salvage(rc);
+            return Fail(rc, Error());
+        }
+        if (check != "ok") {
+            Salvage(SQLITE_CORRUPT);
+            return Fail(SQLITE_CORRUPT, "integrity check: " + check);
+        }
         bool hasTable = false;
         Attempt shape = CheckTable(hasTable);
         if (shape.outcome != OpenOutcome::Ok) return shape;
@@ -206,9 +222,15 @@ struct SettingsStore::Impl {
         if (!EqualsNoCase(mode, wanted))
             Log::Warning("settings: " + path + " stays in journal mode '" + mode + "' (expected " + wanted +
                          "); writes are still kept");
-        if (!hasTable &&
-            (rc = Query("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value)")) != SQLITE_OK)
-            return Fail(rc, Error());
+        if (!hasTable) {
+            // Two programs may create the same fresh store at once: whoever comes second finds the table
+            // made, and checks it like any other.
+            if ((rc = Query("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value)")) !=
+                SQLITE_OK)
+                return Fail(rc, Error());
+            shape = CheckTable(hasTable);
+            if (shape.outcome != OpenOutcome::Ok) return shape;
+        }
 
         const std::pair<sqlite3_stmt**, const char*> statements[] = {
             {&upsert, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)"},
@@ -216,14 +238,51 @@ struct SettingsStore::Impl {
             {&begin, "BEGIN IMMEDIATE"},
             {&commit, "COMMIT"},
             {&rollback, "ROLLBACK"},
+            {&select, "SELECT value FROM prefs WHERE key = ?1"},
         };
         for (auto [stmt, sql] : statements) {
             rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
             if (rc != SQLITE_OK) return Fail(rc, Error());
         }
-        if ((rc = Load(db)) != SQLITE_OK) return Fail(rc, Error());
+        if ((rc = Load(db)) != SQLITE_OK) {
+            Salvage(rc);
+            return Fail(rc, Error());
+        }
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return {};
+    }
+
+    // A file with a bad page may still hold most of the player's values: every prefs row that can be read
+    // before the damage is kept, to be carried into the fresh store.
+    void Salvage(int rc) {
+        salvaged.clear();
+        if (!db || Classify(rc) != OpenOutcome::Damaged) return;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) != SQLITE_OK) return;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) continue;
+            Value value;
+            switch (sqlite3_column_type(stmt, 1)) {
+            case SQLITE_INTEGER: value = static_cast<long long>(sqlite3_column_int64(stmt, 1)); break;
+            case SQLITE_FLOAT: value = sqlite3_column_double(stmt, 1); break;
+            case SQLITE_TEXT: value = ColumnText(stmt, 1); break;
+            default: break;
+            }
+            salvaged[ColumnText(stmt, 0)] = std::move(value);
+        }
+        sqlite3_finalize(stmt);
+    }
+
+    // Copies of the game started together on one fresh folder race to set up the file (journal mode,
+    // table), and SQLite answers some of those steps with "locked" at once instead of waiting: try again
+    // for a while.
+    Attempt ConnectWhenFree() {
+        Attempt attempt = Connect();
+        for (int tries = 0; attempt.busy && tries < 40; ++tries) {
+            usleep(50 * 1000);
+            attempt = Connect();
+        }
+        return attempt;
     }
 
     // A missing table is fine (a new or empty file); one of another shape means the file is not ours.
@@ -337,6 +396,19 @@ struct SettingsStore::Impl {
         if (depth > 0) txFailed = true;
     }
 
+    // The int the file holds for key now (another program may have written it since Load); nothing
+    // when it holds none, another type, or cannot be read.
+    std::optional<long long> ReadIntFromDisk(const std::string& key) {
+        if (!db) return std::nullopt;
+        sqlite3_bind_text(select, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+        std::optional<long long> out;
+        if (sqlite3_step(select) == SQLITE_ROW && sqlite3_column_type(select, 0) == SQLITE_INTEGER)
+            out = sqlite3_column_int64(select, 0);
+        sqlite3_reset(select);
+        sqlite3_clear_bindings(select);
+        return out;
+    }
+
     // Ends a failed or aborted transaction; SQLite may already have rolled it back itself.
     void RollBack() {
         if (db && !sqlite3_get_autocommit(db)) Run(rollback);
@@ -381,13 +453,25 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dataDir) {
     // Checking a WAL file leaves an empty -wal and a -shm when it had none; those are ours to remove again,
     // so that a damaged file is moved aside exactly as it was found.
     const bool hadWal = Exists(s.path + "-wal"), hadShm = Exists(s.path + "-shm");
+    // A file we may read but not write (mode 444, immutable) is the player's settings all the same:
+    // read them and save nothing. One we may not even read is left alone for the same reason.
+    if (Exists(s.path) && access(s.path.c_str(), R_OK | W_OK) != 0) {
+        std::string reason = std::error_code(errno, std::generic_category()).message();
+        if (access(s.path.c_str(), R_OK) != 0) {
+            Log::Error("settings: cannot read " + s.path + " (" + reason + ")" + memoryOnly);
+            return store;
+        }
+        s.LoadReadOnly();
+        Log::Error("settings: " + s.path + " is not writable (" + reason + "); saving is off" +
+                   (s.values.empty() ? " and no saved values could be read" : ", its saved values are used") +
+                   "; changes last for this run only");
+        return store;
+    }
     Attempt attempt;
-    if (Exists(s.path) && access(s.path.c_str(), R_OK | W_OK) != 0)
-        attempt = {OpenOutcome::Damaged, "this program may not read and write it"};
-    else if (Exists(s.path) && !HasSqliteHeader(s.path))
+    if (Exists(s.path) && !HasSqliteHeader(s.path))
         attempt = {OpenOutcome::Damaged, "file is not a database"};
     else
-        attempt = s.Connect();
+        attempt = s.ConnectWhenFree();
 
     if (attempt.outcome == OpenOutcome::Damaged) {
         s.values.clear();
@@ -399,13 +483,24 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dataDir) {
         }
         std::string movedTo, error;
         if (!MoveAside(s.path, movedTo, error)) {
+            s.values.insert(s.salvaged.begin(), s.salvaged.end());
             Log::Error("settings: " + s.path + " is damaged (" + attempt.reason + "; " + kExpected +
                        ") and " + error + memoryOnly);
             return store;
         }
-        Log::Error("settings: " + s.path + " is damaged (" + attempt.reason + "; " + kExpected +
-                   "); moved it to " + movedTo + " and started fresh settings");
-        attempt = s.Connect();
+        std::map<std::string, Value> salvaged = std::move(s.salvaged);
+        const std::string damage = attempt.reason;
+        attempt = s.ConnectWhenFree();
+        if (attempt.outcome == OpenOutcome::Ok && !salvaged.empty()) {
+            store->Transaction([&] {
+                for (auto& [key, value] : salvaged) s.Write(key, value);
+            });
+        }
+        Log::Error("settings: " + s.path + " is damaged (" + damage + "; " + kExpected + "); moved it to " +
+                   movedTo + " and started fresh settings" +
+                   (salvaged.empty() ? std::string()
+                                     : " with the " + std::to_string(salvaged.size()) +
+                                           " saved values it could still read"));
     }
     if (attempt.outcome != OpenOutcome::Ok) {
         s.values.clear();
@@ -455,6 +550,46 @@ void SettingsStore::SetFloat(const std::string& key, float value) {
 
 void SettingsStore::SetString(const std::string& key, const std::string& value) {
     _impl->Write(key, Value(value));
+}
+
+int SettingsStore::SetIntAtLeast(const std::string& key, int value) {
+    Impl& s = *_impl;
+    int held = value;
+    Transaction([&] {
+        // Inside BEGIN IMMEDIATE no other program can write between this read and the write below.
+        std::optional<long long> stored = !s.txFailed ? s.ReadIntFromDisk(key) : std::nullopt;
+        if (!stored) {
+            auto it = s.values.find(key);
+            if (it != s.values.end())
+                if (auto* i = std::get_if<long long>(&it->second)) stored = *i;
+        }
+        if (stored && *stored >= value && *stored <= INT_MAX) {
+            held = int(*stored);
+            s.values[key] = Value(*stored); // what the file holds, for the getters
+            return;
+        }
+        s.Write(key, Value(static_cast<long long>(value)));
+    });
+    return held;
+}
+
+std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
+    std::vector<Entry> out;
+    for (const auto& [key, value] : _impl->values) {
+        if (std::holds_alternative<long long>(value)) {
+            if (HasKey(key) && GetInt(key, 0) == GetInt(key, 1))
+                out.push_back({key, 'i', std::to_string(GetInt(key))});
+        } else if (std::holds_alternative<double>(value)) {
+            const float f = GetFloat(key, std::numeric_limits<float>::quiet_NaN());
+            if (std::isnan(f)) continue;
+            char buf[32];
+            auto r = std::to_chars(buf, buf + sizeof buf, f);
+            out.push_back({key, 'f', std::string(buf, r.ptr)});
+        } else if (auto* text = std::get_if<std::string>(&value)) {
+            out.push_back({key, 's', *text});
+        }
+    }
+    return out;
 }
 
 bool SettingsStore::HasKey(const std::string& key) const { return _impl->values.contains(key); }

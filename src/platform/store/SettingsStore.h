@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -44,10 +45,24 @@ class SettingsStore {
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
+    // Raises an int key to at least value and gives what it holds afterwards. The value on disk is read,
+    // compared and written in one immediate transaction, so another program writing the same file (a
+    // second copy of the game) never has a higher value replaced by a lower one; a stored value of
+    // another type counts as absent. Other keys are last-writer-wins between programs.
+    int SetIntAtLeast(const std::string& key, int value);
     // True when the key holds a value of any type (also one that no getter reads, e.g. a BLOB another tool
     // wrote).
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
+    // Every key a getter can read, in key order, with its type: 'i' (GetInt), 'f' (GetFloat) or 's'
+    // (GetString), and the value as that getter gives it (floats in their shortest exact form). For
+    // a recording, which starts its replay from the same values.
+    struct Entry {
+        std::string key;
+        char type;
+        std::string value;
+    };
+    std::vector<Entry> Entries() const;
 
     // Runs fn; its Sets and Deletes reach the disk together in one transaction, all or nothing (a purchase's
     // two writes). A Transaction inside fn joins the outer one. If fn throws, nothing of it is written, the

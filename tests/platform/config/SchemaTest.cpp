@@ -2,6 +2,7 @@
 #include "platform/config/ConfigFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -300,6 +301,34 @@ TEST(ConfigFileLoad, MissingFileNamesIt) {
     EXPECT_EQ(error.rfind(path + ": cannot open", 0), 0u) << error;
     EXPECT_FALSE(ConfigFile::Load(dir.path().string(), error));
     EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
+}
+
+// Paths that would hang the loader (a FIFO waits for a writer, a device never ends) or fill memory are
+// refused before anything is read.
+TEST(ConfigFileLoad, OnlyRegularFilesOfASaneSizeAreRead) {
+    TempDir dir;
+    const std::string fifo = (dir.path() / "fifo.toml").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big =
+        dir.Write("big.toml", "# " + std::string(size_t(ConfigFile::kMaxBytes), 'x') + "\n");
+    const std::string fits =
+        dir.Write("fits.toml", "# " + std::string(size_t(ConfigFile::kMaxBytes) - 3, 'x') + "\n");
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {fifo, ": cannot open: is a FIFO"},
+        {"/dev/zero", ": cannot open: is a device"},
+        {dir.path().string(), ": cannot open: is a directory"},
+        {big, ": too large (expected at most 1048576 bytes)"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ConfigFile::Load(c.path, error)) << c.path;
+        EXPECT_EQ(error.rfind(c.path + c.says, 0), 0u) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(ConfigFile::Load(fits, error)) << error;
 }
 
 TEST(ConfigFileLoad, ParseErrorGivesLineAndColumn) {

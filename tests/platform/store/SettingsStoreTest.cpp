@@ -486,7 +486,14 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
 
         auto store = SettingsStore::Open(dataDir);
         ASSERT_TRUE(store->persistent());
-        EXPECT_FALSE(store->HasKey("key0"));
+        // Rows still readable in front of the damage are carried over, and only as they were.
+        for (int i = 0; i < 300; ++i) {
+            const std::string key = "key" + std::to_string(i);
+            if (store->HasKey(key)) {
+                EXPECT_EQ(store->GetString(key), std::string(100, 'v')) << key;
+            }
+        }
+        EXPECT_FALSE(store->HasKey("key0") && std::string(c.name) == "a prefs table of another shape");
         auto damaged = DamagedFiles();
         ASSERT_EQ(damaged.size(), 1u);
         EXPECT_TRUE(HasBytes(damaged[0], bytes));
@@ -501,6 +508,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(dbPath), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(damaged[0].filename().string()), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
 
         store->SetInt("fresh", 1);
         store.reset();
@@ -508,6 +516,114 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
         EXPECT_EQ(store->GetInt("fresh"), 1);
         EXPECT_EQ(DamagedFiles().size(), 1u);
         EXPECT_EQ(errors.size(), 1u);
+    }
+}
+
+// One bad page in a table the game never reads: the file is still set aside (a later write could
+// meet the damage), but every prefs row goes into the fresh store.
+TEST_F(SettingsStoreTest, ABadPageElsewhereKeepsEveryPrefsRow) {
+    {
+        auto store = SettingsStore::Open(dataDir);
+        for (int i = 0; i < 20; ++i) store->SetInt("key" + std::to_string(i), 1000 + i);
+        store->SetString("name", "Quill");
+    }
+    int page = 0, pageSize = 0;
+    {
+        RawDb raw(dbPath);
+        raw.Exec("CREATE TABLE other(id INTEGER PRIMARY KEY, data TEXT)");
+        raw.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                 "INSERT INTO other SELECT i, hex(randomblob(200)) FROM n");
+        page = std::stoi(raw.One("SELECT rootpage FROM sqlite_master WHERE name = 'other'"));
+        pageSize = std::stoi(raw.One("PRAGMA page_size"));
+    }
+    ASSERT_FALSE(fs::exists(dbPath + "-wal")) << "the last close checkpoints";
+    std::string bytes = ReadBytes(dbPath);
+    bytes.replace(size_t(page - 1) * size_t(pageSize), size_t(pageSize), Garbage(size_t(pageSize), 9));
+    WriteBytes(dbPath, bytes);
+
+    auto store = SettingsStore::Open(dataDir);
+    ASSERT_TRUE(store->persistent());
+    ASSERT_EQ(DamagedFiles().size(), 1u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("21 saved values"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
+    store.reset();
+    store = SettingsStore::Open(dataDir);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(store->GetInt("key" + std::to_string(i)), 1000 + i) << i;
+    EXPECT_EQ(store->GetString("name"), "Quill");
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+// A settings file the player may read but not write (mode 444; as root, which writes through modes,
+// the immutable flag) is healthy: its values are used, nothing is moved, saving is off.
+TEST_F(SettingsStoreTest, AFileThatCannotBeWrittenIsReadAndKept) {
+    {
+        auto store = SettingsStore::Open(dataDir);
+        store->SetInt("highestScore", 777);
+        store->SetFloat("musicStatus", 0.5f);
+    }
+    const std::string bytes = ReadBytes(dbPath);
+    const bool root = geteuid() == 0;
+    auto lock = [&](bool on) {
+        if (!root) return chmod(dbPath.c_str(), on ? 0444 : 0644) == 0;
+        return std::system(("chattr " + std::string(on ? "+i " : "-i ") + dbPath + " 2>/dev/null").c_str()) ==
+               0;
+    };
+    if (!lock(true)) GTEST_SKIP() << "cannot make the file unwritable here";
+    auto store = SettingsStore::Open(dataDir);
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(store->GetInt("highestScore"), 777);
+    EXPECT_EQ(store->GetFloat("musicStatus"), 0.5f);
+    store->SetInt("highestScore", 800); // this run only
+    EXPECT_EQ(store->GetInt("highestScore"), 800);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("saving is off"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(dbPath), std::string::npos) << errors[0];
+    store.reset();
+    EXPECT_TRUE(lock(false));
+    EXPECT_TRUE(DamagedFiles().empty());
+    EXPECT_TRUE(HasBytes(dbPath, bytes));
+    EXPECT_EQ(SettingsStore::Open(dataDir)->GetInt("highestScore"), 777);
+}
+
+// Copies of the game started together on a fresh data folder: every one of them gets a working store
+// on the same file, none falls back to memory.
+TEST_F(SettingsStoreTest, ProgramsCreatingOneFreshStoreAtOnceAllGetIt) {
+    constexpr int kTrials = 10, kPrograms = 6;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        fs::remove_all(dataDir);
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kPrograms; ++p) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                char byte;
+                if (read(go[0], &byte, 1) != 0) _exit(20); // all start when the pipe closes
+                auto store = SettingsStore::Open(dataDir);
+                if (!store->persistent()) {
+                    for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+                    _exit(21);
+                }
+                store->SetInt("program" + std::to_string(p), p);
+                _exit(0);
+            }
+            children.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "trial " << trial << ": a program got no store (21) or failed, status " << status;
+        }
+        auto store = SettingsStore::Open(dataDir);
+        for (int p = 0; p < kPrograms; ++p) EXPECT_EQ(store->GetInt("program" + std::to_string(p), -1), p);
+        EXPECT_TRUE(DamagedFiles().empty());
+        if (HasFailure()) break;
     }
 }
 

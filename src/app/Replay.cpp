@@ -1,0 +1,375 @@
+#include "app/Replay.h"
+
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+
+#include "platform/config/ConfigFile.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+#include "platform/input/Input.h"
+
+namespace {
+
+constexpr const char* kMagic = "quillaby-replay 1";
+constexpr int kKeys = int(eng::Key::Count);
+
+std::string Shortest(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+bool ParseFloat(std::string_view text, float& out) {
+    if (text.empty()) return false;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+template <class I> bool ParseInt(std::string_view text, I& out, int base = 10) {
+    if (text.empty()) return false;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), out, base);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// One coordinate against the finger's last one: "=", an exact "+D"/"-D", or "@V".
+std::string Coordinate(float value, float last, bool known) {
+    if (known && value == last) return "=";
+    if (known) {
+        const float d = value - last;
+        if (last + d == value) return (d >= 0 ? "+" : "") + Shortest(d);
+    }
+    return "@" + Shortest(value);
+}
+
+bool ReadCoordinate(std::string_view text, float last, bool known, float& out) {
+    if (text == "=") {
+        out = last;
+        return known;
+    }
+    if (!text.empty() && text[0] == '@') return ParseFloat(text.substr(1), out);
+    if (!known || text.empty()) return false;
+    float d = 0;
+    if (!ParseFloat(text[0] == '+' ? text.substr(1) : text, d)) return false;
+    out = last + d;
+    return true;
+}
+
+char PhaseChar(eng::TouchPhase p) {
+    switch (p) {
+    case eng::TouchPhase::Began: return 'B';
+    case eng::TouchPhase::Moved: return 'M';
+    case eng::TouchPhase::Stationary: return 'S';
+    case eng::TouchPhase::Ended: return 'E';
+    }
+    return 'S';
+}
+
+uint64_t Fnv1a(std::string_view text, uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// One token without spaces: \\, \s, \n, \r stand for themselves, \0 for the empty string.
+std::string Escape(const std::string& text) {
+    if (text.empty()) return "\\0";
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case ' ': out += "\\s"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool Unescape(const std::string& token, std::string& out) {
+    out.clear();
+    if (token == "\\0") return true;
+    for (size_t i = 0; i < token.size(); ++i) {
+        if (token[i] != '\\') {
+            out += token[i];
+            continue;
+        }
+        if (++i == token.size()) return false;
+        switch (token[i]) {
+        case '\\': out += '\\'; break;
+        case 's': out += ' '; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void LoadPrefs(const ReplayHeader& header, eng::SettingsStore& store) {
+    for (const auto& e : header.prefs) {
+        if (e.type == 'i') {
+            int v = 0;
+            if (ParseInt(e.value, v)) store.SetInt(e.key, v);
+        } else if (e.type == 'f') {
+            float v = 0;
+            if (ParseFloat(e.value, v)) store.SetFloat(e.key, v);
+        } else {
+            store.SetString(e.key, e.value);
+        }
+    }
+}
+
+std::string ConfigDigest(const std::string& configDir, std::vector<std::string>& errors) {
+    uint64_t h = Fnv1a("");
+    for (const char* name : {"scene.toml", "services.toml"}) {
+        auto file = eng::ConfigFile::Load(configDir + "/" + name, errors);
+        if (!file) return {};
+        h = Fnv1a(name, h);
+        h = Fnv1a(file->Canonical(), h);
+    }
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+bool ReplayWriter::Open(const std::string& path, const ReplayHeader& header, std::string& error) {
+    _path = path;
+    _out.open(path, std::ios::binary | std::ios::trunc);
+    if (!_out) {
+        error = "cannot write replay " + path;
+        return false;
+    }
+    _out << kMagic << "\nseed " << header.seed << "\nconfig " << header.config << "\nsize " << header.width
+         << " " << header.height << "\n";
+    for (const auto& e : header.prefs)
+        _out << "pref " << e.type << " " << Escape(e.key) << " " << Escape(e.value) << "\n";
+    _out << "frames\n";
+    return bool(_out);
+}
+
+void ReplayWriter::Emit(const std::string& line) {
+    if (_frames > 0 && line == _previous) {
+        ++_repeats;
+        return;
+    }
+    if (_repeats > 0) _out << "*" << _repeats << "\n";
+    _repeats = 0;
+    _out << line << "\n";
+    _previous = line;
+}
+
+void ReplayWriter::Frame() {
+    std::string line;
+    auto add = [&](const std::string& token) {
+        if (!line.empty()) line += ' ';
+        line += token;
+    };
+    for (uint64_t seed : _seeds) add("s" + std::to_string(seed));
+    _seeds.clear();
+    const float dt = eng::Time::UnscaledDeltaTime();
+    if (dt != _dt) add("t" + Shortest(dt));
+    _dt = dt;
+    unsigned held = 0, down = 0;
+    for (int k = 0; k < kKeys; ++k) {
+        if (eng::Input::GetKey(eng::Key(k))) held |= 1u << k;
+        if (eng::Input::GetKeyDown(eng::Key(k))) down |= 1u << k;
+    }
+    if (held != _held || down != _down) {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "k%x/%x", held, down);
+        add(buf);
+    }
+    _held = held;
+    _down = down;
+    for (int i = 0; i < eng::Input::TouchCount(); ++i) {
+        const eng::Touch t = eng::Input::GetTouch(i);
+        if (t.fingerId == eng::Input::KeyboardFingerId()) continue;
+        auto it = _last.find(t.fingerId);
+        const bool known = it != _last.end();
+        const eng::Vec2 last = known ? it->second : eng::Vec2{};
+        add(std::to_string(t.fingerId) + ":" + PhaseChar(t.phase) + ":" +
+            Coordinate(t.position.x, last.x, known) + "," + Coordinate(t.position.y, last.y, known));
+        if (t.phase == eng::TouchPhase::Ended)
+            _last.erase(t.fingerId);
+        else
+            _last[t.fingerId] = t.position;
+    }
+    Emit(line.empty() ? "." : line);
+    ++_frames;
+}
+
+std::string Describe(const ReplayResult& r) {
+    return "run " + std::to_string(r.run) + ": score " + std::to_string(r.score) + ", " +
+           std::to_string(r.frames) + " frames, ended by " + r.cause;
+}
+
+bool ReplayWriter::Close(const std::vector<ReplayResult>& results, std::string& error) {
+    if (_repeats > 0) _out << "*" << _repeats << "\n";
+    _repeats = 0;
+    for (const ReplayResult& r : results)
+        _out << "result " << r.run << " " << r.score << " " << r.frames << " " << r.cause << "\n";
+    _out << "end " << _frames << "\n";
+    _out.flush();
+    _out.close();
+    if (!_out) {
+        error = "cannot write replay " + _path + " (disk full?)";
+        return false;
+    }
+    return true;
+}
+
+std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the replay";
+        return std::nullopt;
+    }
+    ReplayReader r;
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = path + ":" + std::to_string(lineNo) + ": " + what;
+        return std::nullopt;
+    };
+    if (!std::getline(in, line) || (++lineNo, line != kMagic))
+        return fail("not a replay (expected " + std::string(kMagic) + ")");
+    bool haveSeed = false, haveConfig = false;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line == "frames") break;
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "seed" && (words >> r._header.seed))
+            haveSeed = true;
+        else if (key == "config" && (words >> r._header.config))
+            haveConfig = true;
+        else if (key == "pref") {
+            std::string type, k, v;
+            eng::SettingsStore::Entry e;
+            if (!(words >> type >> k >> v) || type.size() != 1 ||
+                std::string_view("ifs").find(type[0]) == std::string_view::npos || !Unescape(k, e.key) ||
+                !Unescape(v, e.value))
+                return fail("bad pref line");
+            e.type = type[0];
+            r._header.prefs.push_back(std::move(e));
+        } else if (!(key == "size" && (words >> r._header.width >> r._header.height)))
+            return fail("unexpected header line '" + line.substr(0, 60) + "'");
+    }
+    if (!haveSeed || !haveConfig) return fail("header without seed or config");
+
+    std::map<int, eng::Vec2> last;
+    FrameInput state{{}, 1.0f / 60.0f, 0, 0, {}};
+    std::string previous;
+    long declared = -1;
+    auto parseFrame = [&](const std::string& text, FrameInput& f) -> bool {
+        f.seeds.clear();
+        f.touches.clear();
+        if (text == ".") return true;
+        std::istringstream tokens(text);
+        std::string tok;
+        while (tokens >> tok) {
+            const std::string_view v(tok);
+            if (v[0] == 's') {
+                uint64_t seed = 0;
+                if (!ParseInt(v.substr(1), seed)) return false;
+                f.seeds.push_back(seed);
+            } else if (v[0] == 't') {
+                if (!ParseFloat(v.substr(1), f.dt) || !(f.dt >= 0 && f.dt < 10)) return false;
+            } else if (v[0] == 'k') {
+                const size_t slash = v.find('/');
+                if (slash == std::string_view::npos || !ParseInt(v.substr(1, slash - 1), f.held, 16) ||
+                    !ParseInt(v.substr(slash + 1), f.down, 16))
+                    return false;
+            } else {
+                const size_t c1 = v.find(':'), c2 = v.find(':', c1 + 1), comma = v.find(',', c2 + 1);
+                if (c1 == std::string_view::npos || c2 != c1 + 2 || comma == std::string_view::npos)
+                    return false;
+                Touch t{};
+                if (!ParseInt(v.substr(0, c1), t.id)) return false;
+                t.phase = v[c1 + 1];
+                if (std::string_view("BMSE").find(t.phase) == std::string_view::npos) return false;
+                auto it = last.find(t.id);
+                const bool known = it != last.end();
+                const eng::Vec2 was = known ? it->second : eng::Vec2{};
+                if (!ReadCoordinate(v.substr(c2 + 1, comma - c2 - 1), was.x, known, t.position.x) ||
+                    !ReadCoordinate(v.substr(comma + 1), was.y, known, t.position.y))
+                    return false;
+                if (t.phase == 'E')
+                    last.erase(t.id);
+                else
+                    last[t.id] = t.position;
+                f.touches.push_back(t);
+            }
+        }
+        return true;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.rfind("result ", 0) == 0) {
+            std::istringstream words(line.substr(7));
+            ReplayResult res;
+            if (!(words >> res.run >> res.score >> res.frames >> res.cause)) return fail("bad result line");
+            r._results.push_back(res);
+            continue;
+        }
+        if (line.rfind("end ", 0) == 0) {
+            if (!ParseInt(std::string_view(line).substr(4), declared)) return fail("bad end line");
+            break;
+        }
+        if (!line.empty() && line[0] == '*') {
+            long n = 0;
+            if (previous.empty() || !ParseInt(std::string_view(line).substr(1), n) || n < 1 || n > 100000000)
+                return fail("bad repeat");
+            for (long i = 0; i < n; ++i) {
+                if (!parseFrame(previous, state)) return fail("bad frame");
+                r._frames.push_back(state);
+            }
+            continue;
+        }
+        if (line.empty() || !parseFrame(line, state)) return fail("bad frame '" + line.substr(0, 60) + "'");
+        r._frames.push_back(state);
+        previous = line;
+    }
+    if (declared != long(r._frames.size()))
+        return fail("replay cut short (expected " + std::to_string(declared) + " frames, got " +
+                    std::to_string(r._frames.size()) + ")");
+    return r;
+}
+
+float ReplayReader::FeedNext() {
+    const FrameInput& f = _frames[_next++];
+    _seedFed.reset();
+    for (uint64_t seed : f.seeds) {
+        eng::Random::InitState(seed);
+        _seedFed = seed;
+    }
+    for (int k = 0; k < kKeys; ++k) {
+        const bool held = f.held & (1u << k), down = f.down & (1u << k);
+        const eng::Key key = eng::Key(k);
+        if (down) {
+            // Pressed since the last frame (and maybe already let go): press it afresh.
+            eng::Input::SetKey(key, false);
+            eng::Input::SetKey(key, true);
+        }
+        eng::Input::SetKey(key, held);
+    }
+    for (const Touch& t : f.touches) {
+        if (t.phase == 'E') {
+            // A finger put down and lifted between two frames is reported once as ended.
+            eng::Input::SetFinger(t.id, true, t.position);
+            eng::Input::SetFinger(t.id, false, t.position);
+        } else {
+            eng::Input::SetFinger(t.id, true, t.position);
+        }
+    }
+    return f.dt;
+}

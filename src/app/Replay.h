@@ -1,0 +1,109 @@
+#pragma once
+// Recorded sessions. A recording holds what a session started from (the base seed, the digest of the
+// config it ran with, the screen size) and, frame by frame, what the input layer handed the game:
+// the frame time, every touch with its phase and position (the head reads its movement in each
+// physics step), the keys, and the seeds the session set as runs began. Played back headless over
+// the same config, it repeats the session exactly: same runs, scores, frames and causes.
+//
+// The file is text. After a header of "key value" lines (with one "pref TYPE KEY VALUE" line per saved
+// value, spaces and backslashes escaped) comes one line per frame; a line "*N" says
+// that the frame before it happened N more times. A frame line lists, space-separated: "sSEED" (a
+// run's seed, set before the frame), "tDT" (the frame time from now on), "kHELD/DOWN" (key bits, hex,
+// from now on), and each touch as "ID:PHASE:X,Y" with PHASE one of B M S E and X, Y either "=" (as
+// the finger's last position), "+D"/"-D" (moved by D from it) or "@V" (at V); "." is a frame with
+// none of these. Floats are written in their shortest form that reads back to the same value. Then
+// one "result RUN SCORE FRAMES CAUSE" line per finished run and "end FRAMES".
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/store/SettingsStore.h"
+
+// What a recorded run ended with: the replay must end the same way.
+struct ReplayResult {
+    int run = 0;
+    int score = 0;
+    long frames = 0;
+    std::string cause;
+    bool operator==(const ReplayResult&) const = default;
+};
+std::string Describe(const ReplayResult& r);
+
+struct ReplayHeader {
+    uint64_t seed = 0;
+    std::string config; // ConfigDigest of the config folder
+    int width = 540;
+    int height = 960;
+    // The saved values the session started with; a replay starts from them in memory and saves nothing.
+    std::vector<eng::SettingsStore::Entry> prefs;
+};
+// Puts the recorded saved values into a store.
+void LoadPrefs(const ReplayHeader& header, eng::SettingsStore& store);
+
+// A digest of the config folder's scene.toml and services.toml as parsed (comments and layout do not
+// count, every value does). Empty, with a line in errors, when a file cannot be read.
+std::string ConfigDigest(const std::string& configDir, std::vector<std::string>& errors);
+
+class ReplayWriter {
+  public:
+    // Starts the file; false with a one-line reason.
+    bool Open(const std::string& path, const ReplayHeader& header, std::string& error);
+    // The seed a run is about to start from (before the frame that starts it).
+    void Seed(uint64_t seed) { _seeds.push_back(seed); }
+    // After each frame: reads that frame's input from the input layer.
+    void Frame();
+    // Writes what is left and the runs' results and closes; false with a one-line reason (a full disk).
+    bool Close(const std::vector<ReplayResult>& results, std::string& error);
+    long frames() const { return _frames; }
+
+  private:
+    void Emit(const std::string& line);
+    std::ofstream _out;
+    std::string _path;
+    std::vector<uint64_t> _seeds;
+    std::map<int, eng::Vec2> _last; // each finger's last position
+    float _dt = -1;
+    unsigned _held = 0, _down = 0;
+    std::string _previous;
+    long _repeats = 0;
+    long _frames = 0;
+};
+
+class ReplayReader {
+  public:
+    // Reads and checks the whole file; nothing with a one-line reason naming the file and line.
+    static std::optional<ReplayReader> Load(const std::string& path, std::string& error);
+
+    const ReplayHeader& header() const { return _header; }
+    long frames() const { return long(_frames.size()); }
+    bool Done() const { return _next >= _frames.size(); }
+    // Before the next frame: sets its seed (if any) and feeds its touches and keys to the input layer;
+    // gives the frame time to step it with.
+    float FeedNext();
+    // The seed the last FeedNext set, if it set one.
+    std::optional<uint64_t> seedFed() const { return _seedFed; }
+    // The runs as they ended when recorded.
+    const std::vector<ReplayResult>& results() const { return _results; }
+
+  private:
+    struct Touch {
+        int id;
+        char phase;
+        eng::Vec2 position;
+    };
+    struct FrameInput {
+        std::vector<uint64_t> seeds;
+        float dt;
+        unsigned held, down;
+        std::vector<Touch> touches;
+    };
+    ReplayHeader _header;
+    std::vector<FrameInput> _frames;
+    size_t _next = 0;
+    std::optional<uint64_t> _seedFed;
+    std::vector<ReplayResult> _results;
+};

@@ -1,0 +1,10 @@
+# The program under bad input, concurrency, kills and replays, run as a player's command line would.
+set(QUILLABY_CLI_ENV "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+add_test(NAME cli_bad_input COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/bad_input.sh $<TARGET_FILE:quillaby>)
+set_tests_properties(cli_bad_input PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 300)
+set(QUILLABY_KILLS 100 CACHE STRING "SIGKILLs of the kill test")
+add_test(NAME cli_two_games COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/two_games.sh $<TARGET_FILE:quillaby> 10)
+add_test(NAME cli_kill COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/kill.sh $<TARGET_FILE:quillaby> ${QUILLABY_KILLS})
+set_tests_properties(cli_two_games cli_kill PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 900)
+add_test(NAME cli_replay COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/replay.sh $<TARGET_FILE:quillaby>)
+set_tests_properties(cli_replay PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 300)
