@@ -17,20 +17,28 @@ Module.preRun.push(function () {
 });
 
 (function () {
-  var busy = false, again = false;
-  // One copy in flight at a time; writes made meanwhile go in one more copy after it.
-  Module.qbPersist = function () {
+  var queued = false, busy = false, again = false;
+  function copy() {
+    queued = false;
     if (busy) { again = true; return; }
     busy = true;
     FS.syncfs(false, function (err) {
       busy = false;
       if (err) console.warn("quillaby: saved data could not be written: " + err);
-      if (again) { again = false; Module.qbPersist(); }
+      if (again) { again = false; copy(); }
     });
-  };
-  function flushIfHidden() {
-    if (document.visibilityState === "hidden" && typeof FS !== "undefined" && Module.calledRun) Module.qbPersist();
   }
-  document.addEventListener("visibilitychange", flushIfHidden);
-  window.addEventListener("pagehide", function () { if (Module.calledRun) Module.qbPersist(); });
+  // Asked for from inside SQLite's commit: the copy starts once the game's call has returned and the
+  // commit is in the file. One copy in flight at a time; writes made meanwhile go in one more copy.
+  Module.qbPersist = function () {
+    if (queued) return;
+    queued = true;
+    setTimeout(copy, 0);
+  };
+  // Hiding may be the page's last moment: copy at once, not after a timer.
+  function flushNow() { if (Module.calledRun) copy(); }
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden") flushNow();
+  });
+  window.addEventListener("pagehide", flushNow);
 })();

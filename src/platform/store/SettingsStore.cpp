@@ -193,6 +193,9 @@ struct SettingsStore::Impl {
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, Error());
         sqlite3_extended_result_codes(db, 1);
+        // Every commit on this connection (ours, the other services' tables, the new table of a fresh
+        // file) reaches the data folder's durable copy.
+        DataFolder::PersistAfterCommits(db);
         // Until the file has passed the checks, closing must not checkpoint into it nor delete its -wal and
         // -shm: a damaged set is moved aside as it was found.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -387,10 +390,7 @@ struct SettingsStore::Impl {
                 sqlite3_bind_text(stmt, 2, s->data(), int(s->size()), SQLITE_TRANSIENT);
         }
         std::string error;
-        if (Run(stmt, &error)) {
-            if (depth == 0) DataFolder::Persist();
-            return;
-        }
+        if (Run(stmt, &error)) return;
         Log::Error("settings: cannot save key '" + key + "' to " + path + ": " + error +
                    "; the value is kept for this run only");
         if (depth > 0) txFailed = true;
@@ -505,8 +505,6 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dataDir) {
     if (attempt.outcome != OpenOutcome::Ok) {
         s.values.clear();
         Log::Error("settings: cannot open " + s.path + " (" + attempt.reason + ")" + memoryOnly);
-    } else {
-        DataFolder::Persist(); // a new file, or a damaged one moved aside
     }
     return store;
 }
@@ -649,8 +647,6 @@ void SettingsStore::Transaction(const std::function<void()>& fn) {
         s.RollBack();
         Log::Error("settings: cannot commit a transaction of " + std::to_string(touched) + " keys to " +
                    s.path + ": " + error + "; its values are kept for this run only");
-    } else {
-        DataFolder::Persist();
     }
 }
 
