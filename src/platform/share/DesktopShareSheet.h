@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's share sheet: there is no app to hand a share to, so the request's text (the store
-// link) goes to the clipboard and a short confirmation says so. The request is kept whole (subject,
-// title and target too) as the last one shared.
+// link) goes to the clipboard and a short confirmation says so. In a browser the page's own share
+// sheet opens where there is one (phones), and the clipboard is the fallback. The request is kept whole
+// (subject, title and target too) as the last one shared.
 #include <string>
 
 #include "platform/services/DesktopScreens.h"
