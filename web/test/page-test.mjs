@@ -143,7 +143,11 @@ try {
   const ready = await waitFor((s) => s.page === "ready", "the game to start", 60);
   console.log(`     page started in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   if (!lookOnly) check(ready.best === 0, `a new profile starts with no best (best ${ready.best})`);
-  await page.waitForTimeout(800); // the menu's entrance settles
+  // A new player is asked to sign in to the game services first: SIGN IN, on the right of the
+  // dialog's two buttons.
+  await page.waitForTimeout(1500);
+  await tap(cdp, vw * 0.674, vh * 0.574);
+  await page.waitForTimeout(800); // the dialog goes, the menu's entrance settles
 
   // Sharp on high-density screens: the canvas has a device pixel per device pixel.
   const canvas = await page.evaluate(() => {
@@ -157,9 +161,9 @@ try {
   await notBlank(page, `menu-${tag}.png`, "menu");
   console.log(`     menu: ${(await pageFps(page)).toFixed(1)} frames per second`);
 
-  // PLAY sits at 75.5 % of the play area's height, centred (the menu's layout).
+  // PLAY sits at about 76 % of the play area's height, centred (the menu's layout).
   const areaW = Math.min(vw, (vh * 9) / 16);
-  const playX = vw / 2, playY = vh * 0.755;
+  const playX = vw / 2, playY = vh * 0.757;
   await tap(cdp, playX, playY);
   await waitFor((s) => s.page === "run", "a run to start after tapping PLAY", 15);
   check(true, "a tap on PLAY starts a run");
