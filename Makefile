@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 
 # The browser build (make web): Debian's emscripten and Chromium for its test, the libraries from
 # their release sources in WEB_SOURCES (see README.md), built once into a cache outside the clone.
-WEB_PACKAGES := emscripten chromium
+WEB_PACKAGES := emscripten chromium fonttools
 WEB_SOURCES ?= /work/shared/third_party/web
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8016

@@ -1,5 +1,6 @@
 # The browser page: index.html, index.js, index.wasm and index.data (the bundle of what the game
 # loads: its sprites, its configuration and the two fonts), with the manifest and icons beside them.
+# Release pages carry no debug information; code is optimised for size (it is downloaded).
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 set(WEB_FONT_DIR /usr/share/fonts/truetype/dejavu)
 foreach(f DejaVuSans.ttf DejaVuSans-Bold.ttf)
@@ -7,6 +8,25 @@ foreach(f DejaVuSans.ttf DejaVuSans-Bold.ttf)
     message(FATAL_ERROR "${WEB_FONT_DIR}/${f} is missing: install fonts-dejavu-core (make deps)")
   endif()
 endforeach()
+
+# The fonts cut down to the characters a page of this game can show (Latin-1, punctuation, arrows):
+# 43 KB each instead of 700. They sit where the desktop finds Debian's, so the lookup is the same code.
+find_program(PYFTSUBSET pyftsubset)
+if(NOT PYFTSUBSET)
+  message(FATAL_ERROR "pyftsubset is missing: install fonttools (make web-deps)")
+endif()
+set(WEB_FONTS)
+foreach(f DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fonts/${f}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
+    COMMAND ${PYFTSUBSET} ${WEB_FONT_DIR}/${f} --output-file=${CMAKE_BINARY_DIR}/fonts/${f}
+      --unicodes=U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+2190-2193,U+25B2-25BC
+      --layout-features=* --drop-tables+=FFTM
+    DEPENDS ${WEB_FONT_DIR}/${f} VERBATIM)
+  list(APPEND WEB_FONTS ${CMAKE_BINARY_DIR}/fonts/${f})
+endforeach()
+add_custom_target(web_fonts DEPENDS ${WEB_FONTS})
+add_dependencies(quillaby web_fonts)
 
 set_target_properties(quillaby PROPERTIES OUTPUT_NAME index SUFFIX .html)
 target_link_options(quillaby PRIVATE
@@ -22,13 +42,13 @@ target_link_options(quillaby PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_DIR}/library-funcs.json
   -lidbfs.js
   # SHELL: keeps CMake from folding the repeated --preload-file flags into one.
-  # The font files sit where the desktop finds Debian's, so the font lookup is the same code.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/game/assets"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/config@/game/config"
-  "SHELL:--preload-file ${WEB_FONT_DIR}/DejaVuSans.ttf@${WEB_FONT_DIR}/DejaVuSans.ttf"
-  "SHELL:--preload-file ${WEB_FONT_DIR}/DejaVuSans-Bold.ttf@${WEB_FONT_DIR}/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf@${WEB_FONT_DIR}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf@${WEB_FONT_DIR}/DejaVuSans-Bold.ttf")
 file(GLOB_RECURSE WEB_BUNDLED CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/* ${CMAKE_SOURCE_DIR}/config/*)
-set_property(TARGET quillaby APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_BUNDLED})
+set_property(TARGET quillaby APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js ${WEB_BUNDLED}
+  ${WEB_FONTS})
 
 # The manifest and icons (PNG made from the SVG, for the home screens that want one).
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon-192.png ${CMAKE_BINARY_DIR}/icon-512.png
