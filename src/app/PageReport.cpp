@@ -19,9 +19,11 @@ void Print(const std::string& line) {
 std::string PageReport::Line(const char* what, int run) {
     const int score = GameData::instance ? GameData::instance->score : 0;
     const int length = SnakeManager::instance ? SnakeManager::instance->currentRealSnakeNodes : 0;
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "{\"page\":\"%s\",\"run\":%d,\"score\":%d,\"best\":%d,\"length\":%d}",
-                  what, run, score, PlayerPrefManager::highestScore(), length);
+    const bool paused = GamePlayManager::instance && GamePlayManager::instance->isPaused;
+    char buf[192];
+    std::snprintf(buf, sizeof buf,
+                  "{\"page\":\"%s\",\"run\":%d,\"score\":%d,\"best\":%d,\"length\":%d,\"paused\":%s}", what,
+                  run, score, PlayerPrefManager::highestScore(), length, paused ? "true" : "false");
     return buf;
 }
 

@@ -204,6 +204,25 @@ try {
     await page.reload();
     const again = await waitFor((s) => s.page === "ready", "the game to start after a reload", 60);
     check(again.best === over.best, `the best survives a reload (${again.best}, was ${over.best})`);
+
+    // A hidden tab pauses the run. Headless Chromium never hides its page, so the page is told it
+    // was hidden, as a phone's browser tells it when the player switches apps.
+    await page.waitForTimeout(1500);
+    await tap(cdp, playX, playY);
+    await waitFor((s) => s.page === "run", "a second run to start", 15);
+    await page.waitForTimeout(1200);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    await setHidden(false);
+    const before = lines.length;
+    await page.waitForTimeout(1500);
+    const after = lines.slice(before).filter((l) => l.startsWith('{"page":"playing"')).map((l) => JSON.parse(l));
+    check(lines.some((l) => l.includes("page hidden: pausing")) && after.length > 0 && after.every((s) => s.paused),
+      `hiding the tab pauses the run (${after.length} lines after, all paused: ${after.every((s) => s.paused)})`);
   }
   await page.waitForTimeout(500);
   const errors = lines.filter((l) => /pageerror|Aborted|exception/i.test(l));
