@@ -94,6 +94,7 @@ web-serve: web
 
 # The page in headless Chromium: play, drag, a best kept over a reload, screenshots not blank.
 web-test: web
+	@command -v npm >/dev/null 2>&1 || $(MAKE) deps PKGS=npm
 	web/test/run.sh $(WEB_BUILD)
 
 clean:
