@@ -16,11 +16,14 @@ class PageReport : public eng::Behaviour {
 
     // The line as written, without printing it.
     static std::string Line(const char* what, int run);
+    static std::string ButtonsLine();
 
   private:
     eng::Subscription _onPlay, _onGameOver;
     int _runs = 0;
     bool _playing = false;
     bool _overPending = false;
-    double _nextLine = 0; // unscaled seconds
+    double _nextLine = 0;    // unscaled seconds
+    double _nextButtons = 0; // unscaled seconds
+    std::string _lastButtons;
 };

@@ -115,6 +115,26 @@ async function tap(cdp, x, y) {
   await touch(cdp, "touchEnd", x, y);
 }
 
+// The game reports where the buttons a tap would reach are, in canvas pixels: tap one by name.
+function buttonNow(name) {
+  const all = states().filter((s) => s.page === "buttons");
+  const last = all[all.length - 1];
+  const b = last && last.buttons.find((b) => b.name === name);
+  return b ? { x: (b.x * vw) / last.width, y: (b.y * vh) / last.height } : null;
+}
+async function tapButton(cdp, name, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const at = buttonNow(name);
+    if (at) {
+      await tap(cdp, at.x, at.y);
+      return at;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return null;
+}
+
 const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "quillaby-chromium-"));
 const asRoot = process.getuid?.() === 0;
 const launch = () => chromium.launchPersistentContext(userDataDir, {
@@ -143,10 +163,8 @@ try {
   const ready = await waitFor((s) => s.page === "ready", "the game to start", 60);
   console.log(`     page started in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   if (!lookOnly) check(ready.best === 0, `a new profile starts with no best (best ${ready.best})`);
-  // A new player is asked to sign in to the game services first: SIGN IN, on the right of the
-  // dialog's two buttons.
-  await page.waitForTimeout(1500);
-  await tap(cdp, vw * 0.674, vh * 0.574);
+  // A new player is asked to sign in to the game services first.
+  if (!(await tapButton(cdp, "SignInButton", 5)) && !lookOnly) check(false, "a new player is asked to sign in");
   await page.waitForTimeout(800); // the dialog goes, the menu's entrance settles
 
   // Sharp on high-density screens: the canvas has a device pixel per device pixel.
@@ -161,10 +179,8 @@ try {
   await notBlank(page, `menu-${tag}.png`, "menu");
   console.log(`     menu: ${(await pageFps(page)).toFixed(1)} frames per second`);
 
-  // PLAY sits at about 76 % of the play area's height, centred (the menu's layout).
   const areaW = Math.min(vw, (vh * 9) / 16);
-  const playX = vw / 2, playY = vh * 0.757;
-  await tap(cdp, playX, playY);
+  check(!!(await tapButton(cdp, "PlayButton", 10)), "the menu offers PLAY");
   await waitFor((s) => s.page === "run", "a run to start after tapping PLAY", 15);
   check(true, "a tap on PLAY starts a run");
 
@@ -208,7 +224,7 @@ try {
     // A hidden tab pauses the run. Headless Chromium never hides its page, so the page is told it
     // was hidden, as a phone's browser tells it when the player switches apps.
     await page.waitForTimeout(1500);
-    await tap(cdp, playX, playY);
+    await tapButton(cdp, "PlayButton", 10);
     await waitFor((s) => s.page === "run", "a second run to start", 15);
     await page.waitForTimeout(1200);
     const setHidden = (hidden) => page.evaluate((h) => {
