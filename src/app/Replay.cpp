@@ -6,6 +6,7 @@
 
 #include "platform/config/ConfigFile.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/compat/CharConv.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 
@@ -14,17 +15,9 @@ namespace {
 constexpr const char* kMagic = "quillaby-replay 1";
 constexpr int kKeys = int(eng::Key::Count);
 
-std::string Shortest(float v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
+std::string Shortest(float v) { return eng::compat::ShortestText(v); }
 
-bool ParseFloat(std::string_view text, float& out) {
-    if (text.empty()) return false;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
+bool ParseFloat(std::string_view text, float& out) { return eng::compat::ParseWholeFloat(text, out); }
 
 template <class I> bool ParseInt(std::string_view text, I& out, int base = 10) {
     if (text.empty()) return false;

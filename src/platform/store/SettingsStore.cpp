@@ -1,6 +1,7 @@
 #include "platform/store/SettingsStore.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/compat/CharConv.h"
 #include "platform/store/DataFolder.h"
 
 #include <sqlite3.h>
@@ -580,9 +581,7 @@ std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
         } else if (std::holds_alternative<double>(value)) {
             const float f = GetFloat(key, std::numeric_limits<float>::quiet_NaN());
             if (std::isnan(f)) continue;
-            char buf[32];
-            auto r = std::to_chars(buf, buf + sizeof buf, f);
-            out.push_back({key, 'f', std::string(buf, r.ptr)});
+            out.push_back({key, 'f', compat::ShortestText(f)});
         } else if (auto* text = std::get_if<std::string>(&value)) {
             out.push_back({key, 's', *text});
         }

@@ -1,6 +1,8 @@
 #include "platform/engine/compat/CharConv.h"
 
 #if !(defined(__cpp_lib_to_chars) || defined(__GLIBCXX__))
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -47,6 +49,24 @@ std::string ShortestDecimal(double v, bool isFloat) {
     // to_chars picks the shorter form, fixed on a tie.
     const std::string& best = fixed.size() <= scientific.size() ? fixed : scientific;
     return negative ? "-" + best : best;
+}
+
+bool ParseWholeFloat(std::string_view text, float& out) {
+    if (text.empty()) return false;
+    // from_chars takes no leading space or '+', and no hexadecimal without being asked.
+    const char c = text[0];
+    if (c == '+' || std::isspace(static_cast<unsigned char>(c))) return false;
+    const std::string copy(text);
+    const size_t digits = copy[0] == '-' ? 1 : 0;
+    if (copy.size() > digits + 1 && copy[digits] == '0' &&
+        (copy[digits + 1] == 'x' || copy[digits + 1] == 'X'))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const float v = std::strtof(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || errno == ERANGE) return false;
+    out = v;
+    return true;
 }
 
 } // namespace eng::compat
