@@ -239,6 +239,19 @@ try {
     const after = lines.slice(before).filter((l) => l.startsWith('{"page":"playing"')).map((l) => JSON.parse(l));
     check(lines.some((l) => l.includes("page hidden: pausing")) && after.length > 0 && after.every((s) => s.paused),
       `hiding the tab pauses the run (${after.length} lines after, all paused: ${after.every((s) => s.paused)})`);
+
+    // A damaged store in IndexedDB: the game starts with fresh settings and keeps the damaged file
+    // aside, as on the desktop. (FS is the page's file system, a global of the module.)
+    await page.evaluate(() => new Promise((done) => {
+      FS.writeFile("/data/settings.db", "not a database, only bytes");
+      FS.syncfs(false, done);
+    }));
+    lines.length = 0;
+    await page.reload();
+    const fresh = await waitFor((s) => s.page === "ready", "the game to start on a damaged store", 60);
+    const kept = await page.evaluate(() => FS.readdir("/data").filter((f) => f.includes(".damaged-")).length);
+    check(fresh.best === 0 && kept === 1 && lines.some((l) => l.includes("is damaged")),
+      `a damaged store starts fresh and is kept aside (best ${fresh.best}, ${kept} damaged file)`);
   }
   await page.waitForTimeout(500);
   const errors = lines.filter((l) => /pageerror|Aborted|exception/i.test(l));
