@@ -192,6 +192,11 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window) {
     auto impl = std::make_unique<Impl>();
     AcquireMedia();
     impl->mediaAcquired = true;
+    // Without this SDL shows a software frame through a hidden OpenGL texture, which without a GPU
+    // (Mesa's CPU rasteriser) costs most of the frame, a tenth of a second of start-up and tens of
+    // megabytes; the plain window framebuffer is far cheaper. An accelerated renderer is not
+    // affected, and the environment variable still overrides it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     impl->renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!impl->renderer) {
         Log::Info(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "), using software");
