@@ -22,6 +22,7 @@
 #include "app/Replay.h"
 #include "app/RunRecorder.h"
 #include "app/SceneConfig.h"
+#include "app/SoundCache.h"
 #include "platform/debug/ImGuiLayer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -266,7 +267,8 @@ int RunProgram(const CommandLine& given) {
     // The summary owns stdout; warnings and errors still reach stderr.
     if (cl.headless && cl.summary) Log::SetStderrMinimum(LogLevel::Warning);
 
-    Assets::PrepareClipsInBackground();
+    // Only a window can have an audio device: headless runs never make the music.
+    Assets::PrepareClipsInBackground(!cl.headless, SoundCache::DefaultDir());
     // On the heap: in a browser the session outlives this call's stack (see RunSession).
     auto owned = std::make_unique<Engine>(EngineConfigOf(cl));
     Engine& engine = *owned;

@@ -322,9 +322,10 @@ constexpr int kBars = 16;
 constexpr std::size_t kBarSamples = kStep * kStepsPerBar;
 constexpr std::size_t kTrackFrames = kBarSamples * kBars;
 
+// Interleaved left and right from the start: the finished mix is handed on as it is, without a copy
+// (the track is the synthesis's largest buffer).
 struct Track {
-    std::vector<double> left = std::vector<double>(kTrackFrames, 0.0);
-    std::vector<double> right = std::vector<double>(kTrackFrames, 0.0);
+    std::vector<double> lr = std::vector<double>(2 * kTrackFrames, 0.0);
 
     // Renders `length` samples of `voice(k)` from `start`, wrapping past the end to the beginning:
     // a note still ringing when the loop restarts rings on at the start, as it does when played looped.
@@ -333,8 +334,8 @@ struct Track {
         std::size_t at = start % kTrackFrames;
         for (std::size_t k = 0; k < length; ++k) {
             const double v = voice(k);
-            left[at] += v * gl;
-            right[at] += v * gr;
+            lr[2 * at] += v * gl;
+            lr[2 * at + 1] += v * gr;
             if (++at == kTrackFrames) at = 0;
         }
     }
@@ -507,16 +508,10 @@ std::vector<double> BackgroundMusic() {
     for (std::size_t i = 0; i < kTrackFrames; ++i) {
         const double e1 = lead[(i + kTrackFrames - d) % kTrackFrames];
         const double e2 = lead[(i + kTrackFrames - 2 * d) % kTrackFrames];
-        track.left[i] += lead[i] * pl + 0.08 * e1 + 0.12 * e2;
-        track.right[i] += lead[i] * pr + 0.2 * e1 + 0.04 * e2;
+        track.lr[2 * i] += lead[i] * pl + 0.08 * e1 + 0.12 * e2;
+        track.lr[2 * i + 1] += lead[i] * pr + 0.2 * e1 + 0.04 * e2;
     }
-
-    std::vector<double> interleaved(kTrackFrames * 2);
-    for (std::size_t i = 0; i < kTrackFrames; ++i) {
-        interleaved[2 * i] = track.left[i];
-        interleaved[2 * i + 1] = track.right[i];
-    }
-    return interleaved;
+    return std::move(track.lr);
 }
 
 } // namespace
@@ -526,8 +521,22 @@ const char* SoundSynth::GameClipName(int index) {
     return kNames[index];
 }
 
+std::size_t SoundSynth::MusicFrames() { return kTrackFrames; }
+
+std::vector<int16_t> SoundSynth::MusicSamples() {
+    constexpr double kMusicPeakDb = -6.0;
+    // No fades: the track is circular and its ends already meet.
+    return Finish(BackgroundMusic(), kMusicPeakDb, 0.0, 0.0);
+}
+
+const char* SoundSynth::MusicRevision() {
+    // A build stamp of this file: a cached music from any other build of the synthesizer is not
+    // trusted, however little changed.
+    return "music-1 " __DATE__ " " __TIME__;
+}
+
 std::shared_ptr<eng::AudioClip> SoundSynth::MakeGameClip(int index) {
-    constexpr double kEffectPeakDb = -3.0, kMusicPeakDb = -6.0;
+    constexpr double kEffectPeakDb = -3.0;
     constexpr double kFadeIn = 0.001, kFadeOut = 0.01;
     std::vector<int16_t> pcm;
     switch (index) {
@@ -538,10 +547,7 @@ std::shared_ptr<eng::AudioClip> SoundSynth::MakeGameClip(int index) {
     case 4: pcm = Finish(PowerUpCollect(), kEffectPeakDb, kFadeIn, 0.05); break;
     case 5: pcm = Finish(BombBlast(), kEffectPeakDb, kFadeIn, 0.08); break;
     case 6: pcm = Finish(GameOver(), kEffectPeakDb, kFadeIn, 0.05); break;
-    // No fades: the track is circular and its ends already meet.
-    case 7:
-        return eng::AudioClip::FromPcm(kNames[7], Finish(BackgroundMusic(), kMusicPeakDb, 0.0, 0.0),
-                                       kSampleRate, 2);
+    case kMusicIndex: return eng::AudioClip::FromPcm(kNames[7], MusicSamples(), kSampleRate, kMusicChannels);
     default:
         eng::Log::Error("sound: no game clip " + std::to_string(index) + ", expected 0.." +
                         std::to_string(kGameClipCount - 1));

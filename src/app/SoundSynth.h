@@ -5,7 +5,9 @@
 // music is stereo, peaks at about -6 dBFS and loops without a seam.
 #include "platform/audio/AudioClip.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class SoundSynth {
   public:
@@ -19,4 +21,13 @@ class SoundSynth {
     static std::shared_ptr<eng::AudioClip> MakeGameClip(int index);
     // The clip's name as above, or "" for an index outside 0..7.
     static const char* GameClipName(int index);
+
+    // The music alone (clip 7), as interleaved stereo samples: the slow one (a third of a second),
+    // so it can be made off the main thread and kept between starts.
+    static constexpr int kMusicIndex = 7;
+    static constexpr int kMusicChannels = 2;
+    static std::size_t MusicFrames();
+    static std::vector<int16_t> MusicSamples();
+    // Names this build's music for a cache of it: changes whenever the synthesizer is rebuilt.
+    static const char* MusicRevision();
 };
