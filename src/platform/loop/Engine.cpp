@@ -35,6 +35,7 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)), _created(std::
     Time::SetFixedDeltaTime(_config.fixedDeltaTime);
     Input::Clear();
     Platform::SetHeadless(_config.headless);
+    WorldRenderer::Reset();
     if (!_config.logFile.empty() && !Log::SetFile(_config.logFile))
         Log::Error("log file " + _config.logFile + ": cannot be opened for writing");
     _scene = std::make_unique<Scene>();
@@ -150,6 +151,7 @@ void Engine::StepFrames(int n) {
 void Engine::RenderFrame() {
     if (!_renderer) return;
     UpdateScreenArea();
+    _renderer->BeginFrame();
     _renderer->Clear({0.02f, 0.02f, 0.03f, 1});
     if (Camera* cam = Camera::Main()) {
         const ScreenRect a = Screen::Area();

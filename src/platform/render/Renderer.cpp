@@ -36,22 +36,28 @@ void ReleaseMedia() {
     if (--gMediaUsers == 0) IMG_Quit();
 }
 
-// More rasterised sprites than this and the ones nobody holds any more are dropped (a window resize
-// makes every sprite again at the new size).
-constexpr std::size_t kSvgCacheSoftLimit = 256;
+// Entries beyond this count (failures included) go too, least recently used first.
+constexpr std::size_t kSvgCacheMaxEntries = 256;
 // Larger sprites are a size bug, not art; refuse them before allocating.
 constexpr int kMaxTextureSide = 8192;
+// The sprite cache's default byte bound: four full-screen textures, at least 24 MB.
+constexpr std::size_t kMinSvgBudget = std::size_t(24) << 20;
+std::size_t DefaultSvgBudget(int w, int h) {
+    return std::max(kMinSvgBudget,
+                    std::size_t(4) * std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) * 4);
+}
 
 struct SvgKey {
     std::size_t hash;
     std::size_t length;
     int w, h;
+    bool stretch;
     bool operator==(const SvgKey&) const = default;
 };
 struct SvgKeyHash {
     std::size_t operator()(const SvgKey& k) const {
         std::size_t h = k.hash;
-        for (std::size_t v : {k.length, std::size_t(k.w), std::size_t(k.h)})
+        for (std::size_t v : {k.length, std::size_t(k.w), std::size_t(k.h), std::size_t(k.stretch)})
             h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
         return h;
     }
@@ -74,7 +80,36 @@ struct Renderer::Impl {
     // Textures hold a weak reference: once this goes they know SDL freed them with the renderer.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
     std::unique_ptr<FontCache> fonts;
-    std::unordered_map<SvgKey, std::shared_ptr<Texture>, SvgKeyHash> svgs;
+    struct SvgEntry {
+        std::shared_ptr<Texture> texture; // null: the source failed, and asking again stays quiet
+        std::size_t bytes = 0;
+        uint64_t lastUsed = 0; // frame number
+    };
+    std::unordered_map<SvgKey, SvgEntry, SvgKeyHash> svgs;
+    std::size_t svgBytes = 0;
+    std::size_t svgBudget = kMinSvgBudget;
+    std::size_t svgRasterised = 0;
+    uint64_t frame = 1;
+
+    std::shared_ptr<Texture> Use(SvgEntry& e) {
+        e.lastUsed = frame;
+        return e.texture;
+    }
+
+    // Least recently used first, never one drawn in this frame: a frame that needs more than the
+    // bound keeps its textures (rasterising them again next frame would cost far more).
+    void Evict() {
+        while (svgBytes > svgBudget || svgs.size() > kSvgCacheMaxEntries) {
+            auto oldest = svgs.end();
+            for (auto it = svgs.begin(); it != svgs.end(); ++it)
+                if (it->second.lastUsed < frame &&
+                    (oldest == svgs.end() || it->second.lastUsed < oldest->second.lastUsed))
+                    oldest = it;
+            if (oldest == svgs.end()) return;
+            svgBytes -= oldest->second.bytes;
+            svgs.erase(oldest);
+        }
+    }
 
     ~Impl() {
         fonts.reset();
@@ -102,6 +137,22 @@ struct Renderer::Impl {
         }
         SDL_UnlockSurface(s);
         return opaque;
+    }
+
+    // The software blitters are fast only for ARGB8888 copied at its own size: SVG pictures come as
+    // ABGR and, fitted to their box by aspect, a few pixels short on one side. Converting (and
+    // stretching to the box the picture is always drawn in) once here saves it on every draw.
+    static SDL_Surface* ToArgb(SDL_Surface* from, int w, int h) {
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!to) return nullptr;
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+        const int ok = (w == from->w && h == from->h) ? SDL_BlitSurface(from, nullptr, to, nullptr)
+                                                      : SDL_BlitScaled(from, nullptr, to, nullptr);
+        if (ok != 0) {
+            SDL_FreeSurface(to);
+            return nullptr;
+        }
+        return to;
     }
 
     std::shared_ptr<Texture> MakeTexture(SDL_Surface* from) {
@@ -184,6 +235,7 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int w, int h) {
         return nullptr;
     }
     impl->fonts = impl->MakeFonts();
+    impl->svgBudget = DefaultSvgBudget(w, h);
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -210,6 +262,10 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window) {
     if (SDL_GetRendererInfo(impl->renderer, &info) == 0)
         Log::Info(std::string("Renderer: using ") + (info.name ? info.name : "?"));
     impl->fonts = impl->MakeFonts();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl->renderer, &w, &h);
+    impl->svgBudget = DefaultSvgBudget(w, h);
+    Log::Info("Renderer: sprite textures cached up to " + std::to_string(impl->svgBudget >> 20) + " MB");
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -235,10 +291,11 @@ void Renderer::Clear(Color color) {
 }
 
 std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixelW, int pixelH,
-                                           std::string_view sourceName) {
-    const SvgKey key{std::hash<std::string>{}(svgText), svgText.size(), pixelW, pixelH};
+                                           std::string_view sourceName, SvgFit fit) {
+    const SvgKey key{std::hash<std::string>{}(svgText), svgText.size(), pixelW, pixelH,
+                     fit == SvgFit::Stretch};
     auto& svgs = _impl->svgs;
-    if (auto it = svgs.find(key); it != svgs.end()) return it->second;
+    if (auto it = svgs.find(key); it != svgs.end()) return _impl->Use(it->second);
 
     std::shared_ptr<Texture> texture;
     if (pixelW <= 0 || pixelH <= 0 || pixelW > kMaxTextureSide || pixelH > kMaxTextureSide) {
@@ -250,11 +307,16 @@ std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixel
     } else if (SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), int(svgText.size()))) {
         SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
         SDL_RWclose(rw); // IMG_LoadSizedSVG_RW leaves it open
+        ++_impl->svgRasterised;
         if (!surface) {
             Log::Error("Renderer: " + std::string(sourceName) + ": not a readable SVG (" + SDL_GetError() +
                        ")");
         } else {
-            texture = _impl->MakeTexture(surface);
+            const bool stretch = fit == SvgFit::Stretch;
+            SDL_Surface* argb =
+                Impl::ToArgb(surface, stretch ? pixelW : surface->w, stretch ? pixelH : surface->h);
+            texture = _impl->MakeTexture(argb ? argb : surface);
+            if (argb) SDL_FreeSurface(argb);
             SDL_FreeSurface(surface);
             if (!texture)
                 Log::Error("Renderer: " + std::string(sourceName) + ": cannot make a texture (" +
@@ -264,11 +326,42 @@ std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixel
         Log::Error("Renderer: " + std::string(sourceName) + ": " + SDL_GetError());
     }
 
-    if (svgs.size() >= kSvgCacheSoftLimit)
-        std::erase_if(svgs, [](const auto& entry) { return entry.second.use_count() <= 1; });
-    svgs.emplace(key, texture); // failures too: asked again, they stay quiet
+    // Failures are kept too: asked again, they stay quiet.
+    Impl::SvgEntry entry{texture,
+                         texture ? std::size_t(texture->width()) * std::size_t(texture->height()) * 4 : 0,
+                         _impl->frame};
+    _impl->svgBytes += entry.bytes;
+    svgs.emplace(key, std::move(entry));
+    _impl->Evict();
     return texture;
 }
+
+std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int pixelW, int pixelH) {
+    if (pixelW <= 0 || pixelH <= 0) return nullptr;
+    const std::size_t hash = std::hash<std::string>{}(svgText);
+    Impl::SvgEntry* best = nullptr;
+    double bestDistance = 0;
+    for (auto& [key, entry] : _impl->svgs) {
+        if (key.hash != hash || key.length != svgText.size() || !key.stretch || !entry.texture) continue;
+        // Nearest by scale, up or down alike.
+        const double d = std::fabs(std::log(double(key.w) * key.h / (double(pixelW) * pixelH)));
+        if (!best || d < bestDistance) {
+            best = &entry;
+            bestDistance = d;
+        }
+    }
+    return best ? _impl->Use(*best) : nullptr;
+}
+
+void Renderer::BeginFrame() { ++_impl->frame; }
+
+std::size_t Renderer::svgCacheBytes() const { return _impl->svgBytes; }
+std::size_t Renderer::svgCacheBudget() const { return _impl->svgBudget; }
+void Renderer::SetSvgCacheBudget(std::size_t bytes) {
+    _impl->svgBudget = bytes;
+    _impl->Evict();
+}
+std::size_t Renderer::svgRasterisedCount() const { return _impl->svgRasterised; }
 
 std::shared_ptr<Texture> Renderer::LoadSvgFile(const std::string& path, int pixelW, int pixelH) {
     std::ifstream in(path, std::ios::binary);

@@ -36,12 +36,30 @@ class Renderer {
     // Fills the whole target, ignoring the clip rectangle.
     void Clear(Color color);
 
-    // Rasterises SVG source to fit pixelW x pixelH, keeping the picture's aspect (the texture may be
-    // smaller on one side; DrawTexture still stretches it to any box). Cached by (text, size): the same
+    // Rasterises SVG source to fit pixelW x pixelH. Fit::Aspect keeps the picture's aspect (the
+    // texture may be smaller on one side; DrawTexture still stretches it to any box); Fit::Stretch
+    // makes the texture exactly pixelW x pixelH (the same picture as drawing the fitted one stretched
+    // to that box, but copied unscaled, which is much cheaper). Cached by (text, size, fit): the same
     // sprite at the same size again is the same texture. Null with one error line (naming
     // `sourceName`) on bad SVG or size; a bad SVG is remembered, so asking each frame stays quiet.
+    //
+    // The cache is bounded in bytes (svgCacheBudget(): four screens' worth of pixels, at least
+    // 24 MB) and in entries (256): beyond either, the least recently used go, never one used since
+    // the last BeginFrame. A texture a caller still holds stays valid when its entry goes.
+    enum class SvgFit { Aspect, Stretch };
     std::shared_ptr<Texture> LoadSvg(const std::string& svgText, int pixelW, int pixelH,
-                                     std::string_view sourceName = "SVG text");
+                                     std::string_view sourceName = "SVG text", SvgFit fit = SvgFit::Aspect);
+    // A cached Stretch texture of the same source at the size nearest to pixelW x pixelH, without
+    // rasterising anything (for a view that is zooming: scaling what exists costs far less); null
+    // when there is none.
+    std::shared_ptr<Texture> CachedSvgNear(const std::string& svgText, int pixelW, int pixelH);
+    // Starts a frame for the cache's bookkeeping (the engine calls it before drawing).
+    void BeginFrame();
+    std::size_t svgCacheBytes() const;
+    std::size_t svgCacheBudget() const;
+    void SetSvgCacheBudget(std::size_t bytes);
+    // SVG rasterisations so far (cache misses), for tests and diagnostics.
+    std::size_t svgRasterisedCount() const;
     std::shared_ptr<Texture> LoadSvgFile(const std::string& path, int pixelW, int pixelH);
     // Not cached: keep the handle. Null with an error line naming the file on failure.
     std::shared_ptr<Texture> LoadPng(const std::string& path);

@@ -13,10 +13,13 @@
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
+#include "platform/render/Texture.h"
 
 namespace eng {
 namespace {
 int g_lastDrawCount = 0;
+// The last frame's scale; below 0 when there was none (a new engine draws its first frame at rest).
+float g_lastPpu = -1;
 
 const std::string& DotSvg() {
     static const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
@@ -41,15 +44,17 @@ struct Item {
 } // namespace
 
 int WorldRenderer::LastDrawCount() { return g_lastDrawCount; }
+void WorldRenderer::Reset() { g_lastPpu = -1; }
 
 void WorldRenderer::Draw(Renderer& r) {
     Camera* cam = Camera::Main();
     if (!cam || !cam->gameObject) return;
     const ScreenRect area = Screen::Area();
     const float ppu = cam->PixelsPerUnit();
-    static float lastPpu = 0;
-    const bool zooming = std::fabs(ppu - lastPpu) > 1e-4f;
-    lastPpu = ppu;
+    // The view is zooming when its scale changed since the last frame drawn; the first frame has
+    // nothing to compare with and is at rest.
+    const bool zooming = g_lastPpu >= 0 && std::fabs(ppu - g_lastPpu) > 1e-4f;
+    g_lastPpu = ppu;
     const Vec3 c = cam->gameObject->Position();
     const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;
     auto toPx = [&](float wx, float wy, float& px, float& py) {
@@ -85,11 +90,18 @@ void WorldRenderer::Draw(Renderer& r) {
             const Vec3 sc = s->gameObject->LossyScale();
             const float w = s->sprite->width * std::fabs(sc.x), h = s->sprite->height * std::fabs(sc.y);
             if (!visible(p.x, p.y, std::max(w, h))) continue;
-            // At rest, rasterise at the exact pixel size and draw unscaled; while the view zooms,
-            // take the nearest size on the ladder and let the renderer scale it.
-            const int texW = zooming ? Quantize(w * ppu) : std::max(1, int(std::lround(w * ppu)));
-            const int texH = zooming ? Quantize(h * ppu) : std::max(1, int(std::lround(h * ppu)));
-            auto tex = r.LoadSvg(s->sprite->svg, texW, texH, s->sprite->name);
+            // At rest, rasterise at the exact pixel size and draw unscaled. While the view zooms (the
+            // game-over pulse, a resize), scale the nearest texture already made: rasterising a
+            // screen-sized tile costs several frames, and every step of a zoom would make another.
+            const int texW = std::max(1, int(std::lround(w * ppu)));
+            const int texH = std::max(1, int(std::lround(h * ppu)));
+            std::shared_ptr<Texture> tex;
+            if (zooming) tex = r.CachedSvgNear(s->sprite->svg, texW, texH);
+            if (!tex) {
+                const int loadW = zooming ? Quantize(w * ppu) : texW,
+                          loadH = zooming ? Quantize(h * ppu) : texH;
+                tex = r.LoadSvg(s->sprite->svg, loadW, loadH, s->sprite->name, Renderer::SvgFit::Stretch);
+            }
             if (!tex) continue;
             float px, py;
             toPx(p.x, p.y, px, py);
