@@ -40,7 +40,32 @@ struct Item {
     int kind; // 0 sprite, 1 particles, 2 text: ties drawn in this order
     uint64_t seq;
     const void* ptr;
+    // Sprites, resolved before drawing: the texture (null: not drawn) and its box in pixels.
+    std::shared_ptr<Texture> tex{};
+    float px = 0, py = 0, w = 0, h = 0;
 };
+
+// Whether opaque, unrotated sprites drawn across the whole width of the area cover all of its
+// height (the background tiles do): then nothing under them can show.
+bool Covered(const std::vector<Item>& items, const ScreenRect& area) {
+    std::vector<std::pair<float, float>> spans;
+    for (const Item& it : items) {
+        if (it.kind != 0 || !it.tex || !it.tex->opaque()) continue;
+        auto* s = static_cast<const SpriteRenderer*>(it.ptr);
+        if (s->color.a < 1.0f || s->gameObject->Rotation() != 0.0f) continue;
+        // A pixel of slack for the rounding of a scaled copy's edges.
+        const float left = it.px - it.w * 0.5f + 1, right = it.px + it.w * 0.5f - 1;
+        if (left > float(area.x) || right < float(area.x + area.width)) continue;
+        spans.emplace_back(it.py - it.h * 0.5f + 1, it.py + it.h * 0.5f - 1);
+    }
+    std::sort(spans.begin(), spans.end());
+    float reached = float(area.y);
+    for (const auto& [top, bottom] : spans) {
+        if (top > reached) break;
+        reached = std::max(reached, bottom);
+    }
+    return reached >= float(area.y + area.height);
+}
 } // namespace
 
 int WorldRenderer::LastDrawCount() { return g_lastDrawCount; }
@@ -81,33 +106,40 @@ void WorldRenderer::Draw(Renderer& r) {
         return a.seq < b.seq;
     });
 
+    for (Item& it : items) {
+        if (it.kind != 0) continue;
+        auto* s = static_cast<const SpriteRenderer*>(it.ptr);
+        const Vec3 p = s->gameObject->Position();
+        const Vec3 sc = s->gameObject->LossyScale();
+        const float w = s->sprite->width * std::fabs(sc.x), h = s->sprite->height * std::fabs(sc.y);
+        if (!visible(p.x, p.y, std::max(w, h))) continue;
+        // At rest, rasterise at the exact pixel size and draw unscaled. While the view zooms (the
+        // game-over pulse, a resize), scale the nearest texture already made: rasterising a
+        // screen-sized tile costs several frames, and every step of a zoom would make another.
+        const int texW = std::max(1, int(std::lround(w * ppu)));
+        const int texH = std::max(1, int(std::lround(h * ppu)));
+        if (zooming) it.tex = r.CachedSvgNear(s->sprite->svg, texW, texH);
+        if (!it.tex) {
+            const int loadW = zooming ? Quantize(w * ppu) : texW, loadH = zooming ? Quantize(h * ppu) : texH;
+            it.tex = r.LoadSvg(s->sprite->svg, loadW, loadH, s->sprite->name, Renderer::SvgFit::Stretch);
+        }
+        if (!it.tex) continue;
+        toPx(p.x, p.y, it.px, it.py);
+        const bool unscaled = !zooming && it.tex->width() == texW && it.tex->height() == texH;
+        it.w = unscaled ? float(texW) : w * ppu;
+        it.h = unscaled ? float(texH) : h * ppu;
+    }
+
     r.SetClip(float(area.x), float(area.y), float(area.width), float(area.height));
+    // The camera's colour shows only where no opaque sprite covers the area.
+    if (!Covered(items, area))
+        r.FillRect(float(area.x), float(area.y), float(area.width), float(area.height), cam->backgroundColor);
     int drawn = 0;
     for (const Item& it : items) {
         if (it.kind == 0) {
+            if (!it.tex) continue;
             auto* s = static_cast<const SpriteRenderer*>(it.ptr);
-            const Vec3 p = s->gameObject->Position();
-            const Vec3 sc = s->gameObject->LossyScale();
-            const float w = s->sprite->width * std::fabs(sc.x), h = s->sprite->height * std::fabs(sc.y);
-            if (!visible(p.x, p.y, std::max(w, h))) continue;
-            // At rest, rasterise at the exact pixel size and draw unscaled. While the view zooms (the
-            // game-over pulse, a resize), scale the nearest texture already made: rasterising a
-            // screen-sized tile costs several frames, and every step of a zoom would make another.
-            const int texW = std::max(1, int(std::lround(w * ppu)));
-            const int texH = std::max(1, int(std::lround(h * ppu)));
-            std::shared_ptr<Texture> tex;
-            if (zooming) tex = r.CachedSvgNear(s->sprite->svg, texW, texH);
-            if (!tex) {
-                const int loadW = zooming ? Quantize(w * ppu) : texW,
-                          loadH = zooming ? Quantize(h * ppu) : texH;
-                tex = r.LoadSvg(s->sprite->svg, loadW, loadH, s->sprite->name, Renderer::SvgFit::Stretch);
-            }
-            if (!tex) continue;
-            float px, py;
-            toPx(p.x, p.y, px, py);
-            const bool unscaled = !zooming && tex->width() == texW && tex->height() == texH;
-            r.DrawTexture(*tex, px, py, unscaled ? float(texW) : w * ppu, unscaled ? float(texH) : h * ppu,
-                          -s->gameObject->Rotation(), s->color);
+            r.DrawTexture(*it.tex, it.px, it.py, it.w, it.h, -s->gameObject->Rotation(), s->color);
             ++drawn;
         } else if (it.kind == 1) {
             auto* ps = static_cast<const ParticleSystem*>(it.ptr);

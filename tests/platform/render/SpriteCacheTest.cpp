@@ -112,14 +112,39 @@ class ZoomTest : public ::testing::Test {
         camera = camObj->AddComponent<Camera>();
         camera->MakeMain();
         camera->orthographicSize = 8;
-        GameObject* tile = engine->GetScene().CreateObject("Tile");
+        camera->backgroundColor = {0, 0, 1, 1};
+        tile = engine->GetScene().CreateObject("Tile");
         tile->AddComponent<SpriteRenderer>()->sprite = MakeSprite("tile", kSquare, 9, 16);
         engine->Step(0);
     }
     std::size_t Made() { return engine->GetRenderer()->svgRasterisedCount(); }
     std::unique_ptr<Engine> engine;
     Camera* camera = nullptr;
+    GameObject* tile = nullptr;
 };
+
+// The camera's colour is not painted under a tile that covers the area, but wherever the tiles
+// leave a gap it must show, not what the last frame drew there.
+TEST_F(ZoomTest, CameraColourShowsWhereverTheTilesLeaveAGap) {
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool bottomCovered;
+    };
+    for (const Case c : {Case{"covering", {0, 0, 0}, true}, Case{"moved up half a screen", {0, 8, 0}, false},
+                         Case{"back", {0, 0, 0}, true}, Case{"a pixel too high", {0, 0.15f, 0}, false}}) {
+        SCOPED_TRACE(c.name);
+        tile->SetPosition(c.at);
+        engine->RenderFrame();
+        std::uint8_t red = 0, green = 0, blue = 0;
+        ASSERT_TRUE(engine->GetRenderer()->ReadPixel(60, 159, red, green, blue));
+        if (c.bottomCovered)
+            EXPECT_EQ(green, 255) << "the tile's right half";
+        else
+            EXPECT_TRUE(red == 0 && green == 0 && blue == 255)
+                << int(red) << "," << int(green) << "," << int(blue);
+    }
+}
 
 TEST_F(ZoomTest, FirstFrameIsAtRestAndAZoomScalesWhatExists) {
     engine->RenderFrame();
