@@ -69,6 +69,21 @@ Uint8 ToByte(float v) {
     return Uint8(std::lround(v * 255.0f));
 }
 
+DrawOp Op(DrawOp::Kind kind, float x, float y, float w, float h, Color color) {
+    DrawOp op;
+    op.kind = kind;
+    op.x = x;
+    op.y = y;
+    op.w = w;
+    op.h = h;
+    op.blend = color.a < 1.0f;
+    op.r = ToByte(color.r);
+    op.g = ToByte(color.g);
+    op.b = ToByte(color.b);
+    op.a = ToByte(color.a);
+    return op;
+}
+
 std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 } // namespace
@@ -80,6 +95,7 @@ struct Renderer::Impl {
     // Textures hold a weak reference: once this goes they know SDL freed them with the renderer.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
     std::unique_ptr<FontCache> fonts;
+    std::vector<DrawOp>* recording = nullptr;
     struct SvgEntry {
         std::shared_ptr<Texture> texture; // null: the source failed, and asking again stays quiet
         std::size_t bytes = 0;
@@ -200,6 +216,31 @@ struct Renderer::Impl {
         // unscaled copy on whole pixels cheaper still.
         const bool exact = !src && std::fabs(w - float(texture.width())) < 0.01f &&
                            std::fabs(h - float(texture.height())) < 0.01f;
+        if (recording) {
+            DrawOp op;
+            op.kind = DrawOp::Kind::Copy;
+            op.texture = texture.shared_from_this();
+            op.wholeSource = !src;
+            if (src) {
+                op.srcX = src->x;
+                op.srcY = src->y;
+                op.srcW = src->w;
+                op.srcH = src->h;
+            }
+            op.x = dst.x;
+            op.y = dst.y;
+            op.w = dst.w;
+            op.h = dst.h;
+            op.angle = angle;
+            op.flip = flip;
+            op.exact = angle == 0.0 && flip == SDL_FLIP_NONE && exact;
+            op.blend = !(texture.opaque() && tint.a >= 1.0f);
+            op.r = ToByte(tint.r);
+            op.g = ToByte(tint.g);
+            op.b = ToByte(tint.b);
+            op.a = ToByte(tint.a);
+            recording->push_back(std::move(op));
+        }
         if (angle == 0.0 && flip == SDL_FLIP_NONE && exact) {
             const SDL_Rect whole{int(std::lround(dst.x)), int(std::lround(dst.y)), texture.width(),
                                  texture.height()};
@@ -288,6 +329,7 @@ void Renderer::Clear(Color color) {
     SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
                            ToByte(color.a));
     SDL_RenderClear(_impl->renderer);
+    if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Clear, 0, 0, 0, 0, color));
 }
 
 std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixelW, int pixelH,
@@ -427,6 +469,7 @@ void Renderer::FillRect(float x, float y, float w, float h, Color color) {
                            ToByte(color.a));
     const SDL_FRect rect{x, y, w, h};
     SDL_RenderFillRectF(_impl->renderer, &rect);
+    if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Fill, x, y, w, h, color));
 }
 
 void Renderer::SetClip(float x, float y, float w, float h) {
@@ -437,9 +480,17 @@ void Renderer::SetClip(float x, float y, float w, float h) {
         rect = SDL_Rect{left, top, int(std::ceil(x + w)) - left, int(std::ceil(y + h)) - top};
     }
     SDL_RenderSetClipRect(_impl->renderer, &rect);
+    if (_impl->recording)
+        _impl->recording->push_back(
+            Op(DrawOp::Kind::Clip, float(rect.x), float(rect.y), float(rect.w), float(rect.h), {}));
 }
 
-void Renderer::ClearClip() { SDL_RenderSetClipRect(_impl->renderer, nullptr); }
+void Renderer::ClearClip() {
+    SDL_RenderSetClipRect(_impl->renderer, nullptr);
+    if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Unclip, 0, 0, 0, 0, {}));
+}
+
+void Renderer::Record(std::vector<DrawOp>* list) { _impl->recording = list; }
 
 namespace {
 // Fonts are rendered at whole sizes and the texture scaled to the exact requested height, so text

@@ -13,10 +13,27 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
 class Window;
+
+// One call the renderer made to SDL, as recorded for replaying the same frame without the game (the
+// draw-list benchmark). Pixels of the output; colours as bytes.
+struct DrawOp {
+    enum class Kind { Clear, Fill, Copy, Clip, Unclip };
+    Kind kind = Kind::Copy;
+    std::shared_ptr<const Texture> texture; // Copy
+    bool wholeSource = true;                // Copy: else srcX..srcH in texels
+    int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+    float x = 0, y = 0, w = 0, h = 0; // Fill, Copy (and Clip as whole pixels)
+    double angle = 0;                 // Copy, clockwise degrees
+    int flip = 0;                     // Copy: SDL_RendererFlip bits
+    bool exact = false;               // Copy: unscaled on whole pixels (SDL_RenderCopy)
+    bool blend = true;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255; // colour or tint
+};
 
 class Renderer {
   public:
@@ -111,6 +128,10 @@ class Renderer {
 
     // The SDL_Renderer, opaque, for platform code (the log console).
     void* sdlRenderer() const;
+
+    // While set, every call to SDL is also appended here (null stops). Textures are held by the
+    // list, so a recorded frame can be replayed later.
+    void Record(std::vector<DrawOp>* list);
 
   private:
     struct Impl;

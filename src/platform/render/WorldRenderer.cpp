@@ -53,10 +53,22 @@ bool Covered(const std::vector<Item>& items, const ScreenRect& area) {
         if (it.kind != 0 || !it.tex || !it.tex->opaque()) continue;
         auto* s = static_cast<const SpriteRenderer*>(it.ptr);
         if (s->color.a < 1.0f || s->gameObject->Rotation() != 0.0f) continue;
-        // A pixel of slack for the rounding of a scaled copy's edges.
-        const float left = it.px - it.w * 0.5f + 1, right = it.px + it.w * 0.5f - 1;
+        // An unscaled copy lands on the whole pixels the renderer rounds it to; a scaled one gets a
+        // pixel of slack on each side for SDL's rounding of its edges.
+        float left, top, right, bottom;
+        if (it.w == float(it.tex->width()) && it.h == float(it.tex->height())) {
+            left = std::round(it.px - it.w * 0.5f);
+            top = std::round(it.py - it.h * 0.5f);
+            right = left + it.w;
+            bottom = top + it.h;
+        } else {
+            left = it.px - it.w * 0.5f + 1;
+            top = it.py - it.h * 0.5f + 1;
+            right = it.px + it.w * 0.5f - 1;
+            bottom = it.py + it.h * 0.5f - 1;
+        }
         if (left > float(area.x) || right < float(area.x + area.width)) continue;
-        spans.emplace_back(it.py - it.h * 0.5f + 1, it.py + it.h * 0.5f - 1);
+        spans.emplace_back(top, bottom);
     }
     std::sort(spans.begin(), spans.end());
     float reached = float(area.y);
