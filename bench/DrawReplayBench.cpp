@@ -23,7 +23,7 @@
 #include "app/GameScene.h"
 #include "app/PlayControl.h"
 #include "app/SceneConfig.h"
-#include "platform/engine/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"

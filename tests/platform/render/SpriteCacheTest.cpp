@@ -1,5 +1,5 @@
 // The sprite texture cache: its byte bound, exact-box textures, and what zooming costs.
-#include "platform/engine/Engine.h"
+#include "platform/loop/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Camera.h"
