@@ -297,8 +297,8 @@ int RunProgram(const CommandLine& given) {
     // The summary owns stdout; warnings and errors still reach stderr.
     if (cl.headless && cl.summary) Log::SetStderrMinimum(LogLevel::Warning);
 
-    // Only a window can have an audio device: headless runs never make the music.
-    Assets::PrepareClipsInBackground(!cl.headless, SoundCache::DefaultDir());
+    // Only a window can have an audio device: headless runs never make the sounds.
+    if (!cl.headless) Assets::PrepareClipsInBackground(SoundCache::DefaultDir());
     // On the heap: in a browser the session outlives this call's stack (see RunSession).
     auto owned = std::make_unique<Engine>(EngineConfigOf(cl));
     Engine& engine = *owned;

@@ -22,12 +22,16 @@ class SoundSynth {
     // The clip's name as above, or "" for an index outside 0..7.
     static const char* GameClipName(int index);
 
-    // The music alone (clip 7), as interleaved stereo samples: the slow one (a third of a second),
-    // so it can be made off the main thread and kept between starts.
+    // Clip by clip, for making them off the main thread and keeping them between starts: the
+    // samples MakeGameClip would hold (interleaved stereo for the music), and their frame count
+    // and channels, known without making them. The music is the slow one (a third of a second).
     static constexpr int kMusicIndex = 7;
     static constexpr int kMusicChannels = 2;
-    static std::size_t MusicFrames();
+    static std::vector<int16_t> GameClipSamples(int index);
+    static std::size_t GameClipFrames(int index);
+    static int GameClipChannels(int index);
+    static std::size_t MusicFrames() { return GameClipFrames(kMusicIndex); }
     static std::vector<int16_t> MusicSamples();
-    // Names this build's music for a cache of it: changes whenever the synthesizer is rebuilt.
-    static const char* MusicRevision();
+    // Names this build's synthesizer for a cache of its clips: changes whenever it is rebuilt.
+    static const char* Revision();
 };

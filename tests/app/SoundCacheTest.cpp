@@ -37,10 +37,9 @@ class SoundCacheTest : public ::testing::Test {
 TEST_F(SoundCacheTest, CachedMusicEqualsAFreshSynthesis) {
     const std::vector<int16_t> fresh = SoundSynth::MusicSamples();
     std::string problem;
-    ASSERT_TRUE(SoundCache::Save(path, SoundSynth::MusicRevision(), fresh, problem)) << problem;
+    ASSERT_TRUE(SoundCache::Save(path, SoundSynth::Revision(), fresh, problem)) << problem;
     std::vector<int16_t> cached;
-    ASSERT_TRUE(SoundCache::Load(path, SoundSynth::MusicRevision(), fresh.size(), cached, problem))
-        << problem;
+    ASSERT_TRUE(SoundCache::Load(path, SoundSynth::Revision(), fresh.size(), cached, problem)) << problem;
     EXPECT_EQ(cached, fresh);
     EXPECT_EQ(cached, SoundSynth::MakeGameClip(SoundSynth::kMusicIndex)->samples());
     EXPECT_EQ(fresh.size(), SoundSynth::MusicFrames() * SoundSynth::kMusicChannels);
