@@ -91,6 +91,8 @@ std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_st
 struct Renderer::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr; // the offscreen target, owned; null for a window
+    SDL_Window* window = nullptr;   // the window target, not owned
+    bool software = false;          // SDL's software renderer draws into a surface we can reach
     bool mediaAcquired = false;
     // Textures hold a weak reference: once this goes they know SDL freed them with the renderer.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
@@ -178,6 +180,46 @@ struct Renderer::Impl {
         auto made = std::shared_ptr<Texture>(new Texture(texture, from->w, from->h, alive));
         made->_opaque = AllOpaque(from);
         return made;
+    }
+
+    // SDL's software renderer blends a fill one pixel at a time through a multiply and a divide per
+    // channel: a full-screen page dimmer at 1080x1920 took 5-9 ms. This does the same arithmetic, bit
+    // for bit, through a table. False (SDL then does it) for small or unusual targets.
+    bool BlendFill(float x, float y, float w, float h, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+        if (!software || w * h < 4096.0f) return false;
+        SDL_Surface* target = surface ? surface : (window ? SDL_GetWindowSurface(window) : nullptr);
+        if (!target || target->format->BytesPerPixel != 4) return false;
+        const Uint32 format = target->format->format;
+        if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+        // Whole pixels as SDL's software renderer takes them, inside the clip and the target.
+        SDL_Rect rect{int(x), int(y), std::max(int(w), 1), std::max(int(h), 1)};
+        const SDL_Rect bounds{0, 0, target->w, target->h};
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(renderer, &clip);
+        if (SDL_RenderIsClipEnabled(renderer) && !SDL_IntersectRect(&rect, &clip, &rect)) return true;
+        if (!SDL_IntersectRect(&rect, &bounds, &rect)) return true;
+        // Earlier draws must be on the target first.
+        if (SDL_RenderFlush(renderer) != 0) return false;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+        const unsigned inva = 255u - a;
+        auto mul = [](unsigned p, unsigned q) { return (p * q) / 255u; };
+        const unsigned sr = mul(r, a), sg = mul(g, a), sb = mul(b, a);
+        Uint8 keep[256];
+        for (unsigned v = 0; v < 256; ++v) keep[v] = Uint8(mul(inva, v));
+        const bool alpha = format == SDL_PIXELFORMAT_ARGB8888;
+        for (int row = rect.y; row < rect.y + rect.h; ++row) {
+            auto* px =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + row * target->pitch) + rect.x;
+            for (int i = 0; i < rect.w; ++i) {
+                const Uint32 d = px[i];
+                const Uint32 outR = keep[(d >> 16) & 0xff] + sr, outG = keep[(d >> 8) & 0xff] + sg,
+                             outB = keep[d & 0xff] + sb;
+                const Uint32 outA = alpha ? keep[d >> 24] + a : 0;
+                px[i] = (outA << 24) | (outR << 16) | (outG << 8) | outB;
+            }
+        }
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        return true;
     }
 
     std::unique_ptr<FontCache> MakeFonts(std::string regular = "", std::string bold = "") {
@@ -275,6 +317,7 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int w, int h) {
         Log::Error(std::string("Renderer: cannot make the software renderer (") + SDL_GetError() + ")");
         return nullptr;
     }
+    impl->software = true;
     impl->fonts = impl->MakeFonts();
     impl->svgBudget = DefaultSvgBudget(w, h);
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
@@ -300,8 +343,11 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window) {
         return nullptr;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(impl->renderer, &info) == 0)
+    if (SDL_GetRendererInfo(impl->renderer, &info) == 0) {
         Log::Info(std::string("Renderer: using ") + (info.name ? info.name : "?"));
+        impl->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    impl->window = sdlWindow;
     impl->fonts = impl->MakeFonts();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(impl->renderer, &w, &h);
@@ -463,12 +509,15 @@ void Renderer::DrawTextureFill(const Texture& texture, float centerX, float cent
 
 void Renderer::FillRect(float x, float y, float w, float h, Color color) {
     if (!(w > 0) || !(h > 0) || !std::isfinite(x) || !std::isfinite(y)) return;
-    // An opaque fill needs no blending (much cheaper on the software renderer).
-    SDL_SetRenderDrawBlendMode(_impl->renderer, color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
-                           ToByte(color.a));
-    const SDL_FRect rect{x, y, w, h};
-    SDL_RenderFillRectF(_impl->renderer, &rect);
+    const Uint8 r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
+    const bool blend = color.a < 1.0f;
+    if (!blend || !_impl->BlendFill(x, y, w, h, r, g, b, a)) {
+        // An opaque fill needs no blending (much cheaper on the software renderer).
+        SDL_SetRenderDrawBlendMode(_impl->renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_impl->renderer, r, g, b, a);
+        const SDL_FRect rect{x, y, w, h};
+        SDL_RenderFillRectF(_impl->renderer, &rect);
+    }
     if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Fill, x, y, w, h, color));
 }
 
@@ -509,11 +558,24 @@ bool TextScale(float pixelHeight, int& size, float& scale) {
 } // namespace
 
 void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, float pixelHeight, Color color,
-                        TextAlign align, bool bold) {
+                        TextAlign align, bool bold, bool reuseNearest) {
     int size = 0;
     float scale = 1;
     if (!_impl->fonts || !TextScale(pixelHeight, size, scale)) return;
-    auto texture = _impl->fonts->Get(utf8, size, bold, align);
+    std::shared_ptr<Texture> texture;
+    if (reuseNearest) {
+        // Nearest first, either way.
+        for (int d = 0; !texture && d <= std::max(1, size / 3); ++d) {
+            for (int candidate : {size - d, size + d}) {
+                if (candidate < 1 || candidate > FontCache::kMaxPixelSize) continue;
+                if ((texture = _impl->fonts->Find(utf8, candidate, bold, align))) {
+                    scale = pixelHeight / float(candidate);
+                    break;
+                }
+            }
+        }
+    }
+    if (!texture) texture = _impl->fonts->Get(utf8, size, bold, align);
     if (!texture) return;
     const float w = float(texture->width()) * scale, h = float(texture->height()) * scale;
     const float left = align == TextAlign::Left     ? centerX
