@@ -141,13 +141,29 @@ FontCache::~FontCache() = default;
 
 std::size_t FontCache::cachedTextCount() const { return _impl->lru.size(); }
 
+namespace {
+// Alignment changes only the picture of a multi-line text.
+std::string TextKey(const std::string& utf8, int pixelSize, bool bold, TextAlign align) {
+    const bool multiline = utf8.find('\n') != std::string::npos;
+    return std::to_string(pixelSize) + (bold ? 'b' : 'r') + (multiline ? char('0' + int(align)) : '-') + '|' +
+           utf8;
+}
+} // namespace
+
+std::shared_ptr<Texture> FontCache::Find(const std::string& utf8, int pixelSize, bool bold, TextAlign align) {
+    if (!hasFont() || utf8.empty()) return nullptr;
+    auto& impl = *_impl;
+    auto it = impl.index.find(TextKey(utf8, std::clamp(pixelSize, 1, kMaxPixelSize), bold, align));
+    if (it == impl.index.end()) return nullptr;
+    impl.lru.splice(impl.lru.begin(), impl.lru, it->second);
+    return it->second->texture;
+}
+
 std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, bool bold, TextAlign align) {
     if (!hasFont() || utf8.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     const bool multiline = utf8.find('\n') != std::string::npos;
-    // Alignment changes only the picture of a multi-line text.
-    std::string key = std::to_string(pixelSize) + (bold ? 'b' : 'r') +
-                      (multiline ? char('0' + int(align)) : '-') + '|' + utf8;
+    std::string key = TextKey(utf8, pixelSize, bold, align);
 
     auto& impl = *_impl;
     if (auto it = impl.index.find(key); it != impl.index.end()) {

@@ -40,6 +40,8 @@ class FontCache {
     // [1, kMaxPixelSize]); '\n' starts a new line, aligned by `align`. Null for empty text, without a
     // font, or when rendering fails.
     std::shared_ptr<Texture> Get(const std::string& utf8, int pixelSize, bool bold, TextAlign align);
+    // The cached texture Get would return, without rendering one; null when there is none.
+    std::shared_ptr<Texture> Find(const std::string& utf8, int pixelSize, bool bold, TextAlign align);
     // The box Get would return, in pixels at `pixelSize`; 0 x 0 without a font. Empty text is 0 wide
     // and one line tall.
     void Measure(const std::string& utf8, int pixelSize, bool bold, int& w, int& h);

@@ -105,8 +105,10 @@ class Renderer {
     // pixelHeight is the font size (em) in pixels; the drawn box is about 1.17 times taller (the line
     // height). The box is vertically centred on centerY; centerX is its left edge, centre or right
     // edge by align. '\n' breaks lines. Without a font nothing is drawn (one error at start-up).
+    // With reuseNearest (a view that is zooming) a cached rendering of the text at a nearby size
+    // (within a third) is scaled rather than a new one rendered.
     void DrawText(const std::string& utf8, float centerX, float centerY, float pixelHeight, Color color,
-                  TextAlign align = TextAlign::Center, bool bold = false);
+                  TextAlign align = TextAlign::Center, bool bold = false, bool reuseNearest = false);
     // The box DrawText would fill, in pixels; 0 x 0 without a font.
     void MeasureText(const std::string& utf8, float pixelHeight, bool bold, float& w, float& h);
     // Replaces the system DejaVu fonts (e.g. with the game's own). An empty bold path means synthetic

@@ -179,7 +179,7 @@ void WorldRenderer::Draw(Renderer& r) {
             const float px_h = t->characterSize * std::fabs(t->gameObject->LossyScale().y) * ppu;
             float px, py;
             toPx(p.x, p.y, px, py);
-            r.DrawText(t->text, px, py, px_h, t->color, t->alignment, t->bold);
+            r.DrawText(t->text, px, py, px_h, t->color, t->alignment, t->bold, zooming);
             ++drawn;
         }
     }

@@ -5,6 +5,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextMesh.h"
 #include "platform/render/Texture.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,9 @@ class ZoomTest : public ::testing::Test {
         camera->backgroundColor = {0, 0, 1, 1};
         tile = engine->GetScene().CreateObject("Tile");
         tile->AddComponent<SpriteRenderer>()->sprite = MakeSprite("tile", kSquare, 9, 16);
+        auto* label = engine->GetScene().CreateObject("Label")->AddComponent<TextMesh>();
+        label->text = "42";
+        label->characterSize = 3; // 30 px: on the coarse ladder
         engine->Step(0);
     }
     std::size_t Made() { return engine->GetRenderer()->svgRasterisedCount(); }
@@ -148,8 +152,9 @@ TEST_F(ZoomTest, CameraColourShowsWhereverTheTilesLeaveAGap) {
 
 TEST_F(ZoomTest, FirstFrameIsAtRestAndAZoomScalesWhatExists) {
     engine->RenderFrame();
-    const std::size_t first = Made();
+    const std::size_t first = Made(), texts = engine->GetRenderer()->cachedTextCount();
     EXPECT_EQ(first, 1u);
+    EXPECT_EQ(texts, 1u);
     engine->RenderFrame();
     EXPECT_EQ(Made(), first) << "the second frame reuses the first frame's texture";
 
@@ -159,6 +164,9 @@ TEST_F(ZoomTest, FirstFrameIsAtRestAndAZoomScalesWhatExists) {
         engine->RenderFrame();
     }
     EXPECT_EQ(Made(), first) << "zooming scales the texture it has";
+    // Text reuses what is within a third of the size wanted: over a zoom to twice the size, one more
+    // rendering, where the size ladder alone would have made a dozen.
+    EXPECT_LE(engine->GetRenderer()->cachedTextCount(), texts + 1) << "and mostly the text it has";
     camera->orthographicSize = 6;
     engine->RenderFrame(); // the last zoom step
     engine->RenderFrame(); // at rest: the exact size once
