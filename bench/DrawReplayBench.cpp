@@ -180,6 +180,9 @@ void BM_GameVsReplay(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return v[std::min(v.size() - 1, v.size() * 99 / 100)];
     };
+    state.counters["sprites_rasterised"] = double(renderer.svgRasterisedCount());
+    state.counters["sprite_cache_mb"] = double(renderer.svgCacheBytes()) / (1 << 20);
+    state.counters["text_cache_mb"] = double(renderer.cachedTextBytes()) / (1 << 20);
     state.counters["game_median_us"] = median(gameUs);
     state.counters["game_p99_us"] = p99(gameUs);
     state.counters["replay_median_us"] = median(replayUs);

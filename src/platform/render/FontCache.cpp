@@ -49,7 +49,9 @@ struct FontCache::Impl {
     struct Entry {
         std::string key;
         std::shared_ptr<Texture> texture;
+        std::size_t bytes = 0;
     };
+    std::size_t bytes = 0;
 
     TextureMaker makeTexture;
     std::string boldPath; // empty: synthetic bold of the regular font
@@ -140,6 +142,7 @@ FontCache::FontCache(TextureMaker makeTexture, std::string regularPath, std::str
 FontCache::~FontCache() = default;
 
 std::size_t FontCache::cachedTextCount() const { return _impl->lru.size(); }
+std::size_t FontCache::cachedTextBytes() const { return _impl->bytes; }
 
 namespace {
 // Alignment changes only the picture of a multi-line text.
@@ -191,9 +194,13 @@ std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, 
     SDL_FreeSurface(surface);
     if (!texture) return nullptr;
 
-    impl.lru.push_front(Impl::Entry{key, texture});
+    const std::size_t bytes = std::size_t(texture->width()) * std::size_t(texture->height()) * 4;
+    impl.lru.push_front(Impl::Entry{key, texture, bytes});
+    impl.bytes += bytes;
     impl.index.emplace(std::move(key), impl.lru.begin());
-    while (impl.lru.size() > _capacity) {
+    // The newest always stays, however large.
+    while (impl.lru.size() > 1 && (impl.lru.size() > _capacity || impl.bytes > _byteCapacity)) {
+        impl.bytes -= impl.lru.back().bytes;
         impl.index.erase(impl.lru.back().key);
         impl.lru.pop_back();
     }

@@ -38,6 +38,8 @@ void ReleaseMedia() {
 
 // Entries beyond this count (failures included) go too, least recently used first.
 constexpr std::size_t kSvgCacheMaxEntries = 256;
+// How far CachedSvgNear reaches on each side: a factor of 1.5 (its logarithm).
+const double kNearReach = std::log(1.5);
 // Larger sprites are a size bug, not art; refuse them before allocating.
 constexpr int kMaxTextureSide = 8192;
 // The sprite cache's default byte bound: four full-screen textures, at least 24 MB.
@@ -431,8 +433,12 @@ std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int
     double bestDistance = 0;
     for (auto& [key, entry] : _impl->svgs) {
         if (key.hash != hash || key.length != svgText.size() || !key.stretch || !entry.texture) continue;
-        // Nearest by scale, up or down alike.
-        const double d = std::fabs(std::log(double(key.w) * key.h / (double(pixelW) * pixelH)));
+        // Nearest by scale, up or down alike, and not beyond half again either way on a side (a
+        // blast that grows from a dot would otherwise be its first texture blown up).
+        const double dw = std::fabs(std::log(double(key.w) / pixelW)),
+                     dh = std::fabs(std::log(double(key.h) / pixelH));
+        if (dw > kNearReach || dh > kNearReach) continue;
+        const double d = dw + dh;
         if (!best || d < bestDistance) {
             best = &entry;
             bestDistance = d;
@@ -608,6 +614,7 @@ bool Renderer::SetFontFiles(const std::string& regularPath, const std::string& b
 
 bool Renderer::hasFont() const { return _impl->fonts && _impl->fonts->hasFont(); }
 std::size_t Renderer::cachedTextCount() const { return _impl->fonts ? _impl->fonts->cachedTextCount() : 0; }
+std::size_t Renderer::cachedTextBytes() const { return _impl->fonts ? _impl->fonts->cachedTextBytes() : 0; }
 std::size_t Renderer::textCacheCapacity() const { return _impl->fonts ? _impl->fonts->capacity() : 0; }
 
 namespace {

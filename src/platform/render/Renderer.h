@@ -66,9 +66,9 @@ class Renderer {
     enum class SvgFit { Aspect, Stretch };
     std::shared_ptr<Texture> LoadSvg(const std::string& svgText, int pixelW, int pixelH,
                                      std::string_view sourceName = "SVG text", SvgFit fit = SvgFit::Aspect);
-    // A cached Stretch texture of the same source at the size nearest to pixelW x pixelH, without
-    // rasterising anything (for a view that is zooming: scaling what exists costs far less); null
-    // when there is none.
+    // A cached Stretch texture of the same source at the size nearest to pixelW x pixelH, within a
+    // factor of 1.5 on each side, without rasterising anything (for a view that is zooming: scaling
+    // what exists costs far less); null when there is none.
     std::shared_ptr<Texture> CachedSvgNear(const std::string& svgText, int pixelW, int pixelH);
     // Starts a frame for the cache's bookkeeping (the engine calls it before drawing).
     void BeginFrame();
@@ -118,6 +118,8 @@ class Renderer {
     bool hasFont() const;
     // Rendered strings currently cached, never above textCacheCapacity().
     std::size_t cachedTextCount() const;
+    // Their pixels in bytes (the text cache's byte bound is FontCache's, 16 MB).
+    std::size_t cachedTextBytes() const;
     std::size_t textCacheCapacity() const;
 
     // Writes the current frame (call before Present) as a PNG. False, with an error naming the path,
