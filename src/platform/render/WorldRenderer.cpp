@@ -120,24 +120,30 @@ void WorldRenderer::Draw(Renderer& r) {
 
     for (Item& it : items) {
         if (it.kind != 0) continue;
-        auto* s = static_cast<const SpriteRenderer*>(it.ptr);
+        auto* s = static_cast<SpriteRenderer*>(const_cast<void*>(it.ptr));
         const Vec3 p = s->gameObject->Position();
         const Vec3 sc = s->gameObject->LossyScale();
         const float w = s->sprite->width * std::fabs(sc.x), h = s->sprite->height * std::fabs(sc.y);
         if (!visible(p.x, p.y, std::max(w, h))) continue;
         // At rest, rasterise at the exact pixel size and draw unscaled. While the view zooms (the
-        // game-over pulse, a resize), scale the nearest texture already made: rasterising a
-        // screen-sized tile costs several frames, and every step of a zoom would make another.
+        // game-over pulse, a resize) or the sprite itself grows or turns (a blast, a spinning
+        // pickup), scale the nearest texture already made: rasterising a screen-sized tile costs
+        // several frames, and every step of a zoom or a spin would make another.
         const int texW = std::max(1, int(std::lround(w * ppu)));
         const int texH = std::max(1, int(std::lround(h * ppu)));
-        if (zooming) it.tex = r.CachedSvgNear(s->sprite->svg, texW, texH);
+        const bool resizing =
+            zooming || (s->drawnPixelW > 0 && (s->drawnPixelW != texW || s->drawnPixelH != texH));
+        s->drawnPixelW = texW;
+        s->drawnPixelH = texH;
+        if (resizing) it.tex = r.CachedSvgNear(s->sprite->svg, texW, texH);
         if (!it.tex) {
-            const int loadW = zooming ? Quantize(w * ppu) : texW, loadH = zooming ? Quantize(h * ppu) : texH;
+            const int loadW = resizing ? Quantize(w * ppu) : texW,
+                      loadH = resizing ? Quantize(h * ppu) : texH;
             it.tex = r.LoadSvg(s->sprite->svg, loadW, loadH, s->sprite->name, Renderer::SvgFit::Stretch);
         }
         if (!it.tex) continue;
         toPx(p.x, p.y, it.px, it.py);
-        const bool unscaled = !zooming && it.tex->width() == texW && it.tex->height() == texH;
+        const bool unscaled = !resizing && it.tex->width() == texW && it.tex->height() == texH;
         it.w = unscaled ? float(texW) : w * ppu;
         it.h = unscaled ? float(texH) : h * ppu;
     }

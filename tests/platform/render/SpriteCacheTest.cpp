@@ -127,6 +127,22 @@ class ZoomTest : public ::testing::Test {
     GameObject* tile = nullptr;
 };
 
+// A sprite that grows or spins by itself (a blast, a pickup turning on its axis) is scaled from what
+// exists while its size changes, and rasterised at its exact size once it settles.
+TEST_F(ZoomTest, ASpriteChangingSizeIsScaledUntilItSettles) {
+    engine->RenderFrame();
+    const std::size_t first = Made();
+    for (int i = 0; i <= 20; ++i) {
+        tile->SetLocalScale({1.0f - 0.3f * float(i) / 20.0f, 1, 1}); // turning: narrower each frame
+        engine->RenderFrame();
+    }
+    EXPECT_EQ(Made(), first);
+    engine->RenderFrame();
+    EXPECT_EQ(Made(), first + 1) << "settled: its exact size";
+    engine->RenderFrame();
+    EXPECT_EQ(Made(), first + 1);
+}
+
 // The camera's colour is not painted under a tile that covers the area, but wherever the tiles
 // leave a gap it must show, not what the last frame drew there.
 TEST_F(ZoomTest, CameraColourShowsWhereverTheTilesLeaveAGap) {
@@ -158,20 +174,27 @@ TEST_F(ZoomTest, FirstFrameIsAtRestAndAZoomScalesWhatExists) {
     engine->RenderFrame();
     EXPECT_EQ(Made(), first) << "the second frame reuses the first frame's texture";
 
-    // A game-over style pulse: in, out, many steps.
+    // A game-over style pulse: in by a third, out again, many steps.
     for (int i = 0; i < 40; ++i) {
-        camera->orthographicSize = 8.0f - 4.0f * float(i < 20 ? i : 40 - i) / 20.0f;
+        camera->orthographicSize = 8.0f - 2.4f * float(i < 20 ? i : 40 - i) / 20.0f;
         engine->RenderFrame();
     }
     EXPECT_EQ(Made(), first) << "zooming scales the texture it has";
-    // Text reuses what is within a third of the size wanted: over a zoom to twice the size, one more
-    // rendering, where the size ladder alone would have made a dozen.
-    EXPECT_LE(engine->GetRenderer()->cachedTextCount(), texts + 1) << "and mostly the text it has";
+    EXPECT_EQ(engine->GetRenderer()->cachedTextCount(), texts) << "and the text it has";
+    // Twice the size is beyond what scaling may stretch: a few new sizes on the way, where the
+    // ladder (9 % apart) would have made eight, and every frame's exact size forty.
+    for (int i = 0; i <= 40; ++i) {
+        camera->orthographicSize = 8.0f - 4.0f * float(i) / 40.0f;
+        engine->RenderFrame();
+    }
+    EXPECT_LE(Made(), first + 2);
+    EXPECT_LE(engine->GetRenderer()->cachedTextCount(), texts + 2);
+    const std::size_t beforeRest = Made();
     camera->orthographicSize = 6;
     engine->RenderFrame(); // the last zoom step
     engine->RenderFrame(); // at rest: the exact size once
     engine->RenderFrame();
-    EXPECT_EQ(Made(), first + 1);
+    EXPECT_EQ(Made(), beforeRest + 1);
 }
 
 } // namespace
