@@ -1,8 +1,10 @@
 #include "app/Assets.h"
 
+#ifdef __linux__
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -95,8 +97,10 @@ void MakeClip(int index, ClipJob& job, const std::string& cacheDir) {
 }
 
 void MakeClips(const JobList& jobs, const std::string& cacheDir) {
+#ifdef __linux__
     // Below the main thread: on a busy machine the frames come first and the sounds join later.
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
     // In table order: the effects are quick, the music comes last.
     for (int i = 0; i < int(jobs.size()); ++i) {
         MakeClip(i, *jobs[std::size_t(i)], cacheDir);

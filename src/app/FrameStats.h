@@ -14,7 +14,8 @@
 class FrameStats {
   public:
     // The frame period in ms (1000 / the requested rate); 16.7 ms when none is requested.
-    explicit FrameStats(double periodMs = 1000.0 / 60.0) : _periodMs(periodMs) {}
+    FrameStats() = default;
+    explicit FrameStats(double periodMs) : _periodMs(periodMs) {}
     // After each presented frame, with that frame's work in seconds.
     void AddPresented(std::chrono::steady_clock::time_point now, double workSeconds);
     // ",\"median_frame_ms\":…" fields to append to a JSON object; empty before a settled frame.
@@ -25,7 +26,7 @@ class FrameStats {
 
   private:
     void Settled(std::vector<double>& frames, std::vector<double>& work) const;
-    double _periodMs;
+    double _periodMs = 1000.0 / 60.0;
     std::vector<double> _frameMs, _workMs;
     std::chrono::steady_clock::time_point _last;
 };
