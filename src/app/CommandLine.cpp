@@ -56,7 +56,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_flag("--instant-ads", out.instantAds,
                  "the desktop ad network starts, loads and plays its videos at once (headless soaks)");
     app.add_option("--runs", out.runs, "stop after N runs")->check(CLI::Range(1L, 1000000000L));
-    app.add_option("--seconds", out.seconds, "stop after S seconds of game time")
+    app.add_option("--seconds", out.seconds,
+                   "stop after S seconds: of game time headless, of wall time in a window")
         ->check(CLI::Validator(
             [](std::string& v) -> std::string {
                 // Range lets NaN through: every comparison with it is false.

@@ -5,8 +5,8 @@
 
 namespace {
 
-long CountOver16_7(const std::vector<double>& v) {
-    return long(std::count_if(v.begin(), v.end(), [](double ms) { return ms > 16.7; }));
+long CountOver(const std::vector<double>& v, double limitMs) {
+    return long(std::count_if(v.begin(), v.end(), [limitMs](double ms) { return ms > limitMs; }));
 }
 
 // Of a sorted list.
@@ -23,25 +23,41 @@ void FrameStats::AddPresented(std::chrono::steady_clock::time_point now, double 
     _last = now;
 }
 
-std::string FrameStats::JsonFields() const {
+void FrameStats::Settled(std::vector<double>& frames, std::vector<double>& work) const {
     // Interval i ends at frame i + 1, whose work is workMs[i + 1].
     double sum = 0;
-    std::vector<double> settled, work;
     for (size_t i = 0; i < _frameMs.size(); ++i) {
         sum += _frameMs[i];
         if (sum > 1000.0) {
-            settled.push_back(_frameMs[i]);
+            frames.push_back(_frameMs[i]);
             if (i + 1 < _workMs.size()) work.push_back(_workMs[i + 1]);
         }
     }
+}
+
+long FrameStats::MissedFrames() const {
+    std::vector<double> frames, work;
+    Settled(frames, work);
+    return CountOver(frames, 1.5 * _periodMs);
+}
+
+long FrameStats::WorkOverPeriod() const {
+    std::vector<double> frames, work;
+    Settled(frames, work);
+    return CountOver(work, _periodMs);
+}
+
+std::string FrameStats::JsonFields() const {
+    std::vector<double> settled, work;
+    Settled(settled, work);
     if (settled.empty()) return "";
-    const long overInterval = CountOver16_7(settled), overWork = CountOver16_7(work);
+    const long missed = CountOver(settled, 1.5 * _periodMs), overWork = CountOver(work, _periodMs);
     std::sort(settled.begin(), settled.end());
     std::sort(work.begin(), work.end());
     char buf[320];
     std::snprintf(buf, sizeof buf,
-                  ",\"median_frame_ms\":%.2f,\"p99_frame_ms\":%.2f,\"frames_over_16_7ms\":%ld,"
-                  "\"median_work_ms\":%.2f,\"p99_work_ms\":%.2f,\"work_over_16_7ms\":%ld",
-                  Median(settled), P99(settled), overInterval, Median(work), P99(work), overWork);
+                  ",\"median_frame_ms\":%.2f,\"p99_frame_ms\":%.2f,\"missed_frames\":%ld,"
+                  "\"median_work_ms\":%.2f,\"p99_work_ms\":%.2f,\"work_over_period\":%ld,\"period_ms\":%.2f",
+                  Median(settled), P99(settled), missed, Median(work), P99(work), overWork, _periodMs);
     return buf;
 }

@@ -22,6 +22,7 @@
 #include "app/Replay.h"
 #include "app/RunRecorder.h"
 #include "app/SceneConfig.h"
+#include "app/SoundCache.h"
 #include "platform/debug/ImGuiLayer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -65,12 +66,17 @@ std::string RunLine(const RunRecord& r) {
 struct SessionLimits {
     long frames = 0;
     long runs = 0;
+    double wallSeconds = 0; // a window's --seconds
 };
 
 SessionLimits LimitsOf(const CommandLine& cl) {
     SessionLimits l;
     const long runsWanted = cl.runs > 0 ? cl.runs : 0;
-    l.frames = cl.frames > 0 ? cl.frames : (cl.seconds > 0 ? long(cl.seconds * 60.0 + 0.5) : 0);
+    // --seconds is game time headless (frames of the fixed 1/60 s) and wall time in a window, where
+    // frames last as long as they take.
+    if (!cl.headless && cl.frames <= 0 && cl.seconds > 0) l.wallSeconds = cl.seconds;
+    l.frames =
+        cl.frames > 0 ? cl.frames : (cl.headless && cl.seconds > 0 ? long(cl.seconds * 60.0 + 0.5) : 0);
     // A headless session without bounds would never end: a short one, or one autopilot run.
     if (cl.headless && l.frames == 0 && runsWanted == 0) l.frames = cl.autoplay ? 0 : 600;
     l.runs = (cl.headless && cl.autoplay && l.frames == 0 && runsWanted == 0) ? 1 : runsWanted;
@@ -135,8 +141,13 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
 struct SessionResult {
     long frames = 0;
     double wallSeconds = 0;
-    FrameStats stats; // window sessions only
+    double gameSeconds = 0;   // unscaled frame time handed to the game
+    double firstFrameMs = -1; // window: from the program's start to the first frame presented
+    FrameStats stats;         // window sessions only
 };
+
+// As early as this program can tell: before main, after the dynamic loader.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
 
 // Repeats frames until a limit is reached or the window closes; prints each finished run when asked.
 // The host repeats the frame (HostLoop): the desktop returns here when it ends; a browser never
@@ -158,11 +169,16 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
         SessionResult result;
         size_t printed = 0;
         eng::FramePacer pacer;
+        std::chrono::steady_clock::time_point wallStart;
 
         bool Done() const {
             if (unattended && recorder.frozen()) return true;
             if (replay) return replay->Done();
             if (limits.frames > 0 && result.frames >= limits.frames) return true;
+            if (limits.wallSeconds > 0 &&
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() >=
+                    limits.wallSeconds)
+                return true;
             return limits.runs > 0 && long(recorder.records.size()) >= limits.runs;
         }
         bool Frame() {
@@ -175,8 +191,13 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                 return false;
             }
             if (recording) recording->Frame();
-            if (!headless)
-                result.stats.AddPresented(std::chrono::steady_clock::now(), engine.LastWorkSeconds());
+            if (!headless) {
+                const auto now = std::chrono::steady_clock::now();
+                if (result.frames == 0)
+                    result.firstFrameMs =
+                        std::chrono::duration<double, std::milli>(now - kProgramStart).count();
+                result.stats.AddPresented(now, engine.LastWorkSeconds());
+            }
             ++result.frames;
             if (summary)
                 for (; printed < recorder.records.size(); ++printed)
@@ -185,6 +206,7 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
             return true;
         }
     };
+    const auto wallStart = std::chrono::steady_clock::now();
     auto loop = std::make_shared<Loop>(Loop{engine,
                                             recorder,
                                             replay,
@@ -195,22 +217,31 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                                             LimitsOf(cl),
                                             {},
                                             0,
-                                            {}});
-    const auto wallStart = std::chrono::steady_clock::now();
+                                            {},
+                                            wallStart});
+    const int fps = eng::Time::TargetFrameRate();
+    loop->result.stats = FrameStats(1000.0 / (fps > 0 ? fps : 60));
+    const double startTime = eng::Time::UnscaledTime();
     eng::HostLoop::Run([loop] { return loop->Frame(); });
     SessionResult result = loop->result;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    result.gameSeconds = eng::Time::UnscaledTime() - startTime;
     return result;
 }
 
 std::string SummaryLine(const SessionResult& r, size_t runs) {
-    char buf[256];
+    char buf[320];
     std::snprintf(buf, sizeof buf,
-                  "{\"runs\":%zu,\"frames\":%ld,\"wall_seconds\":%.3f,\"frames_per_second\":%.1f,\"peak_"
-                  "rss_mb\":%.1f",
-                  runs, r.frames, r.wallSeconds, r.wallSeconds > 0 ? double(r.frames) / r.wallSeconds : 0.0,
-                  PeakRssMb());
-    return std::string(buf) + r.stats.JsonFields() + "}";
+                  "{\"runs\":%zu,\"frames\":%ld,\"wall_seconds\":%.3f,\"game_seconds\":%.3f,"
+                  "\"frames_per_second\":%.1f,\"peak_rss_mb\":%.1f",
+                  runs, r.frames, r.wallSeconds, r.gameSeconds,
+                  r.wallSeconds > 0 ? double(r.frames) / r.wallSeconds : 0.0, PeakRssMb());
+    std::string line = buf;
+    if (r.firstFrameMs >= 0) {
+        std::snprintf(buf, sizeof buf, ",\"first_frame_ms\":%.1f", r.firstFrameMs);
+        line += buf;
+    }
+    return line + r.stats.JsonFields() + "}";
 }
 
 } // namespace
@@ -266,7 +297,8 @@ int RunProgram(const CommandLine& given) {
     // The summary owns stdout; warnings and errors still reach stderr.
     if (cl.headless && cl.summary) Log::SetStderrMinimum(LogLevel::Warning);
 
-    Assets::PrepareClipsInBackground();
+    // Only a window can have an audio device: headless runs never make the sounds.
+    if (!cl.headless) Assets::PrepareClipsInBackground(SoundCache::DefaultDir());
     // On the heap: in a browser the session outlives this call's stack (see RunSession).
     auto owned = std::make_unique<Engine>(EngineConfigOf(cl));
     Engine& engine = *owned;

@@ -18,6 +18,9 @@ constexpr const char* kNames[SoundSynth::kGameClipCount] = {
     "buttonClicked", "blockCollision", "blockCollisionLouder", "ballCollect", "powerUpCollect",
     "bombBlast",     "gameOver",       "backgroundMusic"};
 
+// Each effect's length, seconds, by clip index: known without making the clip.
+constexpr double kEffectSeconds[SoundSynth::kGameClipCount - 1] = {0.07, 0.075, 0.5, 0.22, 0.85, 0.85, 1.25};
+
 double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 std::size_t Samples(double seconds) { return std::size_t(seconds * kRate + 0.5); }
 double Seconds(std::size_t sample) { return double(sample) / kRate; }
@@ -132,7 +135,7 @@ std::vector<int16_t> Finish(std::vector<double> x, double peakDb, double fadeIn,
 // ---- effects (mono) ----
 
 std::vector<double> ButtonClicked() {
-    std::vector<double> out(Samples(0.07));
+    std::vector<double> out(Samples(kEffectSeconds[0]));
     Noise noise(0x0b0771u);
     OnePole noiseTone(3000.0), soft(6500.0);
     double phase = 0.0;
@@ -147,7 +150,7 @@ std::vector<double> ButtonClicked() {
 }
 
 std::vector<double> BlockCollision() {
-    std::vector<double> out(Samples(0.075));
+    std::vector<double> out(Samples(kEffectSeconds[1]));
     Noise noise(0x7107u);
     Svf tickBand;
     tickBand.Set(1800.0, 1.2);
@@ -165,7 +168,7 @@ std::vector<double> BlockCollision() {
 }
 
 std::vector<double> BlockCollisionLouder() {
-    std::vector<double> out(Samples(0.5));
+    std::vector<double> out(Samples(kEffectSeconds[2]));
     Noise noise(0xb1a57u);
     Svf burst;
     double body = 0.0, chimeA = 0.0, modA = 0.0, chimeB = 0.0, modB = 0.0;
@@ -196,7 +199,7 @@ std::vector<double> BlockCollisionLouder() {
 }
 
 std::vector<double> BallCollect() {
-    std::vector<double> out(Samples(0.22));
+    std::vector<double> out(Samples(kEffectSeconds[3]));
     double p1 = 0.0, p2 = 0.0;
     const double second = 0.03;
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -217,7 +220,7 @@ std::vector<double> BallCollect() {
 }
 
 std::vector<double> PowerUpCollect() {
-    std::vector<double> dry(Samples(0.85), 0.0);
+    std::vector<double> dry(Samples(kEffectSeconds[4]), 0.0);
     const double notes[] = {84, 88, 91, 96, 100}; // C major, rising two octaves
     const double spacing = 0.055;
     for (int j = 0; j < 5; ++j) {
@@ -242,7 +245,7 @@ std::vector<double> PowerUpCollect() {
 }
 
 std::vector<double> BombBlast() {
-    std::vector<double> out(Samples(0.85));
+    std::vector<double> out(Samples(kEffectSeconds[5]));
     Noise noise(0xb0b0u);
     Svf rumble;
     OnePole crackHp(2500.0), brownLp(120.0);
@@ -271,7 +274,7 @@ std::vector<double> GameOver() {
     };
     // G4, F4, E-flat 4, then a long drooping D4: a minor fall.
     const Step phrase[] = {{67, 0.22}, {65, 0.22}, {63, 0.22}, {62, 0.56}};
-    std::vector<double> out(Samples(1.25));
+    std::vector<double> out(Samples(kEffectSeconds[6]));
     OnePole pulseTone(1400.0);
     Svf vowel;
     double phase = 0.25, sub = 0.0, current = phrase[0].note;
@@ -322,9 +325,10 @@ constexpr int kBars = 16;
 constexpr std::size_t kBarSamples = kStep * kStepsPerBar;
 constexpr std::size_t kTrackFrames = kBarSamples * kBars;
 
+// Interleaved left and right from the start: the finished mix is handed on as it is, without a copy
+// (the track is the synthesis's largest buffer).
 struct Track {
-    std::vector<double> left = std::vector<double>(kTrackFrames, 0.0);
-    std::vector<double> right = std::vector<double>(kTrackFrames, 0.0);
+    std::vector<double> lr = std::vector<double>(2 * kTrackFrames, 0.0);
 
     // Renders `length` samples of `voice(k)` from `start`, wrapping past the end to the beginning:
     // a note still ringing when the loop restarts rings on at the start, as it does when played looped.
@@ -333,8 +337,8 @@ struct Track {
         std::size_t at = start % kTrackFrames;
         for (std::size_t k = 0; k < length; ++k) {
             const double v = voice(k);
-            left[at] += v * gl;
-            right[at] += v * gr;
+            lr[2 * at] += v * gl;
+            lr[2 * at + 1] += v * gr;
             if (++at == kTrackFrames) at = 0;
         }
     }
@@ -507,16 +511,10 @@ std::vector<double> BackgroundMusic() {
     for (std::size_t i = 0; i < kTrackFrames; ++i) {
         const double e1 = lead[(i + kTrackFrames - d) % kTrackFrames];
         const double e2 = lead[(i + kTrackFrames - 2 * d) % kTrackFrames];
-        track.left[i] += lead[i] * pl + 0.08 * e1 + 0.12 * e2;
-        track.right[i] += lead[i] * pr + 0.2 * e1 + 0.04 * e2;
+        track.lr[2 * i] += lead[i] * pl + 0.08 * e1 + 0.12 * e2;
+        track.lr[2 * i + 1] += lead[i] * pr + 0.2 * e1 + 0.04 * e2;
     }
-
-    std::vector<double> interleaved(kTrackFrames * 2);
-    for (std::size_t i = 0; i < kTrackFrames; ++i) {
-        interleaved[2 * i] = track.left[i];
-        interleaved[2 * i + 1] = track.right[i];
-    }
-    return interleaved;
+    return std::move(track.lr);
 }
 
 } // namespace
@@ -526,26 +524,48 @@ const char* SoundSynth::GameClipName(int index) {
     return kNames[index];
 }
 
-std::shared_ptr<eng::AudioClip> SoundSynth::MakeGameClip(int index) {
-    constexpr double kEffectPeakDb = -3.0, kMusicPeakDb = -6.0;
-    constexpr double kFadeIn = 0.001, kFadeOut = 0.01;
-    std::vector<int16_t> pcm;
-    switch (index) {
-    case 0: pcm = Finish(ButtonClicked(), kEffectPeakDb, 0.0005, kFadeOut); break;
-    case 1: pcm = Finish(BlockCollision(), kEffectPeakDb, 0.0005, kFadeOut); break;
-    case 2: pcm = Finish(BlockCollisionLouder(), kEffectPeakDb, kFadeIn, 0.03); break;
-    case 3: pcm = Finish(BallCollect(), kEffectPeakDb, kFadeIn, 0.02); break;
-    case 4: pcm = Finish(PowerUpCollect(), kEffectPeakDb, kFadeIn, 0.05); break;
-    case 5: pcm = Finish(BombBlast(), kEffectPeakDb, kFadeIn, 0.08); break;
-    case 6: pcm = Finish(GameOver(), kEffectPeakDb, kFadeIn, 0.05); break;
+std::vector<int16_t> SoundSynth::MusicSamples() {
+    constexpr double kMusicPeakDb = -6.0;
     // No fades: the track is circular and its ends already meet.
-    case 7:
-        return eng::AudioClip::FromPcm(kNames[7], Finish(BackgroundMusic(), kMusicPeakDb, 0.0, 0.0),
-                                       kSampleRate, 2);
-    default:
+    return Finish(BackgroundMusic(), kMusicPeakDb, 0.0, 0.0);
+}
+
+const char* SoundSynth::Revision() {
+    // A build stamp of this file: clips cached by any other build of the synthesizer are not
+    // trusted, however little changed.
+    return "synth-1 " __DATE__ " " __TIME__;
+}
+
+std::size_t SoundSynth::GameClipFrames(int index) {
+    if (index == kMusicIndex) return kTrackFrames;
+    if (index < 0 || index >= kGameClipCount) return 0;
+    return Samples(kEffectSeconds[index]);
+}
+
+int SoundSynth::GameClipChannels(int index) { return index == kMusicIndex ? kMusicChannels : 1; }
+
+std::vector<int16_t> SoundSynth::GameClipSamples(int index) {
+    constexpr double kEffectPeakDb = -3.0;
+    constexpr double kFadeIn = 0.001, kFadeOut = 0.01;
+    switch (index) {
+    case 0: return Finish(ButtonClicked(), kEffectPeakDb, 0.0005, kFadeOut);
+    case 1: return Finish(BlockCollision(), kEffectPeakDb, 0.0005, kFadeOut);
+    case 2: return Finish(BlockCollisionLouder(), kEffectPeakDb, kFadeIn, 0.03);
+    case 3: return Finish(BallCollect(), kEffectPeakDb, kFadeIn, 0.02);
+    case 4: return Finish(PowerUpCollect(), kEffectPeakDb, kFadeIn, 0.05);
+    case 5: return Finish(BombBlast(), kEffectPeakDb, kFadeIn, 0.08);
+    case 6: return Finish(GameOver(), kEffectPeakDb, kFadeIn, 0.05);
+    case kMusicIndex: return MusicSamples();
+    default: return {};
+    }
+}
+
+std::shared_ptr<eng::AudioClip> SoundSynth::MakeGameClip(int index) {
+    if (index < 0 || index >= kGameClipCount) {
         eng::Log::Error("sound: no game clip " + std::to_string(index) + ", expected 0.." +
                         std::to_string(kGameClipCount - 1));
         return nullptr;
     }
-    return eng::AudioClip::FromPcm(kNames[index], std::move(pcm), kSampleRate, 1);
+    return eng::AudioClip::FromPcm(kNames[index], GameClipSamples(index), kSampleRate,
+                                   GameClipChannels(index));
 }

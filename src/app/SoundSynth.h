@@ -5,7 +5,9 @@
 // music is stereo, peaks at about -6 dBFS and loops without a seam.
 #include "platform/audio/AudioClip.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class SoundSynth {
   public:
@@ -19,4 +21,17 @@ class SoundSynth {
     static std::shared_ptr<eng::AudioClip> MakeGameClip(int index);
     // The clip's name as above, or "" for an index outside 0..7.
     static const char* GameClipName(int index);
+
+    // Clip by clip, for making them off the main thread and keeping them between starts: the
+    // samples MakeGameClip would hold (interleaved stereo for the music), and their frame count
+    // and channels, known without making them. The music is the slow one (a third of a second).
+    static constexpr int kMusicIndex = 7;
+    static constexpr int kMusicChannels = 2;
+    static std::vector<int16_t> GameClipSamples(int index);
+    static std::size_t GameClipFrames(int index);
+    static int GameClipChannels(int index);
+    static std::size_t MusicFrames() { return GameClipFrames(kMusicIndex); }
+    static std::vector<int16_t> MusicSamples();
+    // Names this build's synthesizer for a cache of its clips: changes whenever it is rebuilt.
+    static const char* Revision();
 };

@@ -91,6 +91,18 @@ TEST_F(SoundSynthTest, ClipsAreDistinctAndRepeatable) {
     }
 }
 
+// The game runs on these before any clip is made (its one-shots live as long as their clips), so
+// they must be what the synthesis then makes.
+TEST_F(SoundSynthTest, LengthsKnownAheadAreTheLengthsMade) {
+    for (int i = 0; i < SoundSynth::kGameClipCount; ++i) {
+        SCOPED_TRACE(SoundSynth::GameClipName(i));
+        EXPECT_EQ(SoundSynth::GameClipFrames(i), clips[i]->frameCount());
+        EXPECT_EQ(SoundSynth::GameClipChannels(i), clips[i]->channels());
+    }
+    EXPECT_EQ(SoundSynth::GameClipFrames(-1), 0u);
+    EXPECT_EQ(SoundSynth::GameClipFrames(SoundSynth::kGameClipCount), 0u);
+}
+
 TEST_F(SoundSynthTest, UnknownIndexGivesNothing) {
     for (int bad : {-1, SoundSynth::kGameClipCount, 1000}) {
         EXPECT_EQ(SoundSynth::MakeGameClip(bad), nullptr) << bad;

@@ -30,7 +30,12 @@ constexpr int kMaxSampleRate = 384000;
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate, int channels)
     : _name(std::move(name)), _samples(std::move(samples)), _sampleRate(sampleRate), _channels(channels) {
-    _length = double(frameCount()) / double(_sampleRate);
+    _frames = _samples.size() / std::size_t(_channels);
+    _length = double(_frames) / double(_sampleRate);
+    ComputePeaks();
+}
+
+void AudioClip::ComputePeaks() {
     const std::size_t block =
         std::max<std::size_t>(1, std::size_t(_sampleRate / 100)) * std::size_t(_channels);
     _peakFrom.assign((_samples.size() + block - 1) / block, 0.0f);
@@ -71,6 +76,32 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, std::vector<int1
     }
     return std::shared_ptr<AudioClip>(
         new AudioClip(std::move(name), std::move(samples), sampleRate, channels));
+}
+
+std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, std::size_t frames, int sampleRate,
+                                               int channels, SampleSource source) {
+    auto clip = FromPcm(std::move(name), {}, sampleRate, channels);
+    if (!clip) return nullptr;
+    clip->_frames = frames;
+    clip->_length = double(frames) / double(sampleRate);
+    clip->_source = std::move(source);
+    return clip;
+}
+
+bool AudioClip::Ready() {
+    if (!_source) return !_samples.empty() || _frames == 0;
+    std::vector<int16_t> made;
+    if (!_source(made)) return false;
+    _source = nullptr;
+    if (made.size() != _frames * std::size_t(_channels)) {
+        Log::Error("audio: clip '" + _name + "' arrived with " + std::to_string(made.size()) +
+                   " samples, expected " + std::to_string(_frames * std::size_t(_channels)) +
+                   "; it stays silent");
+        return false;
+    }
+    _samples = std::move(made);
+    ComputePeaks();
+    return true;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWavFile(const std::string& path) {
@@ -138,10 +169,20 @@ Mix_Chunk* AudioClip::ChunkFor(uint64_t deviceGeneration) {
         _chunkGeneration = deviceGeneration;
         _chunkFailed = false;
     }
-    if (_chunk || _chunkFailed || _samples.empty()) return _chunk;
-    const std::vector<uint8_t> wav = EncodeWav();
-    // SDL_mixer copies and converts the samples to the device format, so the image may go now.
-    _chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+    if (_chunk || _chunkFailed || !Ready() || _samples.empty()) return _chunk;
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) != 0 && rate == _sampleRate && format == AUDIO_S16SYS &&
+        channels == _channels) {
+        // Already in the device's format: the mixer plays our samples where they are (the music
+        // would otherwise be held twice, and a WAV image made for the copy).
+        _chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(_samples.data()),
+                                   Uint32(_samples.size() * sizeof(int16_t)));
+    } else {
+        const std::vector<uint8_t> wav = EncodeWav();
+        // SDL_mixer copies and converts the samples to the device format, so the image may go now.
+        _chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+    }
     if (!_chunk) {
         _chunkFailed = true;
         Log::Error("audio: clip '" + _name + "' cannot be prepared for the audio device: " + Mix_GetError());

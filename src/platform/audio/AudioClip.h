@@ -4,6 +4,7 @@
 // the device's copy (converted to the device format) is made the first time the clip is played
 // on an open device and dropped when the device closes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,15 @@ class AudioClip {
     // the file's rate. Named after the path. A missing or unreadable file logs one error naming the
     // file and gives nullptr.
     static std::shared_ptr<AudioClip> FromWavFile(const std::string& path);
+    // Gives the samples once they are made, or false (quickly, never waiting) while they are not;
+    // called on the main thread.
+    using SampleSource = std::function<bool(std::vector<int16_t>& samples)>;
+    // A clip whose samples are still being made (a long synthesis on a worker thread): its name and
+    // length are known at once, so it plays (silently) and the game runs the same; a looping voice
+    // joins the device from the start of the clip once the samples arrive. A null source, or
+    // samples of another length than `frames`, leave it silent for good (the latter logged once).
+    static std::shared_ptr<AudioClip> Deferred(std::string name, std::size_t frames, int sampleRate,
+                                               int channels, SampleSource source);
 
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
@@ -35,13 +45,17 @@ class AudioClip {
     double length() const { return _length; }
     int sampleRate() const { return _sampleRate; }
     int channels() const { return _channels; }
-    // Interleaved, as given to FromPcm.
+    // Interleaved, as given to FromPcm; empty while a deferred clip is not ready.
     const std::vector<int16_t>& samples() const { return _samples; }
-    // Number of frames (samples per channel).
-    std::size_t frameCount() const { return _samples.size() / std::size_t(_channels); }
+    // Number of frames (samples per channel), known before a deferred clip's samples.
+    std::size_t frameCount() const { return _frames; }
+    // True when the samples are here: at once for FromPcm and FromWavFile; a deferred clip asks its
+    // source (main thread).
+    bool Ready();
 
     // The loudest sample from `seconds` into the clip to its end, as a fraction of full scale (0..1);
-    // 0 past the end. The mixer keeps the sum of these under full scale.
+    // 0 past the end, and 0 for a deferred clip until its samples arrive. The mixer keeps the sum of
+    // these under full scale.
     float PeakFrom(double seconds) const;
 
     // The clip as a canonical 16-bit PCM WAV file image (44-byte header, little-endian).
@@ -55,9 +69,12 @@ class AudioClip {
     // SDL_mixer refuses it (logged once per device).
     Mix_Chunk* ChunkFor(uint64_t deviceGeneration);
     void ReleaseChunk();
+    void ComputePeaks();
 
     std::string _name;
     std::vector<int16_t> _samples;
+    std::size_t _frames = 0;
+    SampleSource _source; // set while a deferred clip waits for its samples
     int _sampleRate = 0;
     int _channels = 1;
     double _length = 0.0;

@@ -78,44 +78,53 @@ int AudioSystem::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool
     voice.clip = clip;
     voice.loop = loop;
     voice.remaining = clip->length();
-    if (_open) {
-        const bool hadChunk = clip->_chunk && clip->_chunkGeneration == _deviceGeneration;
-        Mix_Chunk* chunk = clip->ChunkFor(_deviceGeneration);
-        if (chunk && !hadChunk) {
-            std::erase_if(_prepared, [](const std::weak_ptr<AudioClip>& w) { return w.expired(); });
-            _prepared.push_back(clip);
-        }
-        // Pick an idle channel first so its volume is set before the first sample is mixed.
-        int channel = chunk ? Mix_GroupAvailable(-1) : -1;
-        volume = std::clamp(volume, 0.0f, 1.0f);
-        if (!loop) {
-            // An effect gets what the voices on the device leave of the headroom.
-            float loops = 0, effects = 0;
-            Load(0, loops, effects);
-            const float peak = clip->PeakFrom(0);
-            const float room = std::max(kMixCeiling - loops - effects, 0.0f);
-            voice.mixed = peak > 0 ? std::min(volume, room / peak) : volume;
-            if (peak > 0 && voice.mixed < kInaudible) channel = -1; // the mix is full
-        } else {
-            voice.mixed = volume;
-        }
-        if (channel >= 0 && std::size_t(channel) < _channelVoice.size()) {
-            Mix_Volume(channel, MixVolume(voice.mixed));
-            if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) == channel) {
-                voice.channel = channel;
-                _channelVoice[std::size_t(channel)] = id;
-                if (_paused) Mix_Pause(channel);
-            }
-        }
-        // No free channel, a full mix or a clip the device refused: counted by Advance, silently.
-        if (voice.channel < 0) voice.mixed = 0;
+    voice.volume = std::clamp(volume, 0.0f, 1.0f);
+    if (_open && !clip->Ready()) {
+        // A clip still being made plays silently; a loop joins the device when it is ready.
+        voice.waiting = loop;
+        voice.mixed = 0;
+    } else if (_open) {
+        StartOnDevice(id, voice);
     } else {
-        voice.mixed = std::clamp(volume, 0.0f, 1.0f);
+        voice.mixed = voice.volume;
     }
     const bool squeeze = loop && voice.channel >= 0;
     _voices.emplace(id, std::move(voice));
     if (squeeze) SqueezeEffects();
     return id;
+}
+
+void AudioSystem::StartOnDevice(int id, Voice& voice) {
+    const std::shared_ptr<AudioClip>& clip = voice.clip;
+    const bool hadChunk = clip->_chunk && clip->_chunkGeneration == _deviceGeneration;
+    Mix_Chunk* chunk = clip->ChunkFor(_deviceGeneration);
+    if (chunk && !hadChunk) {
+        std::erase_if(_prepared, [](const std::weak_ptr<AudioClip>& w) { return w.expired(); });
+        _prepared.push_back(clip);
+    }
+    // Pick an idle channel first so its volume is set before the first sample is mixed.
+    int channel = chunk ? Mix_GroupAvailable(-1) : -1;
+    if (!voice.loop) {
+        // An effect gets what the voices on the device leave of the headroom.
+        float loops = 0, effects = 0;
+        Load(0, loops, effects);
+        const float peak = clip->PeakFrom(0);
+        const float room = std::max(kMixCeiling - loops - effects, 0.0f);
+        voice.mixed = peak > 0 ? std::min(voice.volume, room / peak) : voice.volume;
+        if (peak > 0 && voice.mixed < kInaudible) channel = -1; // the mix is full
+    } else {
+        voice.mixed = voice.volume;
+    }
+    if (channel >= 0 && std::size_t(channel) < _channelVoice.size()) {
+        Mix_Volume(channel, MixVolume(voice.mixed));
+        if (Mix_PlayChannel(channel, chunk, voice.loop ? -1 : 0) == channel) {
+            voice.channel = channel;
+            _channelVoice[std::size_t(channel)] = id;
+            if (_paused) Mix_Pause(channel);
+        }
+    }
+    // No free channel, a full mix or a clip the device refused: counted by Advance, silently.
+    if (voice.channel < 0) voice.mixed = 0;
 }
 
 float AudioSystem::Contribution(const Voice& voice) {
@@ -169,6 +178,7 @@ void AudioSystem::SetVolume(int voice, float volume) {
     if (it == _voices.end()) return;
     Voice& v = it->second;
     volume = std::clamp(volume, 0.0f, 1.0f);
+    v.volume = volume;
     if (!_open || v.channel < 0 || _channelVoice[std::size_t(v.channel)] != voice) {
         if (v.channel < 0) v.mixed = _open ? 0.0f : volume;
         return;
@@ -204,6 +214,13 @@ void AudioSystem::Advance(double seconds) {
             voice.age += seconds;
             if (voice.channel < 0 && !voice.loop) voice.remaining -= seconds;
         }
+    if (_open)
+        for (auto& [id, voice] : _voices)
+            if (voice.waiting && voice.clip->Ready()) {
+                voice.waiting = false;
+                StartOnDevice(id, voice);
+                if (voice.channel >= 0) SqueezeEffects();
+            }
     for (auto it = _voices.begin(); it != _voices.end();) {
         if (!VoiceLive(it->first, it->second))
             it = _voices.erase(it);

@@ -69,8 +69,13 @@ class AudioSystem {
         double remaining = 0.0; // seconds left while counted by Advance
         double age = 0.0;       // seconds played (Advance's time, not while paused)
         float mixed = 0.0f;     // the volume it is mixed at on the device
+        float volume = 1.0f;    // the volume asked for (0..1)
+        bool waiting = false;   // a looping voice whose clip is still being made
     };
     bool VoiceLive(int id, const Voice& voice) const;
+    // Puts the voice on a free mixer channel at what the headroom leaves; without one (or with a
+    // full mix) it stays counted by Advance.
+    void StartOnDevice(int id, Voice& voice);
     // The peak that a device voice can still add to the mix.
     static float Contribution(const Voice& voice);
     // What the device voices other than `except` can still add, effects and loops apart.

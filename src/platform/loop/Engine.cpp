@@ -35,6 +35,7 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)), _created(std::
     Time::SetFixedDeltaTime(_config.fixedDeltaTime);
     Input::Clear();
     Platform::SetHeadless(_config.headless);
+    WorldRenderer::Reset();
     if (!_config.logFile.empty() && !Log::SetFile(_config.logFile))
         Log::Error("log file " + _config.logFile + ": cannot be opened for writing");
     _scene = std::make_unique<Scene>();
@@ -150,11 +151,13 @@ void Engine::StepFrames(int n) {
 void Engine::RenderFrame() {
     if (!_renderer) return;
     UpdateScreenArea();
-    _renderer->Clear({0.02f, 0.02f, 0.03f, 1});
-    if (Camera* cam = Camera::Main()) {
-        const ScreenRect a = Screen::Area();
-        _renderer->FillRect(float(a.x), float(a.y), float(a.width), float(a.height), cam->backgroundColor);
-    }
+    _renderer->BeginFrame();
+    // The world draws the whole play area (its camera's colour where no sprite covers it); only bars
+    // beside it, or a frame without a camera, need clearing.
+    const ScreenRect a = Screen::Area();
+    if (!Camera::Main() || a.x > 0 || a.y > 0 || a.width < _renderer->width() ||
+        a.height < _renderer->height())
+        _renderer->Clear({0.02f, 0.02f, 0.03f, 1});
     WorldRenderer::Draw(*_renderer);
     for (auto& o : _overlays) o(*_renderer);
 }

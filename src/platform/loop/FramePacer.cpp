@@ -14,9 +14,9 @@ void FramePacer::Wait() {
     _deadline += period;
     const auto after = clock::now();
     if (after > _deadline + period) _deadline = after; // fell far behind: start a new schedule
-    if (_deadline - after > std::chrono::milliseconds(2))
-        std::this_thread::sleep_until(_deadline - std::chrono::milliseconds(1));
-    while (clock::now() < _deadline) std::this_thread::yield();
+    // Sleep right up to the deadline: the kernel wakes us a few tens of microseconds late at worst,
+    // which the fixed schedule absorbs, where spinning on yield for the last millisecond burnt a core.
+    std::this_thread::sleep_until(_deadline);
 }
 
 } // namespace eng

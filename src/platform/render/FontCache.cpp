@@ -49,7 +49,9 @@ struct FontCache::Impl {
     struct Entry {
         std::string key;
         std::shared_ptr<Texture> texture;
+        std::size_t bytes = 0;
     };
+    std::size_t bytes = 0;
 
     TextureMaker makeTexture;
     std::string boldPath; // empty: synthetic bold of the regular font
@@ -140,14 +142,31 @@ FontCache::FontCache(TextureMaker makeTexture, std::string regularPath, std::str
 FontCache::~FontCache() = default;
 
 std::size_t FontCache::cachedTextCount() const { return _impl->lru.size(); }
+std::size_t FontCache::cachedTextBytes() const { return _impl->bytes; }
+
+namespace {
+// Alignment changes only the picture of a multi-line text.
+std::string TextKey(const std::string& utf8, int pixelSize, bool bold, TextAlign align) {
+    const bool multiline = utf8.find('\n') != std::string::npos;
+    return std::to_string(pixelSize) + (bold ? 'b' : 'r') + (multiline ? char('0' + int(align)) : '-') + '|' +
+           utf8;
+}
+} // namespace
+
+std::shared_ptr<Texture> FontCache::Find(const std::string& utf8, int pixelSize, bool bold, TextAlign align) {
+    if (!hasFont() || utf8.empty()) return nullptr;
+    auto& impl = *_impl;
+    auto it = impl.index.find(TextKey(utf8, std::clamp(pixelSize, 1, kMaxPixelSize), bold, align));
+    if (it == impl.index.end()) return nullptr;
+    impl.lru.splice(impl.lru.begin(), impl.lru, it->second);
+    return it->second->texture;
+}
 
 std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, bool bold, TextAlign align) {
     if (!hasFont() || utf8.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     const bool multiline = utf8.find('\n') != std::string::npos;
-    // Alignment changes only the picture of a multi-line text.
-    std::string key = std::to_string(pixelSize) + (bold ? 'b' : 'r') +
-                      (multiline ? char('0' + int(align)) : '-') + '|' + utf8;
+    std::string key = TextKey(utf8, pixelSize, bold, align);
 
     auto& impl = *_impl;
     if (auto it = impl.index.find(key); it != impl.index.end()) {
@@ -175,9 +194,13 @@ std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, 
     SDL_FreeSurface(surface);
     if (!texture) return nullptr;
 
-    impl.lru.push_front(Impl::Entry{key, texture});
+    const std::size_t bytes = std::size_t(texture->width()) * std::size_t(texture->height()) * 4;
+    impl.lru.push_front(Impl::Entry{key, texture, bytes});
+    impl.bytes += bytes;
     impl.index.emplace(std::move(key), impl.lru.begin());
-    while (impl.lru.size() > _capacity) {
+    // The newest always stays, however large.
+    while (impl.lru.size() > 1 && (impl.lru.size() > _capacity || impl.bytes > _byteCapacity)) {
+        impl.bytes -= impl.lru.back().bytes;
         impl.index.erase(impl.lru.back().key);
         impl.lru.pop_back();
     }

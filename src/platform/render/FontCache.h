@@ -1,7 +1,8 @@
 #pragma once
 // Text for the renderer. Fonts are opened per whole pixel size; rendered strings are kept as white
 // textures (the renderer tints them when drawing, so one texture serves every colour) in a
-// least-recently-used cache with a fixed bound, so score texts that change every frame do not pile up.
+// least-recently-used cache bounded in count and in bytes, so score texts that change every frame do
+// not pile up.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@ class FontCache {
     using TextureMaker = std::function<std::shared_ptr<Texture>(void* sdlSurface)>;
 
     static constexpr std::size_t kDefaultCapacity = 512;
+    static constexpr std::size_t kDefaultByteCapacity = std::size_t(16) << 20;
     // Larger requests are rendered at this size and scaled by the caller.
     static constexpr int kMaxPixelSize = 256;
 
@@ -40,12 +42,19 @@ class FontCache {
     // [1, kMaxPixelSize]); '\n' starts a new line, aligned by `align`. Null for empty text, without a
     // font, or when rendering fails.
     std::shared_ptr<Texture> Get(const std::string& utf8, int pixelSize, bool bold, TextAlign align);
+    // The cached texture Get would return, without rendering one; null when there is none.
+    std::shared_ptr<Texture> Find(const std::string& utf8, int pixelSize, bool bold, TextAlign align);
     // The box Get would return, in pixels at `pixelSize`; 0 x 0 without a font. Empty text is 0 wide
     // and one line tall.
     void Measure(const std::string& utf8, int pixelSize, bool bold, int& w, int& h);
 
     std::size_t cachedTextCount() const;
     std::size_t capacity() const { return _capacity; }
+    // Pixels of the cached texts, 4 bytes each; beyond byteCapacity() the oldest go too (the newest
+    // always stays).
+    std::size_t cachedTextBytes() const;
+    std::size_t byteCapacity() const { return _byteCapacity; }
+    void SetByteCapacity(std::size_t bytes) { _byteCapacity = bytes; }
 
     // The first existing DejaVu Sans (or Bold) file in the usual font folders, or "".
     static std::string FindSystemFont(bool bold);
@@ -55,6 +64,7 @@ class FontCache {
     std::unique_ptr<Impl> _impl;
     std::string _regularPath;
     std::size_t _capacity;
+    std::size_t _byteCapacity = kDefaultByteCapacity;
 };
 
 } // namespace eng

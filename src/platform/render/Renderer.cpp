@@ -36,22 +36,30 @@ void ReleaseMedia() {
     if (--gMediaUsers == 0) IMG_Quit();
 }
 
-// More rasterised sprites than this and the ones nobody holds any more are dropped (a window resize
-// makes every sprite again at the new size).
-constexpr std::size_t kSvgCacheSoftLimit = 256;
+// Entries beyond this count (failures included) go too, least recently used first.
+constexpr std::size_t kSvgCacheMaxEntries = 256;
+// How far CachedSvgNear reaches on each side: a factor of 1.5 (its logarithm).
+const double kNearReach = std::log(1.5);
 // Larger sprites are a size bug, not art; refuse them before allocating.
 constexpr int kMaxTextureSide = 8192;
+// The sprite cache's default byte bound: four full-screen textures, at least 24 MB.
+constexpr std::size_t kMinSvgBudget = std::size_t(24) << 20;
+std::size_t DefaultSvgBudget(int w, int h) {
+    return std::max(kMinSvgBudget,
+                    std::size_t(4) * std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) * 4);
+}
 
 struct SvgKey {
     std::size_t hash;
     std::size_t length;
     int w, h;
+    bool stretch;
     bool operator==(const SvgKey&) const = default;
 };
 struct SvgKeyHash {
     std::size_t operator()(const SvgKey& k) const {
         std::size_t h = k.hash;
-        for (std::size_t v : {k.length, std::size_t(k.w), std::size_t(k.h)})
+        for (std::size_t v : {k.length, std::size_t(k.w), std::size_t(k.h), std::size_t(k.stretch)})
             h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
         return h;
     }
@@ -63,6 +71,21 @@ Uint8 ToByte(float v) {
     return Uint8(std::lround(v * 255.0f));
 }
 
+DrawOp Op(DrawOp::Kind kind, float x, float y, float w, float h, Color color) {
+    DrawOp op;
+    op.kind = kind;
+    op.x = x;
+    op.y = y;
+    op.w = w;
+    op.h = h;
+    op.blend = color.a < 1.0f;
+    op.r = ToByte(color.r);
+    op.g = ToByte(color.g);
+    op.b = ToByte(color.b);
+    op.a = ToByte(color.a);
+    return op;
+}
+
 std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 } // namespace
@@ -70,11 +93,43 @@ std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_st
 struct Renderer::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr; // the offscreen target, owned; null for a window
+    SDL_Window* window = nullptr;   // the window target, not owned
+    bool software = false;          // SDL's software renderer draws into a surface we can reach
     bool mediaAcquired = false;
     // Textures hold a weak reference: once this goes they know SDL freed them with the renderer.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
     std::unique_ptr<FontCache> fonts;
-    std::unordered_map<SvgKey, std::shared_ptr<Texture>, SvgKeyHash> svgs;
+    std::vector<DrawOp>* recording = nullptr;
+    struct SvgEntry {
+        std::shared_ptr<Texture> texture; // null: the source failed, and asking again stays quiet
+        std::size_t bytes = 0;
+        uint64_t lastUsed = 0; // frame number
+    };
+    std::unordered_map<SvgKey, SvgEntry, SvgKeyHash> svgs;
+    std::size_t svgBytes = 0;
+    std::size_t svgBudget = kMinSvgBudget;
+    std::size_t svgRasterised = 0;
+    uint64_t frame = 1;
+
+    std::shared_ptr<Texture> Use(SvgEntry& e) {
+        e.lastUsed = frame;
+        return e.texture;
+    }
+
+    // Least recently used first, never one drawn in this frame: a frame that needs more than the
+    // bound keeps its textures (rasterising them again next frame would cost far more).
+    void Evict() {
+        while (svgBytes > svgBudget || svgs.size() > kSvgCacheMaxEntries) {
+            auto oldest = svgs.end();
+            for (auto it = svgs.begin(); it != svgs.end(); ++it)
+                if (it->second.lastUsed < frame &&
+                    (oldest == svgs.end() || it->second.lastUsed < oldest->second.lastUsed))
+                    oldest = it;
+            if (oldest == svgs.end()) return;
+            svgBytes -= oldest->second.bytes;
+            svgs.erase(oldest);
+        }
+    }
 
     ~Impl() {
         fonts.reset();
@@ -104,6 +159,22 @@ struct Renderer::Impl {
         return opaque;
     }
 
+    // The software blitters are fast only for ARGB8888 copied at its own size: SVG pictures come as
+    // ABGR and, fitted to their box by aspect, a few pixels short on one side. Converting (and
+    // stretching to the box the picture is always drawn in) once here saves it on every draw.
+    static SDL_Surface* ToArgb(SDL_Surface* from, int w, int h) {
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!to) return nullptr;
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+        const int ok = (w == from->w && h == from->h) ? SDL_BlitSurface(from, nullptr, to, nullptr)
+                                                      : SDL_BlitScaled(from, nullptr, to, nullptr);
+        if (ok != 0) {
+            SDL_FreeSurface(to);
+            return nullptr;
+        }
+        return to;
+    }
+
     std::shared_ptr<Texture> MakeTexture(SDL_Surface* from) {
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, from);
         if (!texture) return nullptr;
@@ -111,6 +182,46 @@ struct Renderer::Impl {
         auto made = std::shared_ptr<Texture>(new Texture(texture, from->w, from->h, alive));
         made->_opaque = AllOpaque(from);
         return made;
+    }
+
+    // SDL's software renderer blends a fill one pixel at a time through a multiply and a divide per
+    // channel: a full-screen page dimmer at 1080x1920 took 5-9 ms. This does the same arithmetic, bit
+    // for bit, through a table. False (SDL then does it) for small or unusual targets.
+    bool BlendFill(float x, float y, float w, float h, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+        if (!software || w * h < 4096.0f) return false;
+        SDL_Surface* target = surface ? surface : (window ? SDL_GetWindowSurface(window) : nullptr);
+        if (!target || target->format->BytesPerPixel != 4) return false;
+        const Uint32 format = target->format->format;
+        if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+        // Whole pixels as SDL's software renderer takes them, inside the clip and the target.
+        SDL_Rect rect{int(x), int(y), std::max(int(w), 1), std::max(int(h), 1)};
+        const SDL_Rect bounds{0, 0, target->w, target->h};
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(renderer, &clip);
+        if (SDL_RenderIsClipEnabled(renderer) && !SDL_IntersectRect(&rect, &clip, &rect)) return true;
+        if (!SDL_IntersectRect(&rect, &bounds, &rect)) return true;
+        // Earlier draws must be on the target first.
+        if (SDL_RenderFlush(renderer) != 0) return false;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+        const unsigned inva = 255u - a;
+        auto mul = [](unsigned p, unsigned q) { return (p * q) / 255u; };
+        const unsigned sr = mul(r, a), sg = mul(g, a), sb = mul(b, a);
+        Uint8 keep[256];
+        for (unsigned v = 0; v < 256; ++v) keep[v] = Uint8(mul(inva, v));
+        const bool alpha = format == SDL_PIXELFORMAT_ARGB8888;
+        for (int row = rect.y; row < rect.y + rect.h; ++row) {
+            auto* px =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + row * target->pitch) + rect.x;
+            for (int i = 0; i < rect.w; ++i) {
+                const Uint32 d = px[i];
+                const Uint32 outR = keep[(d >> 16) & 0xff] + sr, outG = keep[(d >> 8) & 0xff] + sg,
+                             outB = keep[d & 0xff] + sb;
+                const Uint32 outA = alpha ? keep[d >> 24] + a : 0;
+                px[i] = (outA << 24) | (outR << 16) | (outG << 8) | outB;
+            }
+        }
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        return true;
     }
 
     std::unique_ptr<FontCache> MakeFonts(std::string regular = "", std::string bold = "") {
@@ -149,6 +260,31 @@ struct Renderer::Impl {
         // unscaled copy on whole pixels cheaper still.
         const bool exact = !src && std::fabs(w - float(texture.width())) < 0.01f &&
                            std::fabs(h - float(texture.height())) < 0.01f;
+        if (recording) {
+            DrawOp op;
+            op.kind = DrawOp::Kind::Copy;
+            op.texture = texture.shared_from_this();
+            op.wholeSource = !src;
+            if (src) {
+                op.srcX = src->x;
+                op.srcY = src->y;
+                op.srcW = src->w;
+                op.srcH = src->h;
+            }
+            op.x = dst.x;
+            op.y = dst.y;
+            op.w = dst.w;
+            op.h = dst.h;
+            op.angle = angle;
+            op.flip = flip;
+            op.exact = angle == 0.0 && flip == SDL_FLIP_NONE && exact;
+            op.blend = !(texture.opaque() && tint.a >= 1.0f);
+            op.r = ToByte(tint.r);
+            op.g = ToByte(tint.g);
+            op.b = ToByte(tint.b);
+            op.a = ToByte(tint.a);
+            recording->push_back(std::move(op));
+        }
         if (angle == 0.0 && flip == SDL_FLIP_NONE && exact) {
             const SDL_Rect whole{int(std::lround(dst.x)), int(std::lround(dst.y)), texture.width(),
                                  texture.height()};
@@ -183,7 +319,9 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int w, int h) {
         Log::Error(std::string("Renderer: cannot make the software renderer (") + SDL_GetError() + ")");
         return nullptr;
     }
+    impl->software = true;
     impl->fonts = impl->MakeFonts();
+    impl->svgBudget = DefaultSvgBudget(w, h);
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -192,6 +330,11 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window) {
     auto impl = std::make_unique<Impl>();
     AcquireMedia();
     impl->mediaAcquired = true;
+    // Without this SDL shows a software frame through a hidden OpenGL texture, which without a GPU
+    // (Mesa's CPU rasteriser) costs most of the frame, a tenth of a second of start-up and tens of
+    // megabytes; the plain window framebuffer is far cheaper. An accelerated renderer is not
+    // affected, and the environment variable still overrides it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     impl->renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!impl->renderer) {
         Log::Info(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "), using software");
@@ -202,9 +345,16 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window) {
         return nullptr;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(impl->renderer, &info) == 0)
+    if (SDL_GetRendererInfo(impl->renderer, &info) == 0) {
         Log::Info(std::string("Renderer: using ") + (info.name ? info.name : "?"));
+        impl->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    impl->window = sdlWindow;
     impl->fonts = impl->MakeFonts();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl->renderer, &w, &h);
+    impl->svgBudget = DefaultSvgBudget(w, h);
+    Log::Info("Renderer: sprite textures cached up to " + std::to_string(impl->svgBudget >> 20) + " MB");
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -227,13 +377,15 @@ void Renderer::Clear(Color color) {
     SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
                            ToByte(color.a));
     SDL_RenderClear(_impl->renderer);
+    if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Clear, 0, 0, 0, 0, color));
 }
 
 std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixelW, int pixelH,
-                                           std::string_view sourceName) {
-    const SvgKey key{std::hash<std::string>{}(svgText), svgText.size(), pixelW, pixelH};
+                                           std::string_view sourceName, SvgFit fit) {
+    const SvgKey key{std::hash<std::string>{}(svgText), svgText.size(), pixelW, pixelH,
+                     fit == SvgFit::Stretch};
     auto& svgs = _impl->svgs;
-    if (auto it = svgs.find(key); it != svgs.end()) return it->second;
+    if (auto it = svgs.find(key); it != svgs.end()) return _impl->Use(it->second);
 
     std::shared_ptr<Texture> texture;
     if (pixelW <= 0 || pixelH <= 0 || pixelW > kMaxTextureSide || pixelH > kMaxTextureSide) {
@@ -245,11 +397,16 @@ std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixel
     } else if (SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), int(svgText.size()))) {
         SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
         SDL_RWclose(rw); // IMG_LoadSizedSVG_RW leaves it open
+        ++_impl->svgRasterised;
         if (!surface) {
             Log::Error("Renderer: " + std::string(sourceName) + ": not a readable SVG (" + SDL_GetError() +
                        ")");
         } else {
-            texture = _impl->MakeTexture(surface);
+            const bool stretch = fit == SvgFit::Stretch;
+            SDL_Surface* argb =
+                Impl::ToArgb(surface, stretch ? pixelW : surface->w, stretch ? pixelH : surface->h);
+            texture = _impl->MakeTexture(argb ? argb : surface);
+            if (argb) SDL_FreeSurface(argb);
             SDL_FreeSurface(surface);
             if (!texture)
                 Log::Error("Renderer: " + std::string(sourceName) + ": cannot make a texture (" +
@@ -259,11 +416,46 @@ std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixel
         Log::Error("Renderer: " + std::string(sourceName) + ": " + SDL_GetError());
     }
 
-    if (svgs.size() >= kSvgCacheSoftLimit)
-        std::erase_if(svgs, [](const auto& entry) { return entry.second.use_count() <= 1; });
-    svgs.emplace(key, texture); // failures too: asked again, they stay quiet
+    // Failures are kept too: asked again, they stay quiet.
+    Impl::SvgEntry entry{texture,
+                         texture ? std::size_t(texture->width()) * std::size_t(texture->height()) * 4 : 0,
+                         _impl->frame};
+    _impl->svgBytes += entry.bytes;
+    svgs.emplace(key, std::move(entry));
+    _impl->Evict();
     return texture;
 }
+
+std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int pixelW, int pixelH) {
+    if (pixelW <= 0 || pixelH <= 0) return nullptr;
+    const std::size_t hash = std::hash<std::string>{}(svgText);
+    Impl::SvgEntry* best = nullptr;
+    double bestDistance = 0;
+    for (auto& [key, entry] : _impl->svgs) {
+        if (key.hash != hash || key.length != svgText.size() || !key.stretch || !entry.texture) continue;
+        // Nearest by scale, up or down alike, and not beyond half again either way on a side (a
+        // blast that grows from a dot would otherwise be its first texture blown up).
+        const double dw = std::fabs(std::log(double(key.w) / pixelW)),
+                     dh = std::fabs(std::log(double(key.h) / pixelH));
+        if (dw > kNearReach || dh > kNearReach) continue;
+        const double d = dw + dh;
+        if (!best || d < bestDistance) {
+            best = &entry;
+            bestDistance = d;
+        }
+    }
+    return best ? _impl->Use(*best) : nullptr;
+}
+
+void Renderer::BeginFrame() { ++_impl->frame; }
+
+std::size_t Renderer::svgCacheBytes() const { return _impl->svgBytes; }
+std::size_t Renderer::svgCacheBudget() const { return _impl->svgBudget; }
+void Renderer::SetSvgCacheBudget(std::size_t bytes) {
+    _impl->svgBudget = bytes;
+    _impl->Evict();
+}
+std::size_t Renderer::svgRasterisedCount() const { return _impl->svgRasterised; }
 
 std::shared_ptr<Texture> Renderer::LoadSvgFile(const std::string& path, int pixelW, int pixelH) {
     std::ifstream in(path, std::ios::binary);
@@ -323,12 +515,16 @@ void Renderer::DrawTextureFill(const Texture& texture, float centerX, float cent
 
 void Renderer::FillRect(float x, float y, float w, float h, Color color) {
     if (!(w > 0) || !(h > 0) || !std::isfinite(x) || !std::isfinite(y)) return;
-    // An opaque fill needs no blending (much cheaper on the software renderer).
-    SDL_SetRenderDrawBlendMode(_impl->renderer, color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
-                           ToByte(color.a));
-    const SDL_FRect rect{x, y, w, h};
-    SDL_RenderFillRectF(_impl->renderer, &rect);
+    const Uint8 r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
+    const bool blend = color.a < 1.0f;
+    if (!blend || !_impl->BlendFill(x, y, w, h, r, g, b, a)) {
+        // An opaque fill needs no blending (much cheaper on the software renderer).
+        SDL_SetRenderDrawBlendMode(_impl->renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_impl->renderer, r, g, b, a);
+        const SDL_FRect rect{x, y, w, h};
+        SDL_RenderFillRectF(_impl->renderer, &rect);
+    }
+    if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Fill, x, y, w, h, color));
 }
 
 void Renderer::SetClip(float x, float y, float w, float h) {
@@ -339,9 +535,17 @@ void Renderer::SetClip(float x, float y, float w, float h) {
         rect = SDL_Rect{left, top, int(std::ceil(x + w)) - left, int(std::ceil(y + h)) - top};
     }
     SDL_RenderSetClipRect(_impl->renderer, &rect);
+    if (_impl->recording)
+        _impl->recording->push_back(
+            Op(DrawOp::Kind::Clip, float(rect.x), float(rect.y), float(rect.w), float(rect.h), {}));
 }
 
-void Renderer::ClearClip() { SDL_RenderSetClipRect(_impl->renderer, nullptr); }
+void Renderer::ClearClip() {
+    SDL_RenderSetClipRect(_impl->renderer, nullptr);
+    if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Unclip, 0, 0, 0, 0, {}));
+}
+
+void Renderer::Record(std::vector<DrawOp>* list) { _impl->recording = list; }
 
 namespace {
 // Fonts are rendered at whole sizes and the texture scaled to the exact requested height, so text
@@ -360,11 +564,24 @@ bool TextScale(float pixelHeight, int& size, float& scale) {
 } // namespace
 
 void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, float pixelHeight, Color color,
-                        TextAlign align, bool bold) {
+                        TextAlign align, bool bold, bool reuseNearest) {
     int size = 0;
     float scale = 1;
     if (!_impl->fonts || !TextScale(pixelHeight, size, scale)) return;
-    auto texture = _impl->fonts->Get(utf8, size, bold, align);
+    std::shared_ptr<Texture> texture;
+    if (reuseNearest) {
+        // Nearest first, either way.
+        for (int d = 0; !texture && d <= std::max(1, size / 3); ++d) {
+            for (int candidate : {size - d, size + d}) {
+                if (candidate < 1 || candidate > FontCache::kMaxPixelSize) continue;
+                if ((texture = _impl->fonts->Find(utf8, candidate, bold, align))) {
+                    scale = pixelHeight / float(candidate);
+                    break;
+                }
+            }
+        }
+    }
+    if (!texture) texture = _impl->fonts->Get(utf8, size, bold, align);
     if (!texture) return;
     const float w = float(texture->width()) * scale, h = float(texture->height()) * scale;
     const float left = align == TextAlign::Left     ? centerX
@@ -397,6 +614,7 @@ bool Renderer::SetFontFiles(const std::string& regularPath, const std::string& b
 
 bool Renderer::hasFont() const { return _impl->fonts && _impl->fonts->hasFont(); }
 std::size_t Renderer::cachedTextCount() const { return _impl->fonts ? _impl->fonts->cachedTextCount() : 0; }
+std::size_t Renderer::cachedTextBytes() const { return _impl->fonts ? _impl->fonts->cachedTextBytes() : 0; }
 std::size_t Renderer::textCacheCapacity() const { return _impl->fonts ? _impl->fonts->capacity() : 0; }
 
 namespace {

@@ -13,10 +13,27 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
 class Window;
+
+// One call the renderer made to SDL, as recorded for replaying the same frame without the game (the
+// draw-list benchmark). Pixels of the output; colours as bytes.
+struct DrawOp {
+    enum class Kind { Clear, Fill, Copy, Clip, Unclip };
+    Kind kind = Kind::Copy;
+    std::shared_ptr<const Texture> texture; // Copy
+    bool wholeSource = true;                // Copy: else srcX..srcH in texels
+    int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+    float x = 0, y = 0, w = 0, h = 0; // Fill, Copy (and Clip as whole pixels)
+    double angle = 0;                 // Copy, clockwise degrees
+    int flip = 0;                     // Copy: SDL_RendererFlip bits
+    bool exact = false;               // Copy: unscaled on whole pixels (SDL_RenderCopy)
+    bool blend = true;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255; // colour or tint
+};
 
 class Renderer {
   public:
@@ -36,12 +53,30 @@ class Renderer {
     // Fills the whole target, ignoring the clip rectangle.
     void Clear(Color color);
 
-    // Rasterises SVG source to fit pixelW x pixelH, keeping the picture's aspect (the texture may be
-    // smaller on one side; DrawTexture still stretches it to any box). Cached by (text, size): the same
+    // Rasterises SVG source to fit pixelW x pixelH. Fit::Aspect keeps the picture's aspect (the
+    // texture may be smaller on one side; DrawTexture still stretches it to any box); Fit::Stretch
+    // makes the texture exactly pixelW x pixelH (the same picture as drawing the fitted one stretched
+    // to that box, but copied unscaled, which is much cheaper). Cached by (text, size, fit): the same
     // sprite at the same size again is the same texture. Null with one error line (naming
     // `sourceName`) on bad SVG or size; a bad SVG is remembered, so asking each frame stays quiet.
+    //
+    // The cache is bounded in bytes (svgCacheBudget(): four screens' worth of pixels, at least
+    // 24 MB) and in entries (256): beyond either, the least recently used go, never one used since
+    // the last BeginFrame. A texture a caller still holds stays valid when its entry goes.
+    enum class SvgFit { Aspect, Stretch };
     std::shared_ptr<Texture> LoadSvg(const std::string& svgText, int pixelW, int pixelH,
-                                     std::string_view sourceName = "SVG text");
+                                     std::string_view sourceName = "SVG text", SvgFit fit = SvgFit::Aspect);
+    // A cached Stretch texture of the same source at the size nearest to pixelW x pixelH, within a
+    // factor of 1.5 on each side, without rasterising anything (for a view that is zooming: scaling
+    // what exists costs far less); null when there is none.
+    std::shared_ptr<Texture> CachedSvgNear(const std::string& svgText, int pixelW, int pixelH);
+    // Starts a frame for the cache's bookkeeping (the engine calls it before drawing).
+    void BeginFrame();
+    std::size_t svgCacheBytes() const;
+    std::size_t svgCacheBudget() const;
+    void SetSvgCacheBudget(std::size_t bytes);
+    // SVG rasterisations so far (cache misses), for tests and diagnostics.
+    std::size_t svgRasterisedCount() const;
     std::shared_ptr<Texture> LoadSvgFile(const std::string& path, int pixelW, int pixelH);
     // Not cached: keep the handle. Null with an error line naming the file on failure.
     std::shared_ptr<Texture> LoadPng(const std::string& path);
@@ -70,8 +105,10 @@ class Renderer {
     // pixelHeight is the font size (em) in pixels; the drawn box is about 1.17 times taller (the line
     // height). The box is vertically centred on centerY; centerX is its left edge, centre or right
     // edge by align. '\n' breaks lines. Without a font nothing is drawn (one error at start-up).
+    // With reuseNearest (a view that is zooming) a cached rendering of the text at a nearby size
+    // (within a third) is scaled rather than a new one rendered.
     void DrawText(const std::string& utf8, float centerX, float centerY, float pixelHeight, Color color,
-                  TextAlign align = TextAlign::Center, bool bold = false);
+                  TextAlign align = TextAlign::Center, bool bold = false, bool reuseNearest = false);
     // The box DrawText would fill, in pixels; 0 x 0 without a font.
     void MeasureText(const std::string& utf8, float pixelHeight, bool bold, float& w, float& h);
     // Replaces the system DejaVu fonts (e.g. with the game's own). An empty bold path means synthetic
@@ -81,6 +118,8 @@ class Renderer {
     bool hasFont() const;
     // Rendered strings currently cached, never above textCacheCapacity().
     std::size_t cachedTextCount() const;
+    // Their pixels in bytes (the text cache's byte bound is FontCache's, 16 MB).
+    std::size_t cachedTextBytes() const;
     std::size_t textCacheCapacity() const;
 
     // Writes the current frame (call before Present) as a PNG. False, with an error naming the path,
@@ -93,6 +132,10 @@ class Renderer {
 
     // The SDL_Renderer, opaque, for platform code (the log console).
     void* sdlRenderer() const;
+
+    // While set, every call to SDL is also appended here (null stops). Textures are held by the
+    // list, so a recorded frame can be replayed later.
+    void Record(std::vector<DrawOp>* list);
 
   private:
     struct Impl;

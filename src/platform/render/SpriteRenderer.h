@@ -26,6 +26,10 @@ class SpriteRenderer : public Component {
     Bounds WorldBounds() const;
     uint64_t Sequence() const { return _sequence; }
 
+    // The pixel size the world renderer last drew it at (0 before its first draw): a sprite whose
+    // size is changing is scaled from a texture already made until it settles.
+    int drawnPixelW = 0, drawnPixelH = 0;
+
   private:
     uint64_t _sequence;
 };

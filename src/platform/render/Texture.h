@@ -7,7 +7,7 @@ namespace eng {
 
 class Renderer;
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
   public:
     ~Texture();
     Texture(const Texture&) = delete;

@@ -8,6 +8,8 @@ class WorldRenderer {
   public:
     static void Draw(Renderer& renderer);
     static int LastDrawCount();
+    // Forgets the last frame (the engine calls it when it starts): the next frame is not a zoom.
+    static void Reset();
 };
 
 } // namespace eng

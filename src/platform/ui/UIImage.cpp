@@ -76,13 +76,20 @@ void UIImage::Draw(Renderer& r, float left, float top, float w, float h, float /
             r.FillRect(left, fillReversed ? top : top + h * (1 - f), w, h * f, col);
         return;
     }
+    const float cx = left + w * 0.5f, cy = top + h * 0.5f;
+    if (f >= 1) {
+        // Whole, at its exact pixel size: copied unscaled, which the software renderer does several
+        // times faster. Pages do not animate their sizes; a resize makes each image once more (the
+        // renderer's cache drops the old sizes).
+        const int tw = std::max(1, int(std::lround(w))), th = std::max(1, int(std::lround(h)));
+        const auto tex = r.LoadSvg(sprite->svg, tw, th, sprite->name, Renderer::SvgFit::Stretch);
+        if (tex) r.DrawTexture(*tex, cx, cy, float(tw), float(th), 0, col);
+        return;
+    }
     // Too large for a texture: the renderer reports the size once and we skip the draw.
     const auto tex = r.LoadSvg(sprite->svg, Quantize(w), Quantize(h), sprite->name);
     if (!tex) return;
-    const float cx = left + w * 0.5f, cy = top + h * 0.5f;
-    if (f >= 1) {
-        r.DrawTexture(*tex, cx, cy, w, h, 0, col);
-    } else if (!fillReversed) {
+    if (!fillReversed) {
         r.DrawTextureFill(*tex, cx, cy, w, h, f, horizontal, col);
     } else if (horizontal) {
         const float right = left + w;

@@ -208,6 +208,53 @@ TEST_F(AudioSystemTest, PauseHoldsSilentTime) {
     EXPECT_FALSE(audio.IsPlaying(voice));
 }
 
+// A clip still being made plays silently (the game sees it playing) and a loop joins the device,
+// from its start, once the samples arrive; samples of the wrong length keep it silent for good.
+TEST_F(AudioSystemTest, DeferredLoopJoinsTheDeviceWhenItsSamplesArrive) {
+    EnvVar driver("SDL_AUDIODRIVER", "dummy");
+    auto& audio = AudioSystem::Get();
+    ASSERT_TRUE(audio.Open());
+    struct Case {
+        const char* name;
+        std::size_t samplesGiven;
+        bool joins;
+    };
+    for (const Case c : {Case{"right length", 8820, true}, Case{"wrong length", 100, false}}) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        bool made = false;
+        auto clip = AudioClip::Deferred("late", 4410, 44100, 2, [&](std::vector<int16_t>& samples) {
+            if (!made) return false;
+            samples.assign(c.samplesGiven, 1000);
+            return true;
+        });
+        ASSERT_NE(clip, nullptr);
+        EXPECT_DOUBLE_EQ(clip->length(), 0.1) << "known before the samples";
+        const int voice = audio.Play(clip, 0.5f, true);
+        audio.Advance(1.0 / 60);
+        EXPECT_TRUE(audio.IsPlaying(voice));
+        EXPECT_EQ(Mix_Playing(-1), 0) << "nothing on the device while it is made";
+        made = true;
+        audio.Advance(1.0 / 60);
+        EXPECT_TRUE(audio.IsPlaying(voice));
+        EXPECT_EQ(Mix_Playing(-1), c.joins ? 1 : 0);
+        EXPECT_EQ(lines.size(), c.joins ? 0u : 1u);
+        audio.Advance(1.0 / 60);
+        EXPECT_EQ(lines.size(), c.joins ? 0u : 1u) << "refused once, not every frame";
+        audio.Stop(voice);
+        EXPECT_EQ(Mix_Playing(-1), 0);
+    }
+    // No source at all: silent for good, without a word.
+    auto never = AudioClip::Deferred("never", 4410, 44100, 2, nullptr);
+    lines.clear();
+    const int voice = audio.Play(never, 1.0f, true);
+    audio.Advance(1.0);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_TRUE(lines.empty());
+    audio.Stop(voice);
+}
+
 TEST_F(AudioSystemTest, NullClipIsIgnored) {
     auto& audio = AudioSystem::Get();
     const std::size_t before = audio.voiceCount();

@@ -1,0 +1,72 @@
+// Large translucent fills take the renderer's own blending loop; it must give SDL's pixels exactly.
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace eng;
+
+namespace {
+
+// A target of many different colours, drawn the same on both renderers.
+void Paint(Renderer& r) {
+    auto* sdl = static_cast<SDL_Renderer*>(r.sdlRenderer());
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    for (int y = 0; y < 96; y += 4)
+        for (int x = 0; x < 128; x += 4) {
+            SDL_SetRenderDrawColor(sdl, Uint8(x * 2), Uint8(y * 2 + 7), Uint8((x * y) & 0xff), 255);
+            const SDL_Rect cell{x, y, 4, 4};
+            SDL_RenderFillRect(sdl, &cell);
+        }
+}
+
+TEST(BlendFillTest, LargeTranslucentFillsMatchSdlPixelForPixel) {
+    struct Case {
+        const char* name;
+        Color color;
+        SDL_FRect rect;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"page dimmer", {0, 0, 0, 0.4f}, {0, 0, 128, 96}, false},
+        {"coloured, off the edges", {0.9f, 0.3f, 0.6f, 0.7f}, {-10.5f, 3.7f, 150, 120}, false},
+        {"clipped", {0.2f, 0.8f, 0.1f, 0.5f}, {0, 0, 128, 96}, true},
+        {"nearly opaque", {1, 1, 1, 0.99f}, {8, 8, 100, 70}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mine = Renderer::CreateOffscreen(128, 96), sdls = Renderer::CreateOffscreen(128, 96);
+        ASSERT_TRUE(mine && sdls);
+        Paint(*mine);
+        Paint(*sdls);
+        if (c.clipped) {
+            mine->SetClip(20, 10, 60, 50);
+            sdls->SetClip(20, 10, 60, 50);
+        }
+        mine->FillRect(c.rect.x, c.rect.y, c.rect.w, c.rect.h, c.color);
+        auto* sdl = static_cast<SDL_Renderer*>(sdls->sdlRenderer());
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl, Uint8(c.color.r * 255 + 0.5f), Uint8(c.color.g * 255 + 0.5f),
+                               Uint8(c.color.b * 255 + 0.5f), Uint8(c.color.a * 255 + 0.5f));
+        SDL_RenderFillRectF(sdl, &c.rect);
+        int differing = 0;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 128; ++x) {
+                std::uint8_t r1, g1, b1, r2, g2, b2;
+                ASSERT_TRUE(mine->ReadPixel(x, y, r1, g1, b1) && sdls->ReadPixel(x, y, r2, g2, b2));
+                differing += r1 != r2 || g1 != g2 || b1 != b2;
+            }
+        EXPECT_EQ(differing, 0);
+        // And a later draw lands over the fill, not under it.
+        mine->ClearClip();
+        mine->FillRect(0, 0, 4, 4, {1, 0, 0, 1});
+        std::uint8_t r, g, b;
+        ASSERT_TRUE(mine->ReadPixel(1, 1, r, g, b));
+        EXPECT_EQ(r, 255);
+        EXPECT_EQ(g, 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The sprite texture cache: its byte bound, exact-box textures, and what zooming costs.
+#include "platform/loop/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextMesh.h"
+#include "platform/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+const std::string kSquare = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                            R"(<rect width="5" height="10" fill="#ff0000"/>)"
+                            R"(<rect x="5" width="5" height="10" fill="#00ff00"/></svg>)";
+
+std::size_t Bytes(int w, int h) { return std::size_t(w) * std::size_t(h) * 4; }
+
+TEST(SpriteCacheTest, ByteBoundEvictsTheLeastRecentlyUsedButNeverThisFramesTextures) {
+    auto r = Renderer::CreateOffscreen(64, 64);
+    ASSERT_NE(r, nullptr);
+    EXPECT_GE(r->svgCacheBudget(), std::size_t(24) << 20) << "the default bound is stated and sane";
+    r->SetSvgCacheBudget(Bytes(100, 100) * 3);
+
+    // One new size per frame: the bound holds, the oldest goes first.
+    std::shared_ptr<Texture> held;
+    for (int side = 100; side < 110; ++side) {
+        r->BeginFrame();
+        auto t = r->LoadSvg(kSquare, side, side, "square", Renderer::SvgFit::Stretch);
+        ASSERT_NE(t, nullptr);
+        if (side == 100) held = t;
+        EXPECT_LE(r->svgCacheBytes(), r->svgCacheBudget()) << side;
+    }
+    const std::size_t made = r->svgRasterisedCount();
+    r->BeginFrame();
+    r->LoadSvg(kSquare, 109, 109, "square", Renderer::SvgFit::Stretch);
+    EXPECT_EQ(r->svgRasterisedCount(), made) << "the newest is still cached";
+    r->LoadSvg(kSquare, 100, 100, "square", Renderer::SvgFit::Stretch);
+    EXPECT_EQ(r->svgRasterisedCount(), made + 1) << "the oldest was evicted";
+    // A texture its holder kept through the eviction still draws.
+    ASSERT_TRUE(held && held->valid());
+    r->DrawTexture(*held, 32, 32, 64, 64);
+    std::uint8_t red = 0, green = 0, blue = 0;
+    ASSERT_TRUE(r->ReadPixel(10, 32, red, green, blue));
+    EXPECT_EQ(red, 255);
+
+    // Within one frame nothing in use is evicted, even far over the bound.
+    r->BeginFrame();
+    for (int side = 200; side < 206; ++side)
+        r->LoadSvg(kSquare, side, side, "square", Renderer::SvgFit::Stretch);
+    EXPECT_GT(r->svgCacheBytes(), r->svgCacheBudget());
+    const std::size_t before = r->svgRasterisedCount();
+    for (int side = 200; side < 206; ++side)
+        r->LoadSvg(kSquare, side, side, "square", Renderer::SvgFit::Stretch);
+    EXPECT_EQ(r->svgRasterisedCount(), before);
+    r->BeginFrame();
+    r->LoadSvg(kSquare, 8, 8, "square", Renderer::SvgFit::Stretch);
+    EXPECT_LE(r->svgCacheBytes(), r->svgCacheBudget()) << "the next frame brings it back under";
+}
+
+TEST(SpriteCacheTest, StretchFillsTheExactBoxAsTheAspectFitDrawnStretchedWould) {
+    struct Case {
+        const char* name;
+        int w, h;
+    };
+    for (const Case c : {Case{"wider", 40, 30}, Case{"taller", 30, 40}, Case{"square", 32, 32}}) {
+        SCOPED_TRACE(c.name);
+        auto a = Renderer::CreateOffscreen(64, 64);
+        auto b = Renderer::CreateOffscreen(64, 64);
+        ASSERT_TRUE(a && b);
+        auto fitted = a->LoadSvg(kSquare, c.w, c.h);
+        auto exact = b->LoadSvg(kSquare, c.w, c.h, "square", Renderer::SvgFit::Stretch);
+        ASSERT_TRUE(fitted && exact);
+        EXPECT_EQ(exact->width(), c.w);
+        EXPECT_EQ(exact->height(), c.h);
+        EXPECT_TRUE(exact->opaque());
+        a->Clear({0, 0, 0, 1});
+        b->Clear({0, 0, 0, 1});
+        a->DrawTexture(*fitted, 32, 32, float(c.w), float(c.h));
+        b->DrawTexture(*exact, 32, 32, float(c.w), float(c.h));
+        int differing = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                std::uint8_t r1, g1, b1, r2, g2, b2;
+                ASSERT_TRUE(a->ReadPixel(x, y, r1, g1, b1) && b->ReadPixel(x, y, r2, g2, b2));
+                if (r1 != r2 || g1 != g2 || b1 != b2) ++differing;
+            }
+        // Nearest-pixel stretching either way; at most the column or row where red meets green moves.
+        EXPECT_LE(differing, 2 * std::max(c.w, c.h)) << "colours and channel order unchanged";
+    }
+}
+
+class ZoomTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EngineConfig config;
+        config.headless = true;
+        config.render = true;
+        config.width = 90;
+        config.height = 160;
+        engine = std::make_unique<Engine>(config);
+        std::string error;
+        ASSERT_TRUE(engine->Init(error)) << error;
+        GameObject* camObj = engine->GetScene().CreateObject("Camera");
+        camera = camObj->AddComponent<Camera>();
+        camera->MakeMain();
+        camera->orthographicSize = 8;
+        camera->backgroundColor = {0, 0, 1, 1};
+        tile = engine->GetScene().CreateObject("Tile");
+        tile->AddComponent<SpriteRenderer>()->sprite = MakeSprite("tile", kSquare, 9, 16);
+        auto* label = engine->GetScene().CreateObject("Label")->AddComponent<TextMesh>();
+        label->text = "42";
+        label->characterSize = 3; // 30 px: on the coarse ladder
+        engine->Step(0);
+    }
+    std::size_t Made() { return engine->GetRenderer()->svgRasterisedCount(); }
+    std::unique_ptr<Engine> engine;
+    Camera* camera = nullptr;
+    GameObject* tile = nullptr;
+};
+
+// A sprite that grows or spins by itself (a blast, a pickup turning on its axis) is scaled from what
+// exists while its size changes, and rasterised at its exact size once it settles.
+TEST_F(ZoomTest, ASpriteChangingSizeIsScaledUntilItSettles) {
+    engine->RenderFrame();
+    const std::size_t first = Made();
+    for (int i = 0; i <= 20; ++i) {
+        tile->SetLocalScale({1.0f - 0.3f * float(i) / 20.0f, 1, 1}); // turning: narrower each frame
+        engine->RenderFrame();
+    }
+    EXPECT_EQ(Made(), first);
+    engine->RenderFrame();
+    EXPECT_EQ(Made(), first + 1) << "settled: its exact size";
+    engine->RenderFrame();
+    EXPECT_EQ(Made(), first + 1);
+}
+
+// The camera's colour is not painted under a tile that covers the area, but wherever the tiles
+// leave a gap it must show, not what the last frame drew there.
+TEST_F(ZoomTest, CameraColourShowsWhereverTheTilesLeaveAGap) {
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool bottomCovered;
+    };
+    for (const Case c : {Case{"covering", {0, 0, 0}, true}, Case{"moved up half a screen", {0, 8, 0}, false},
+                         Case{"back", {0, 0, 0}, true}, Case{"a pixel too high", {0, 0.15f, 0}, false}}) {
+        SCOPED_TRACE(c.name);
+        tile->SetPosition(c.at);
+        engine->RenderFrame();
+        std::uint8_t red = 0, green = 0, blue = 0;
+        ASSERT_TRUE(engine->GetRenderer()->ReadPixel(60, 159, red, green, blue));
+        if (c.bottomCovered)
+            EXPECT_EQ(green, 255) << "the tile's right half";
+        else
+            EXPECT_TRUE(red == 0 && green == 0 && blue == 255)
+                << int(red) << "," << int(green) << "," << int(blue);
+    }
+}
+
+TEST_F(ZoomTest, FirstFrameIsAtRestAndAZoomScalesWhatExists) {
+    engine->RenderFrame();
+    const std::size_t first = Made(), texts = engine->GetRenderer()->cachedTextCount();
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(texts, 1u);
+    engine->RenderFrame();
+    EXPECT_EQ(Made(), first) << "the second frame reuses the first frame's texture";
+
+    // A game-over style pulse: in by a third, out again, many steps.
+    for (int i = 0; i < 40; ++i) {
+        camera->orthographicSize = 8.0f - 2.4f * float(i < 20 ? i : 40 - i) / 20.0f;
+        engine->RenderFrame();
+    }
+    EXPECT_EQ(Made(), first) << "zooming scales the texture it has";
+    EXPECT_EQ(engine->GetRenderer()->cachedTextCount(), texts) << "and the text it has";
+    // Twice the size is beyond what scaling may stretch: a few new sizes on the way, where the
+    // ladder (9 % apart) would have made eight, and every frame's exact size forty.
+    for (int i = 0; i <= 40; ++i) {
+        camera->orthographicSize = 8.0f - 4.0f * float(i) / 40.0f;
+        engine->RenderFrame();
+    }
+    EXPECT_LE(Made(), first + 2);
+    EXPECT_LE(engine->GetRenderer()->cachedTextCount(), texts + 2);
+    const std::size_t beforeRest = Made();
+    camera->orthographicSize = 6;
+    engine->RenderFrame(); // the last zoom step
+    engine->RenderFrame(); // at rest: the exact size once
+    engine->RenderFrame();
+    EXPECT_EQ(Made(), beforeRest + 1);
+}
+
+} // namespace
