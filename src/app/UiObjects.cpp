@@ -384,9 +384,9 @@ GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* men
                art.slate, Icon("share"), menu, [share] {
                    if (NativeShareHandler* h = share.Get()) h->ShareLink();
                });
-    // Over the card's caption when the run beat the best.
+    // A ribbon across the card's top edge when the run beat the best, clear of the caption below it.
     GameObject* newBest =
-        UIBuilder::AddPanel(card, "NewBest", UILayout::At({0.5f, 1}, {0, -44}, {460, 110}, {0.5f, 1}));
+        UIBuilder::AddPanel(card, "NewBest", UILayout::At({0.5f, 1}, {0, 50}, {460, 96}, {0.5f, 1}));
     UIBuilder::AddImage(newBest, "Backdrop", art.plate, UILayout::Fill());
     Text(newBest, "NewBestText", "NEW BEST", UILayout::At({0.5f, 0.5f}, {0, 2}, {400, 90}), 64, kYellow,
          true);

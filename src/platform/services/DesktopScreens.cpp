@@ -199,7 +199,7 @@ void DesktopScreens::ShowToast(const std::string& text) {
     if (!root) return;
     Scene::BuildScope scope(*Scene::Current());
     GameObject* toast = UIBuilder::AddRect(root, "ShareConfirmation",
-                                           UILayout::At({0.5f, 0}, {0, 120}, {860, 130}, {0.5f, 0}))
+                                           UILayout::At({0.5f, 1}, {0, -30}, {860, 130}, {0.5f, 1}))
                             ->gameObject;
     // A picture, not a panel: the confirmation never takes the finger from the game.
     UIBuilder::AddImage(toast, "Backdrop", nullptr, UILayout::Fill(), kToast);
