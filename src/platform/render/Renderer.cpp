@@ -426,7 +426,8 @@ std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixel
     return texture;
 }
 
-std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int pixelW, int pixelH) {
+std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int pixelW, int pixelH,
+                                                 bool anyScale) {
     if (pixelW <= 0 || pixelH <= 0) return nullptr;
     const std::size_t hash = std::hash<std::string>{}(svgText);
     Impl::SvgEntry* best = nullptr;
@@ -437,7 +438,7 @@ std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int
         // blast that grows from a dot would otherwise be its first texture blown up).
         const double dw = std::fabs(std::log(double(key.w) / pixelW)),
                      dh = std::fabs(std::log(double(key.h) / pixelH));
-        if (dw > kNearReach || dh > kNearReach) continue;
+        if (!anyScale && (dw > kNearReach || dh > kNearReach)) continue;
         const double d = dw + dh;
         if (!best || d < bestDistance) {
             best = &entry;

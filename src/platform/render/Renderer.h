@@ -69,7 +69,10 @@ class Renderer {
     // A cached Stretch texture of the same source at the size nearest to pixelW x pixelH, within a
     // factor of 1.5 on each side, without rasterising anything (for a view that is zooming: scaling
     // what exists costs far less); null when there is none.
-    std::shared_ptr<Texture> CachedSvgNear(const std::string& svgText, int pixelW, int pixelH);
+    // With anyScale the reach is unlimited: for screen-sized art, where a new rasterisation in the
+    // middle of a zoom costs more than the blur of scaling further.
+    std::shared_ptr<Texture> CachedSvgNear(const std::string& svgText, int pixelW, int pixelH,
+                                           bool anyScale = false);
     // Starts a frame for the cache's bookkeeping (the engine calls it before drawing).
     void BeginFrame();
     std::size_t svgCacheBytes() const;

@@ -18,6 +18,8 @@
 namespace eng {
 namespace {
 int g_lastDrawCount = 0;
+// Pixels beyond which a sprite counts as screen-sized art.
+constexpr int kLargeSprite = 512 * 512;
 // The last frame's scale; below 0 when there was none (a new engine draws its first frame at rest).
 float g_lastPpu = -1;
 
@@ -135,7 +137,9 @@ void WorldRenderer::Draw(Renderer& r) {
             zooming || (s->drawnPixelW > 0 && (s->drawnPixelW != texW || s->drawnPixelH != texH));
         s->drawnPixelW = texW;
         s->drawnPixelH = texH;
-        if (resizing) it.tex = r.CachedSvgNear(s->sprite->svg, texW, texH);
+        // Screen-sized art (the background tiles) is never rasterised mid-zoom: each one is
+        // megabytes and tens of milliseconds.
+        if (resizing) it.tex = r.CachedSvgNear(s->sprite->svg, texW, texH, texW * texH > kLargeSprite);
         if (!it.tex) {
             const int loadW = resizing ? Quantize(w * ppu) : texW,
                       loadH = resizing ? Quantize(h * ppu) : texH;
