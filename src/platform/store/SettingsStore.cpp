@@ -553,23 +553,24 @@ void SettingsStore::SetString(const std::string& key, const std::string& value) 
 
 int SettingsStore::SetIntAtLeast(const std::string& key, int value) {
     Impl& s = *_impl;
-    int held = value;
+    auto asInt = [](std::optional<long long> v) -> std::optional<long long> {
+        return v && *v >= INT_MIN && *v <= INT_MAX ? v : std::nullopt;
+    };
+    long long held = value;
     Transaction([&] {
-        // Inside BEGIN IMMEDIATE no other program can write between this read and the write below.
-        std::optional<long long> stored = !s.txFailed ? s.ReadIntFromDisk(key) : std::nullopt;
-        if (!stored) {
-            auto it = s.values.find(key);
-            if (it != s.values.end())
-                if (auto* i = std::get_if<long long>(&it->second)) stored = *i;
-        }
-        if (stored && *stored >= value && *stored <= INT_MAX) {
-            held = int(*stored);
-            s.values[key] = Value(*stored); // what the file holds, for the getters
-            return;
-        }
-        s.Write(key, Value(static_cast<long long>(value)));
+        // Inside BEGIN IMMEDIATE no other program can write between this read and the write below. The
+        // value in memory counts too: an earlier write of this game's may have failed to reach the disk.
+        const std::optional<long long> disk = asInt(!s.txFailed ? s.ReadIntFromDisk(key) : std::nullopt);
+        std::optional<long long> memory;
+        if (auto it = s.values.find(key); it != s.values.end())
+            if (auto* i = std::get_if<long long>(&it->second)) memory = asInt(*i);
+        held = std::max({held, disk.value_or(held), memory.value_or(held)});
+        if (disk != held)
+            s.Write(key, Value(held));
+        else
+            s.values[key] = Value(held); // what the file holds, for the getters
     });
-    return held;
+    return int(held);
 }
 
 std::vector<SettingsStore::Entry> SettingsStore::Entries() const {

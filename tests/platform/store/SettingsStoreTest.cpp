@@ -730,6 +730,25 @@ TEST_F(SettingsStoreTest, FailedWriteKeepsTheValueInMemory) {
     EXPECT_TRUE(DamagedFiles().empty());
 }
 
+// A best this game set but could not save (the disk was full) still counts when a lower one is saved
+// later: the file's older value must not win over it. Found by the store fuzzer.
+TEST_F(SettingsStoreTest, RaisingNeverLowersAValueThatFailedToReachTheDisk) {
+    int result = RunInChild([&]() -> int {
+        auto store = SettingsStore::Open(dataDir);
+        store->SetInt("best", 2);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{};
+        getrlimit(RLIMIT_FSIZE, &none);
+        none.rlim_cur = 0;
+        if (setrlimit(RLIMIT_FSIZE, &none) != 0) return 10;
+        store->SetInt("best", 7); // fails on disk, kept in memory
+        if (errors.empty()) return 11;
+        if (store->SetIntAtLeast("best", 3) != 7 || store->GetInt("best") != 7) return 12;
+        return 0;
+    });
+    EXPECT_EQ(result, 0) << "10: setrlimit, 11: the write did not fail, 12: the unsaved best was lowered";
+}
+
 // The file layout other tools rely on, checked with a plain SQLite connection.
 TEST_F(SettingsStoreTest, OnDiskLayoutIsPrefsTableInWalMode) {
     {
