@@ -48,7 +48,8 @@ xvfb-run -a -s "-screen 0 800x1000x24" bash -c '
 code=$?
 if [ "$code" -ne 0 ]; then
     echo "window smoke: FAILED (exit $code)"
-    grep -m 30 'ERROR\|runtime error\|SUMMARY\|Direct leak\|Indirect leak\|#[0-9]' "$work/err"
+    grep -m 30 'ERROR\|runtime error\|SUMMARY\|Direct leak\|Indirect leak\|#[0-9]' "$work/err" ||
+        tail -n 5 "$work/err"
     exit 1
 fi
 echo "window smoke: $seconds s of autoplay with random input, exit 0; $(tail -n 1 "$work/out")"
