@@ -59,12 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)store->GetFloat("musicStatus", 1);
         (void)store->GetString("name", "");
         store->SetInt("highestScore", 7);
-        store->SetIntAtLeast("highestScore", 3);
+        // Never below what was set; higher only when the file holds more (a write of 7 that failed on
+        // a damaged page leaves the file's own best there, and that counts like another game's).
+        const int held = store->SetIntAtLeast("highestScore", 3);
         store->Transaction([&] {
             store->SetString("name", "fuzz");
             store->SetFloat("musicStatus", 0.5f);
         });
-        if (store->GetInt("highestScore") != 7 || store->GetString("name") != "fuzz" ||
+        if (held < 7 || store->GetInt("highestScore") != held || store->GetString("name") != "fuzz" ||
             store->GetFloat("musicStatus") != 0.5f)
             std::abort();
     }
