@@ -12,6 +12,7 @@
 #include "platform/render/TextMesh.h"
 #include "powerups/BombEffect.h"
 #include "powerups/BombPartical.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ struct BlastCase {
     bool isFirstBomb;
     int clips; // blast sounds for three blocks
 };
+void PrintTo(const BlastCase& c, std::ostream* os) { *os << c.name; }
 
 class Blast : public BombTest, public ::testing::WithParamInterface<BlastCase> {
   protected:
@@ -172,12 +174,13 @@ TEST_P(Blast, DestroysEveryBlockItTouchesEachScoringItsNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Bomb, Blast,
                          ::testing::Values(BlastCase{"FirstBomb", true, 3}, BlastCase{"Silent", false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct PaidCase {
     const char* name;
     int pickups; // bombs taken at once: their areas reach the block in the same step
 };
+void PrintTo(const PaidCase& c, std::ostream* os) { *os << c.name; }
 
 class BlastWhilePaying : public BombTest, public ::testing::WithParamInterface<PaidCase> {};
 
@@ -211,8 +214,7 @@ TEST_P(BlastWhilePaying, ABlockBeingPaidScoresWhatItStillShowsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bomb, BlastWhilePaying,
-                         ::testing::Values(PaidCase{"OneArea", 1}, PaidCase{"TwoAreas", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(PaidCase{"OneArea", 1}, PaidCase{"TwoAreas", 2}), CaseName());
 
 TEST_F(BombTest, GameOverRemovesPickupsAreasAndBursts) {
     StartRun();

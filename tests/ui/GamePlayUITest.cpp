@@ -11,6 +11,7 @@
 #include "powerups/MagnetEffect.h"
 #include "services/GoogleAdMobController.h"
 #include "ui/UiFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ struct ResetCase {
     const char* name;
     void (*reset)(GamePlayUITest&);
 };
+void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
 
 class GamePlayUIResetTest : public GamePlayUITest, public ::testing::WithParamInterface<ResetCase> {
   public:
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GamePlayManager::instance->isGameOver = false;
                       GamePlayManager::instance->CallContinueGame();
                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- Rewarded-continue offer -------------------------------------------------------------------
 
@@ -202,6 +204,7 @@ struct AcceptCase {
     bool adLoaded;
     bool continues;
 };
+void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.name; }
 
 class CountdownAcceptTest : public CountdownTest, public ::testing::WithParamInterface<AcceptCase> {};
 
@@ -237,7 +240,7 @@ TEST_P(CountdownAcceptTest, AcceptingAtTwoClosesThePopupAndTheCountdownEndsNothi
 INSTANTIATE_TEST_SUITE_P(Answers, CountdownAcceptTest,
                          ::testing::Values(AcceptCase{"AdLoaded", true, true},
                                            AcceptCase{"NoAd", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(CountdownTest, AContinueDuringTheCountdownStopsItWithThePopup) {
     // A network that grants the reward inside the show call continues the run before the

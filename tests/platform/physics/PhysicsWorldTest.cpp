@@ -1,4 +1,5 @@
 #include "platform/physics/PhysicsWorld.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(PhysicsWorld, PhysicsWorldApproach,
                                            ApproachCase{"CircleIntoSolid", true, false},
                                            ApproachCase{"BoxIntoSensor", false, true},
                                            ApproachCase{"CircleIntoSensor", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // Ways a touching contact is cut from our side; each must record the end at once, never inside a step.
 enum class Cut {
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"DestroySensorBlock", Cut::DestroyBlock, true},
                       CutCase{"DestroyHeadOnSolid", Cut::DestroyHead, false},
                       CutCase{"DestroyHeadInSensor", Cut::DestroyHead, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(PhysicsWorldTest, RecordsKeepTheOrderOfStepsAndCalls) {
     const uint32_t h = MakeHead({0.0f, 0.0f});
