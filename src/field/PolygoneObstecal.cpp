@@ -45,7 +45,7 @@ bool CheckColorCodesCoverBlocks(const eng::ConfigFile& file, const PolygoneObste
     const auto value = file.Find("PolygoneObstecal.colorCodes");
     const auto table = file.Find("PolygoneObstecal");
     const int line = value ? value->line : (table ? table->line : 0);
-    errors.push_back(file.path() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
+    errors.push_back(file.Path() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
                      ": key 'PolygoneObstecal.colorCodes': expected at least " + std::to_string(needed) +
                      " colours (one per band of numberGapForColor = " +
                      std::to_string(block.numberGapForColor) + " up to the largest block number " +

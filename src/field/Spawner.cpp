@@ -91,7 +91,7 @@ bool CheckSlotsInsideTile(const eng::ConfigFile& file, const SpawnerSettings& sp
         char range[96];
         std::snprintf(range, sizeof range, "%s in [%g, %g]", i % 2 ? "y" : "x", double(-limit),
                       double(limit));
-        errors.push_back(file.path() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
+        errors.push_back(file.Path() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
                          ": key 'Spawner.positionArray[" + std::to_string(i) + "]': expected a slot on the " +
                          "tile of CameraScript.backgroundWidth x backgroundHeight, " + range + ", got " +
                          std::to_string(v));

@@ -133,7 +133,7 @@ class FieldFixture : public GameFixture {
 
     // Sound effects of a kind alive now (each one-shot is an object named after its clip).
     int LiveClips(Sounds which) {
-        const std::string name = SoundManager::instance->Clip(which)->name();
+        const std::string name = SoundManager::instance->Clip(which)->Name();
         std::vector<eng::GameObject*> found;
         while (eng::GameObject* o = GetScene().Find(name)) {
             found.push_back(o);

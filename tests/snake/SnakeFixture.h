@@ -78,7 +78,7 @@ class SnakeFixture : public GameFixture {
 
     // Live one-shot clones of a clip (each effect is an object named after its clip).
     int LiveClips(Sounds which) {
-        const std::string name = SoundManager::instance->Clip(which)->name();
+        const std::string name = SoundManager::instance->Clip(which)->Name();
         std::vector<eng::GameObject*> found;
         while (eng::GameObject* o = engine->GetScene().Find(name)) {
             found.push_back(o);

@@ -82,7 +82,7 @@ TEST_F(AudioSystemTest, DummyDeviceOpensAndLoopPlaysUntilStopped) {
     EnvVar driver("SDL_AUDIODRIVER", "dummy");
     auto& audio = AudioSystem::Get();
     ASSERT_TRUE(audio.Open());
-    EXPECT_TRUE(audio.available());
+    EXPECT_TRUE(audio.Available());
     EXPECT_TRUE(audio.Open()) << "opening an open device is fine";
 
     const int voice = audio.Play(Tone(0.05), 0.5f, true);
@@ -95,7 +95,7 @@ TEST_F(AudioSystemTest, DummyDeviceOpensAndLoopPlaysUntilStopped) {
     audio.Stop(voice); // twice is harmless
 
     audio.Close();
-    EXPECT_FALSE(audio.available());
+    EXPECT_FALSE(audio.Available());
     EXPECT_TRUE(lines.empty());
 }
 
@@ -152,7 +152,7 @@ TEST_F(AudioSystemTest, ImpossibleDriverRunsSilentWithOneWarning) {
         EnvVar driver("SDL_AUDIODRIVER", "nonexistent");
         EXPECT_FALSE(audio.Open());
     }
-    EXPECT_FALSE(audio.available());
+    EXPECT_FALSE(audio.Available());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, LogLevel::Warning);
     EXPECT_EQ(lines[0].text.rfind("audio: no audio device (", 0), 0u) << lines[0].text;
@@ -185,7 +185,7 @@ TEST_F(AudioSystemTest, SilentOneShotPlaysForItsLength) {
     EXPECT_TRUE(audio.IsPlaying(voice));
     audio.Advance(0.2);
     EXPECT_FALSE(audio.IsPlaying(voice));
-    EXPECT_EQ(audio.voiceCount(), 0u) << "finished voices are forgotten";
+    EXPECT_EQ(audio.VoiceCount(), 0u) << "finished voices are forgotten";
 }
 
 TEST_F(AudioSystemTest, SilentLoopPlaysUntilStopped) {
@@ -229,7 +229,7 @@ TEST_F(AudioSystemTest, DeferredLoopJoinsTheDeviceWhenItsSamplesArrive) {
             return true;
         });
         ASSERT_NE(clip, nullptr);
-        EXPECT_DOUBLE_EQ(clip->length(), 0.1) << "known before the samples";
+        EXPECT_DOUBLE_EQ(clip->Length(), 0.1) << "known before the samples";
         const int voice = audio.Play(clip, 0.5f, true);
         audio.Advance(1.0 / 60);
         EXPECT_TRUE(audio.IsPlaying(voice));
@@ -257,9 +257,9 @@ TEST_F(AudioSystemTest, DeferredLoopJoinsTheDeviceWhenItsSamplesArrive) {
 
 TEST_F(AudioSystemTest, NullClipIsIgnored) {
     auto& audio = AudioSystem::Get();
-    const std::size_t before = audio.voiceCount();
+    const std::size_t before = audio.VoiceCount();
     EXPECT_EQ(audio.Play(nullptr, 1.0f, true), 0);
-    EXPECT_EQ(audio.voiceCount(), before);
+    EXPECT_EQ(audio.VoiceCount(), before);
     EXPECT_FALSE(audio.IsPlaying(0));
     audio.Stop(0);
     EXPECT_TRUE(lines.empty());
@@ -343,8 +343,8 @@ TEST_F(AudioClipTest, LengthComesFromFramesAndRate) {
     for (const Case& c : cases) {
         auto clip = AudioClip::FromPcm("c", std::vector<int16_t>(c.samples, 100), c.rate, c.channels);
         ASSERT_TRUE(clip);
-        EXPECT_DOUBLE_EQ(clip->length(), c.seconds) << c.samples << " samples, " << c.channels << " ch";
-        EXPECT_EQ(clip->name(), "c");
+        EXPECT_DOUBLE_EQ(clip->Length(), c.seconds) << c.samples << " samples, " << c.channels << " ch";
+        EXPECT_EQ(clip->Name(), "c");
     }
 }
 
@@ -376,9 +376,9 @@ TEST_F(AudioClipTest, WavFileRoundTripsAndBadFilesAreNamed) {
 
     auto loaded = AudioClip::FromWavFile(good);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->channels(), 2);
-    EXPECT_EQ(loaded->sampleRate(), 22050);
-    EXPECT_DOUBLE_EQ(loaded->length(), original->length());
+    EXPECT_EQ(loaded->Channels(), 2);
+    EXPECT_EQ(loaded->SampleRate(), 22050);
+    EXPECT_DOUBLE_EQ(loaded->Length(), original->Length());
     EXPECT_EQ(loaded->samples(), original->samples());
     EXPECT_TRUE(lines.empty());
 

@@ -349,7 +349,7 @@ TEST(ConfigFileLoad, HasTableAndPath) {
     std::string error;
     auto file = ConfigFile::Load(path, error);
     ASSERT_TRUE(file) << error;
-    EXPECT_EQ(file->path(), path);
+    EXPECT_EQ(file->Path(), path);
     EXPECT_TRUE(file->HasTable("A"));
     EXPECT_TRUE(file->HasTable("A.B"));
     EXPECT_TRUE(file->HasTable("C"));

@@ -244,8 +244,8 @@ TEST_F(PhysicsWorldTest, StaleAndUnknownIdsAreHarmless) {
     const uint32_t removedCollider = world.AddCircle(gone, 0.5f, {}, true, 8);
     world.RemoveCollider(removedCollider);
     world.DestroyBody(gone);
-    ASSERT_EQ(world.bodyCount(), 0u);
-    ASSERT_EQ(world.colliderCount(), 0u);
+    ASSERT_EQ(world.BodyCount(), 0u);
+    ASSERT_EQ(world.ColliderCount(), 0u);
 
     // New objects must not inherit the old ids, or a stale handle would steer them.
     const uint32_t live = world.CreateBody(BodyKind::Dynamic, {3.0f, 3.0f}, 0.0f);
@@ -276,8 +276,8 @@ TEST_F(PhysicsWorldTest, StaleAndUnknownIdsAreHarmless) {
     world.DestroyBody(gone); // twice
     world.Step(kDt);
 
-    EXPECT_EQ(world.bodyCount(), 1u);
-    EXPECT_EQ(world.colliderCount(), 1u);
+    EXPECT_EQ(world.BodyCount(), 1u);
+    EXPECT_EQ(world.ColliderCount(), 1u);
     EXPECT_TRUE(world.IsColliderEnabled(liveCollider));
     EXPECT_FLOAT_EQ(world.GetPosition(live).x, 3.0f);
     EXPECT_FLOAT_EQ(world.GetPosition(live).y, 3.0f);
@@ -435,7 +435,7 @@ TEST_F(PhysicsWorldTest, ManyBlocksAndAHeadThatEatsItsWay) {
             if (col == 12) column.insert(user);
         }
     }
-    ASSERT_EQ(world.bodyCount(), 500u);
+    ASSERT_EQ(world.BodyCount(), 500u);
     const uint32_t head = MakeHead({0.0f, 0.0f}, true);
 
     int begins = 0, ends = 0, eaten = 0;
@@ -461,7 +461,7 @@ TEST_F(PhysicsWorldTest, ManyBlocksAndAHeadThatEatsItsWay) {
     EXPECT_EQ(begins, 20);
     EXPECT_EQ(ends, 20);
     EXPECT_EQ(eaten, 10);
-    EXPECT_EQ(world.bodyCount(), 500u - 10u + 1u);
+    EXPECT_EQ(world.BodyCount(), 500u - 10u + 1u);
     EXPECT_GT(world.GetPosition(head).y, 42.0f);
     EXPECT_NEAR(world.GetPosition(head).x, 0.0f, 1e-3f);
 }
