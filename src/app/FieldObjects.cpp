@@ -192,6 +192,7 @@ eng::PrefabRef MakeBombPrefab(const SceneConfig& cfg) {
 eng::PrefabRef MakeGameKillerPrefab(const SceneConfig& cfg) {
     const GameKillerPowerUPSettings killerCfg = cfg.gameKiller;
     std::vector<eng::SpriteRef> killerFrames;
+    killerFrames.reserve(kGameKillerFrames);
     for (int i = 0; i < kGameKillerFrames; ++i)
         killerFrames.push_back(Assets::Sprite("sprites/powerups/gamekiller" + std::to_string(i) + ".svg",
                                               killerCfg.size, killerCfg.size));

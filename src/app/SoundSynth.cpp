@@ -22,7 +22,7 @@ constexpr const char* kNames[SoundSynth::kGameClipCount] = {
 constexpr double kEffectSeconds[SoundSynth::kGameClipCount - 1] = {0.07, 0.075, 0.5, 0.22, 0.85, 0.85, 1.25};
 
 double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
-std::size_t Samples(double seconds) { return std::size_t(seconds * kRate + 0.5); }
+std::size_t Samples(double seconds) { return std::size_t(std::lround(seconds * kRate)); }
 double Seconds(std::size_t sample) { return double(sample) / kRate; }
 
 // xorshift32: the same noise on every machine and every call.

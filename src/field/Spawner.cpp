@@ -50,7 +50,7 @@ const eng::Schema<SpawnerSettings>& SpawnerSettingsSchema() {
         eng::Schema<S> s("Spawner");
         s.Int("toatlColoumn", &S::toatlColoumn, 2, 20)
             .Float("blinkObjToSpawnScreen", &S::blinkObjToSpawnScreen, 0.0f, 100000.0f)
-            .FloatList("positionArray", &S::positionArray, 2 * 5, 2 * 4096, -1000.0f, 1000.0f)
+            .FloatList("positionArray", &S::positionArray, size_t(2) * 5, size_t(2) * 4096, -1000.0f, 1000.0f)
             .IntList("powerUpsObjType", &S::powerUpsObjType, 0, 16, int(ObjType::bomb),
                      int(ObjType::gameKiller))
             .IntList("powerUpsStartingSpawningScreen", &S::powerUpsStartingSpawningScreen, 0, 16, 1, 100000)

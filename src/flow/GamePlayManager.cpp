@@ -153,9 +153,7 @@ void GamePlayManager::ContinueDecision() {
             ads->ShowInterstitialAd();
         else
             InstantGameOver();
-    } else if (!rewardedRun) {
-        InstantGameOver();
-    } else if (auto* ui = GamePlayUI::instance) {
+    } else if (auto* ui = GamePlayUI::instance; rewardedRun && ui) {
         ui->ShowRewardedAdPopUp();
     } else {
         InstantGameOver();

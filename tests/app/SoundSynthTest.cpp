@@ -74,7 +74,8 @@ TEST_F(SoundSynthTest, MusicIsLongAndLoopsWithoutAJump) {
         EXPECT_LT(lastToFirst, 1000) << "channel " << ch;
     }
     // Both halves of the loop carry sound: no long silent stretch where it wraps.
-    const std::vector<int16_t> head(s.begin(), s.begin() + 44100 * 2), tail(s.end() - 44100 * 2, s.end());
+    constexpr auto kTwoSeconds = std::ptrdiff_t(44100) * 2;
+    const std::vector<int16_t> head(s.begin(), s.begin() + kTwoSeconds), tail(s.end() - kTwoSeconds, s.end());
     EXPECT_GT(Rms(head), 0.03);
     EXPECT_GT(Rms(tail), 0.03);
 }

@@ -127,6 +127,7 @@ class FieldFixture : public GameFixture {
     }
     std::vector<Row> LayRows(int count) {
         std::vector<Row> rows;
+        rows.reserve(size_t(count));
         for (int i = 0; i < count; ++i) rows.push_back(LayRow());
         return rows;
     }

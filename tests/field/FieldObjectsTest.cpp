@@ -41,6 +41,7 @@ TEST_F(BlockTest, TakesItsPresetNumberOrDrawsOneFromTheGeneratorsRange) {
     Sp().minNumberOnBlock = 20;
     Sp().maxNumberOnBlock = 24;
     std::vector<PolygoneObstecal*> drawn;
+    drawn.reserve(40);
     for (int i = 0; i < 40; ++i)
         drawn.push_back(MakeBlock(1, false, kAside + eng::Vec3{0, float(i) * 0.01f, 0}));
     PolygoneObstecal* preset = MakeBlock(40, true);
@@ -257,6 +258,7 @@ TEST_F(BallTest, DrawsItsNumberFromTheGeneratorsBallRange) {
     Sp().minNumberOnIncreaser = 3;
     Sp().maxNumberOnIncreaser = 6;
     std::vector<NodeIncreaserPowerUp*> balls;
+    balls.reserve(40);
     for (int i = 0; i < 40; ++i) balls.push_back(MakeBall(kAside + eng::Vec3{0, float(i) * 0.01f, 0}));
     Step(1);
     bool low = false, high = false;

@@ -97,7 +97,7 @@ TEST_F(NodesTest, AfterGameOverEveryNodeIsWhereItWasFirstStarted) {
     eng::Input::SetFinger(0, true, {270, 300});
     Step(1);
     for (int i = 1; i <= 20; ++i) {
-        eng::Input::SetFinger(0, true, {270.0f + 4 * i, 300});
+        eng::Input::SetFinger(0, true, {270.0f + float(4 * i), 300});
         Step(1);
     }
     eng::Input::SetFinger(0, false, {350, 300});

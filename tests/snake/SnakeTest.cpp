@@ -51,14 +51,14 @@ TEST_P(HeadFingers, OnlyOneFingerSlidesTheHeadAndItClimbsEitherWay) {
     const FingerCase& c = GetParam();
     StartRun();
     Step(2);
-    for (int f = 0; f < c.fingers; ++f) eng::Input::SetFinger(f, true, {270.0f + 40 * f, 300});
+    for (int f = 0; f < c.fingers; ++f) eng::Input::SetFinger(f, true, {270.0f + float(40 * f), 300});
     Step(1);
     const eng::Vec3 before = HeadPos();
     const int frames = 10;
     const float pixelsPerFrame = 10;
     for (int i = 1; i <= frames; ++i) {
         for (int f = 0; f < c.fingers; ++f)
-            eng::Input::SetFinger(f, true, {270.0f + 40 * f + pixelsPerFrame * i, 300});
+            eng::Input::SetFinger(f, true, {270.0f + float(40 * f) + pixelsPerFrame * float(i), 300});
         Step(1);
     }
     const eng::Vec3 after = HeadPos();

@@ -4,6 +4,7 @@
 // the seed is fixed; touches go through the engine's input layer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,7 +64,7 @@ class GameFixture : public ::testing::Test {
         for (int i = 0; i < frames; ++i) engine->Step(1.0f / 60.0f);
     }
     // Steps frames until this much game time (or unscaled time while paused) has passed.
-    void StepSeconds(float seconds) { Step(int(seconds * 60.0f + 0.5f)); }
+    void StepSeconds(float seconds) { Step(int(std::lround(seconds * 60.0f))); }
 
     // One finger: put it down at x, then move it by dx pixels per frame for frames frames.
     void Drag(float dxPerFrame, int frames, float startX = 270, float y = 300) {

@@ -30,6 +30,7 @@ class GamePlayUITest : public UiFixture {
     // Everything the slots show, to see that a call changed nothing.
     std::vector<std::pair<bool, float>> Slots() {
         std::vector<std::pair<bool, float>> v;
+        v.reserve(size_t(Hud().SlotCount()));
         for (int i = 0; i < Hud().SlotCount(); ++i) v.emplace_back(SlotShown(i), Fill(i));
         return v;
     }

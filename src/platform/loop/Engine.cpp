@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/ComponentList.h"
@@ -205,7 +206,8 @@ bool Engine::Frame() {
     _lastWorkSeconds = std::chrono::duration<double>(clock::now() - now).count();
     if (_presented++ == 0) {
         const double ms = std::chrono::duration<double, std::milli>(clock::now() - _created).count();
-        Log::Info("first frame presented " + std::to_string(int(ms + 0.5)) + " ms after the engine started");
+        Log::Info("first frame presented " + std::to_string(std::lround(ms)) +
+                  " ms after the engine started");
     }
     return true;
 }

@@ -147,8 +147,8 @@ struct Renderer::Impl {
         if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
         bool opaque = true;
         for (int y = 0; y < s->h && opaque; ++y) {
-            const auto* row =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                              std::ptrdiff_t(y) * s->pitch);
             for (int x = 0; x < s->w; ++x)
                 if ((row[x] & s->format->Amask) != s->format->Amask) {
                     opaque = false;

@@ -25,10 +25,12 @@ using eng::Log;
 using eng::LogLevel;
 
 std::shared_ptr<AudioClip> Tone(double seconds, int channels = 1, int rate = 44100) {
-    const std::size_t frames = std::size_t(seconds * rate + 0.5);
+    const auto frames = std::size_t(std::lround(seconds * rate));
     std::vector<int16_t> samples(frames * std::size_t(channels));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(8000.0 * std::sin(double(i / std::size_t(channels)) * 0.06));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::size_t frame = i / std::size_t(channels); // every channel carries the same tone
+        samples[i] = int16_t(8000.0 * std::sin(double(frame) * 0.06));
+    }
     return AudioClip::FromPcm("tone", std::move(samples), rate, channels);
 }
 

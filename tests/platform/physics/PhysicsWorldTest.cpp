@@ -429,7 +429,7 @@ TEST_F(PhysicsWorldTest, ManyBlocksAndAHeadThatEatsItsWay) {
             const uint64_t user = 100 + static_cast<uint64_t>(row * 25 + col);
             const bool sensor = row % 2 == 1;
             const uint32_t b =
-                world.CreateBody(BodyKind::Static, {(col - 12) * 2.0f, 2.0f + row * 2.0f}, 0.0f);
+                world.CreateBody(BodyKind::Static, {float(col - 12) * 2.0f, 2.0f + float(row) * 2.0f}, 0.0f);
             world.AddBox(b, 0.4f, 0.4f, {}, sensor, user);
             blockBodies[user] = b;
             if (col == 12) column.insert(user);

@@ -442,7 +442,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
              validStore(300);
              std::string bytes = ReadBytes(dbPath);
              ASSERT_GT(bytes.size(), 3 * 4096u);
-             bytes.replace(2 * 4096, 4096, Garbage(4096, 5));
+             bytes.replace(size_t(2) * 4096, 4096, Garbage(4096, 5));
              WriteBytes(dbPath, bytes);
          }},
         {"a corrupt page with a -wal of the last writes",
