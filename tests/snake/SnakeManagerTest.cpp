@@ -37,7 +37,7 @@ class LengthTest : public SnakeFixture {
   protected:
     int DrawnNodes() {
         int n = 0;
-        for (auto* sr : Manager().nodeSpriteRenderers) n += sr->enabled ? 1 : 0;
+        for (const auto& sr : Manager().nodeSpriteRenderers) n += sr->enabled ? 1 : 0;
         return n;
     }
 };

@@ -92,7 +92,7 @@ TEST_F(NodesTest, ASidewaysMoveEasesDownTheBodyByTheFollowFraction) {
 
 TEST_F(NodesTest, AfterGameOverEveryNodeIsWhereItWasFirstStarted) {
     std::vector<eng::Vec3> first;
-    for (auto* n : Manager().snakeNodes) first.push_back(n->Position());
+    for (const auto& n : Manager().snakeNodes) first.push_back(n->Position());
     StartRun();
     eng::Input::SetFinger(0, true, {270, 300});
     Step(1);

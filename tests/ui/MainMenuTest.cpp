@@ -276,7 +276,7 @@ TEST_F(CarouselTest, TheChosenSkinIsTheOneTheNextRunWears) {
     Settle();
     PressPlay();
     ASSERT_NE(Snake::instance, nullptr);
-    const auto* sr = Snake::instance->_spriteRenderer;
+    const auto* sr = Snake::instance->_spriteRenderer.Get();
     ASSERT_NE(sr, nullptr);
     ASSERT_NE(sr->sprite, nullptr);
     EXPECT_NE(sr->sprite->name.find("head2"), std::string::npos) << sr->sprite->name;

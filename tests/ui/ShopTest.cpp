@@ -44,7 +44,7 @@ class ShopTest : public UiFixture {
         Step(1);
     }
     std::string HeadSprite() {
-        const auto* sr = Snake::instance ? Snake::instance->_spriteRenderer : nullptr;
+        const auto* sr = Snake::instance ? Snake::instance->_spriteRenderer.Get() : nullptr;
         return sr && sr->sprite ? sr->sprite->name : "";
     }
     // The engine and scene torn down and built again on the same data folder: a relaunch.
