@@ -78,6 +78,7 @@ struct WindowCase {
     const char* name;
     int width, height;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class HeadSteeringAtWindowSize : public HeadTest, public ::testing::WithParamInterface<WindowCase> {
   protected:
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Snake, HeadSteeringAtWindowSize,
                          ::testing::Values(WindowCase{"Portrait540x960", 540, 960},
                                            WindowCase{"Portrait1080x1920", 1080, 1920},
                                            WindowCase{"Wide1280x720", 1280, 720}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct EdgeCase {
     const char* name;

@@ -76,6 +76,7 @@ struct AdsBadCase {
     const char* line; // the [Ads] line that is wrong, on line 3 of the file
     const char* key;
 };
+void PrintTo(const AdsBadCase& c, std::ostream* os) { *os << c.name; }
 
 class ServicesConfigAdsBad : public ::testing::TestWithParam<AdsBadCase> {};
 
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdsBadCase{"KeywordEmpty", "keyword = \"\"", "keyword"},
         AdsBadCase{"UnknownKey", "rewardedUnitId = \"ca-app-pub-4817305926481733/6093714258\"",
                    "rewardedUnitId"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(ServicesConfig, AdValuesAreTakenAndTheShippedOnesHoldTheirForms) {
     ServicesConfig cfg;
