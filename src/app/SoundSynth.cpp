@@ -17,6 +17,12 @@ constexpr double kTwoPi = 2.0 * kPi;
 constexpr const char* kNames[SoundSynth::kGameClipCount] = {
     "buttonClicked", "blockCollision", "blockCollisionLouder", "ballCollect", "powerUpCollect",
     "bombBlast",     "gameOver",       "backgroundMusic"};
+constexpr bool EveryClipNamed() {
+    for (const char* name : kNames)
+        if (!name) return false;
+    return true;
+}
+static_assert(EveryClipNamed(), "a name for every entry of the Sounds table");
 
 // Each effect's length, seconds, by clip index: known without making the clip.
 constexpr double kEffectSeconds[SoundSynth::kGameClipCount - 1] = {0.07, 0.075, 0.5, 0.22, 0.85, 0.85, 1.25};
