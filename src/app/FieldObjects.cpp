@@ -241,10 +241,9 @@ void BuildSpawner(SceneBuild& b, const eng::PrefabRef& tilePrefab) {
     spawner->objToSpawn[size_t(ObjType::liquidPowerUP)] = liquidPrefab;
     spawner->objToSpawn[size_t(ObjType::gameKiller)] = killerPrefab;
     spawner->backgroundTemplate = tilePrefab;
-    spawner->positionArray = Spawner::SlotsFromPairs(cfg.spawner.positionArray);
-    spawner->toatlColoumn = cfg.spawner.toatlColoumn;
-    spawner->blinkObjToSpawnScreen = cfg.spawner.blinkObjToSpawnScreen;
-    spawner->powerUpsList = Spawner::PowerUpsFromSettings(cfg.spawner);
+    static_cast<SpawnerSettings&>(*spawner) = cfg.spawner;
+    spawner->positionArray = Spawner::SlotsFromPairs(spawner->positionArrayPairs);
+    spawner->powerUpsList = Spawner::PowerUpsFromSettings(*spawner);
 }
 
 } // namespace

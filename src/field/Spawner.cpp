@@ -50,7 +50,8 @@ const eng::Schema<SpawnerSettings>& SpawnerSettingsSchema() {
         eng::Schema<S> s("Spawner");
         s.Int("toatlColoumn", &S::toatlColoumn, 2, 20)
             .Float("blinkObjToSpawnScreen", &S::blinkObjToSpawnScreen, 0.0f, 100000.0f)
-            .FloatList("positionArray", &S::positionArray, size_t(2) * 5, size_t(2) * 4096, -1000.0f, 1000.0f)
+            .FloatList("positionArray", &S::positionArrayPairs, size_t(2) * 5, size_t(2) * 4096, -1000.0f,
+                       1000.0f)
             .IntList("powerUpsObjType", &S::powerUpsObjType, 0, 16, int(ObjType::bomb),
                      int(ObjType::gameKiller))
             .IntList("powerUpsStartingSpawningScreen", &S::powerUpsStartingSpawningScreen, 0, 16, 1, 100000)
@@ -59,11 +60,11 @@ const eng::Schema<SpawnerSettings>& SpawnerSettingsSchema() {
             .IntList("powerUpsMinScreen", &S::powerUpsMinScreen, 0, 16, 1, 100000)
             .IntList("powerUpsMaxScreen", &S::powerUpsMaxScreen, 0, 16, 1, 100000)
             .Check(
-                "positionArray", [](const S& v) { return v.positionArray.size() % 2 == 0; },
+                "positionArray", [](const S& v) { return v.positionArrayPairs.size() % 2 == 0; },
                 "x, y pairs (an even count of numbers)")
             .Check(
                 "positionArray",
-                [](const S& v) { return int(v.positionArray.size() / 2) >= 3 + v.toatlColoumn + 1; },
+                [](const S& v) { return int(v.positionArrayPairs.size() / 2) >= 3 + v.toatlColoumn + 1; },
                 "at least 3 unused slots and one full row of toatlColoumn places, plus one")
             .Check("powerUpsObjType", SameLength, "one entry per power-up in every powerUps column")
             .Check(

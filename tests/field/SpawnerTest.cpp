@@ -217,8 +217,8 @@ class ShortTableTest : public FieldFixture {
   protected:
     // Three unused slots, then room for 4 + 5 + 3 places: the third row runs off the table.
     void Configure(SceneConfig& c) override {
-        c.spawner.positionArray.assign(size_t(2) * 15, 0.0f);
-        for (int i = 3; i < 15; ++i) c.spawner.positionArray[2 * size_t(i)] = float(i);
+        c.spawner.positionArrayPairs.assign(size_t(2) * 15, 0.0f);
+        for (int i = 3; i < 15; ++i) c.spawner.positionArrayPairs[2 * size_t(i)] = float(i);
     }
 };
 
