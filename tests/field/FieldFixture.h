@@ -132,18 +132,6 @@ class FieldFixture : public GameFixture {
         return rows;
     }
 
-    // Sound effects of a kind alive now (each one-shot is an object named after its clip).
-    int LiveClips(Sounds which) {
-        const std::string name = SoundManager::instance->Clip(which)->Name();
-        std::vector<eng::GameObject*> found;
-        while (eng::GameObject* o = GetScene().Find(name)) {
-            found.push_back(o);
-            o->name += "#counted";
-        }
-        for (auto* o : found) o->name = name;
-        return int(found.size());
-    }
-
   private:
     std::set<std::pair<uint32_t, uint32_t>> _seen;
 };

@@ -50,16 +50,6 @@ class BombTest : public FieldFixture {
         block->numberSetManually = true;
         return block;
     }
-    // Named objects alive now.
-    int Count(const std::string& name) {
-        std::vector<eng::GameObject*> found;
-        while (eng::GameObject* o = GetScene().Find(name)) {
-            found.push_back(o);
-            o->name += "#counted";
-        }
-        for (auto* o : found) o->name = name;
-        return int(found.size());
-    }
 
     std::vector<int> deltas;
 
@@ -209,8 +199,8 @@ TEST_P(BlastWhilePaying, ABlockBeingPaidScoresWhatItStillShowsOnce) {
         }
     EXPECT_EQ(blasts, 1);
     EXPECT_EQ(blasted, shown) << "what the block showed when the blast reached it";
-    EXPECT_EQ(Count("BombPartical"), 1);
-    EXPECT_EQ(Count("BombEffect"), GetParam().pickups);
+    EXPECT_EQ(CountNamed("BombPartical"), 1);
+    EXPECT_EQ(CountNamed("BombEffect"), GetParam().pickups);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bomb, BlastWhilePaying,

@@ -9,14 +9,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameScene.h"
 #include "app/SceneConfig.h"
+#include "audio/SoundManager.h"
+#include "audio/Sounds.h"
 #include "platform/ads/DesktopAdNetwork.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/loop/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
 
 class GameFixture : public ::testing::Test {
@@ -87,6 +92,19 @@ class GameFixture : public ::testing::Test {
         EXPECT_EQ(all.size(), 1u);
         return *all.at(0);
     }
+
+    // Objects alive now with this name.
+    int CountNamed(const std::string& name) {
+        std::vector<eng::GameObject*> found;
+        while (eng::GameObject* o = engine->GetScene().Find(name)) {
+            found.push_back(o);
+            o->name += "#counted"; // out of the next Find's way; renamed back below
+        }
+        for (auto* o : found) o->name = name;
+        return int(found.size());
+    }
+    // Live one-shot clones of a clip (each effect is an object named after its clip).
+    int LiveClips(Sounds which) { return CountNamed(SoundManager::instance->Clip(which)->Name()); }
 
     bool Logged(const std::string& line) const {
         for (auto& l : logLines)

@@ -184,18 +184,26 @@ class Eater : public eng::Behaviour {
     }
 };
 
-class ContactDestroyTest : public ContactTest, public ::testing::WithParamInterface<DestroyFrom> {};
+class ContactDestroyTest : public ContactTest, public ::testing::WithParamInterface<DestroyFrom> {
+  protected:
+    // Drives the head into a solid box that the case's way destroys once they touch; between
+    // frames, that is right after the touching frame.
+    void RunIntoBox(eng::GameObject& head, eng::Ref<eng::GameObject>& box) {
+        auto* eater = head.AddComponent<Eater>();
+        eater->from = GetParam();
+        box = MakeBox(false);
+        Step();
+        mover->velocity = {kSpeed, 0};
+        for (int i = 0; i < 60 && !eater->hit; ++i) Step();
+        ASSERT_TRUE(eater->hit);
+        if (GetParam() == DestroyFrom::BetweenFrames) GetScene().Destroy(box.Get());
+    }
+};
 
 TEST_P(ContactDestroyTest, DestroyedBoxGivesOneExitWhileItStillExists) {
     eng::GameObject* head = MakeHead();
-    auto* eater = head->AddComponent<Eater>();
-    eater->from = GetParam();
-    eng::Ref<eng::GameObject> boxRef(MakeBox(false));
-    Step();
-    mover->velocity = {kSpeed, 0};
-    for (int i = 0; i < 60 && !eater->hit; ++i) Step();
-    ASSERT_TRUE(eater->hit);
-    if (GetParam() == DestroyFrom::BetweenFrames) GetScene().Destroy(boxRef.Get());
+    eng::Ref<eng::GameObject> boxRef;
+    ASSERT_NO_FATAL_FAILURE(RunIntoBox(*head, boxRef));
     Step();
     EXPECT_FALSE(boxRef);
     EXPECT_EQ(headLog, (Log{"enter(box)", "exit(box,pending)"}));
@@ -206,14 +214,8 @@ TEST_P(ContactDestroyTest, DestroyedBoxGivesOneExitWhileItStillExists) {
 
 TEST_P(ContactDestroyTest, DestroyedBoxGetsNoContactAfterItsOnDestroy) {
     eng::GameObject* head = MakeHead();
-    auto* eater = head->AddComponent<Eater>();
-    eater->from = GetParam();
-    eng::Ref<eng::GameObject> boxRef(MakeBox(false));
-    Step();
-    mover->velocity = {kSpeed, 0};
-    for (int i = 0; i < 60 && !eater->hit; ++i) Step();
-    ASSERT_TRUE(eater->hit);
-    if (GetParam() == DestroyFrom::BetweenFrames) GetScene().Destroy(boxRef.Get());
+    eng::Ref<eng::GameObject> boxRef;
+    ASSERT_NO_FATAL_FAILURE(RunIntoBox(*head, boxRef));
     Step(2);
     ASSERT_FALSE(boxLog.empty());
     EXPECT_EQ(boxLog.back(), "OnDestroy") << testing::PrintToString(boxLog);
