@@ -83,8 +83,8 @@ bool CheckSlotsInsideTile(const eng::ConfigFile& file, const SpawnerSettings& sp
                           const CameraScriptSettings& camera, std::vector<std::string>& errors) {
     const float half[2] = {camera.backgroundWidth * 0.5f, camera.backgroundHeight * 0.5f};
     const auto value = file.Find("Spawner.positionArray");
-    for (size_t i = 0; i < spawner.positionArray.size(); ++i) {
-        const float v = spawner.positionArray[i];
+    for (size_t i = 0; i < spawner.positionArrayPairs.size(); ++i) {
+        const float v = spawner.positionArrayPairs[i];
         const float limit = half[i % 2];
         if (std::fabs(v) <= limit) continue;
         int line = 0;
