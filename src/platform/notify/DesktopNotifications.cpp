@@ -33,7 +33,9 @@ std::string FindOnPath(const std::string& program) {
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
         if (dir.empty()) continue;
-        const std::string candidate = dir + "/" + program;
+        std::string candidate = dir;
+        candidate += '/';
+        candidate += program;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return {};

@@ -269,7 +269,7 @@ TEST_F(AudioSystemTest, NullClipIsIgnored) {
 
 // A clip at `peak` of full scale that decays to silence over its length, like a blast.
 std::shared_ptr<AudioClip> Burst(double seconds, float peak) {
-    const std::size_t frames = std::size_t(seconds * 44100 + 0.5);
+    const auto frames = std::size_t(std::lround(seconds * 44100));
     std::vector<int16_t> samples(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         const double fade = 1.0 - double(i) / double(frames);
