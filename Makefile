@@ -1,7 +1,7 @@
 # Quillaby: make run (install, build, play) and make test (install, build, test).
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core \
   libsdl2-mixer-dev libbox2d-dev libsqlite3-dev libtomlplusplus-dev libcli11-dev libimgui-dev \
-  libgtest-dev libbenchmark-dev clang-format xvfb xauth xdotool imagemagick sqlite3
+  libgtest-dev libbenchmark-dev clang-format clang-tidy xvfb xauth xdotool imagemagick sqlite3
 # The fuzz targets alone need clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BUILD ?= build
@@ -15,7 +15,7 @@ WEB_SOURCES ?= /work/shared/third_party/web
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8016
 
-.PHONY: deps build run test sanitize clean format format-check web-deps web web-serve web-test \
+.PHONY: deps build run test sanitize clean format format-check tidy web-deps web web-serve web-test \
   replay-record soak window-smoke fuzz build-asan-program
 
 deps web-deps: PKGS = $(PACKAGES)
@@ -96,6 +96,11 @@ web-serve: web
 web-test: web
 	@command -v npm >/dev/null 2>&1 || $(MAKE) deps PKGS=npm
 	web/test/run.sh $(WEB_BUILD)
+
+# Fails, naming file, line and check, on any finding of .clang-tidy over src, tests and bench.
+tidy: build
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '/(src|tests|bench)/' >$(BUILD)/tidy.log 2>&1 || \
+	  { grep -E 'warning:|error:' $(BUILD)/tidy.log | sort -u >&2; exit 1; }
 
 clean:
 	rm -rf build build-asan build-fuzz $(WEB_BUILD)

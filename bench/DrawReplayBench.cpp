@@ -73,7 +73,7 @@ void Replay(SDL_Renderer* r, const eng::DrawOp& op) {
     }
     case eng::DrawOp::Kind::Unclip: SDL_RenderSetClipRect(r, nullptr); break;
     case eng::DrawOp::Kind::Copy: {
-        auto* t = static_cast<SDL_Texture*>(op.texture->sdlTexture());
+        auto* t = static_cast<SDL_Texture*>(op.texture->SdlTexture());
         if (!t) break;
         SDL_SetTextureColorMod(t, op.r, op.g, op.b);
         SDL_SetTextureAlphaMod(t, op.a);
@@ -82,8 +82,8 @@ void Replay(SDL_Renderer* r, const eng::DrawOp& op) {
         const SDL_Rect* s = op.wholeSource ? nullptr : &src;
         const SDL_FRect dst{op.x, op.y, op.w, op.h};
         if (op.exact) {
-            const SDL_Rect whole{int(std::lround(op.x)), int(std::lround(op.y)), op.texture->width(),
-                                 op.texture->height()};
+            const SDL_Rect whole{int(std::lround(op.x)), int(std::lround(op.y)), op.texture->Width(),
+                                 op.texture->Height()};
             SDL_RenderCopy(r, t, nullptr, &whole);
         } else if (op.angle == 0.0 && op.flip == 0) {
             SDL_RenderCopyF(r, t, s, &dst);
@@ -138,7 +138,7 @@ void BM_GameVsReplay(benchmark::State& state) {
         return;
     }
     eng::Renderer& renderer = *game.engine->GetRenderer();
-    auto* sdl = static_cast<SDL_Renderer*>(renderer.sdlRenderer());
+    auto* sdl = static_cast<SDL_Renderer*>(renderer.SdlRenderer());
     // Past the start-up's rasterising, into play.
     for (int i = 0; i < 120; ++i) {
         game.engine->Step(1.0f / 60);
@@ -180,9 +180,9 @@ void BM_GameVsReplay(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return v[std::min(v.size() - 1, v.size() * 99 / 100)];
     };
-    state.counters["sprites_rasterised"] = double(renderer.svgRasterisedCount());
-    state.counters["sprite_cache_mb"] = double(renderer.svgCacheBytes()) / (1 << 20);
-    state.counters["text_cache_mb"] = double(renderer.cachedTextBytes()) / (1 << 20);
+    state.counters["sprites_rasterised"] = double(renderer.SvgRasterisedCount());
+    state.counters["sprite_cache_mb"] = double(renderer.SvgCacheBytes()) / (1 << 20);
+    state.counters["text_cache_mb"] = double(renderer.CachedTextBytes()) / (1 << 20);
     state.counters["game_median_us"] = median(gameUs);
     state.counters["game_p99_us"] = p99(gameUs);
     state.counters["replay_median_us"] = median(replayUs);

@@ -25,7 +25,7 @@ const std::string& Assets::Dir() {
         std::error_code ec;
         auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
         if (!ec) {
-            for (auto d : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
+            for (const auto& d : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
                 if (std::filesystem::is_directory(d, ec)) return d.string();
         }
         return std::string(QUILLABY_SOURCE_DIR) + "/assets";

@@ -23,7 +23,7 @@ std::string DefaultConfigDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (auto dir : {exe.parent_path() / "config", exe.parent_path().parent_path() / "config"})
+        for (const auto& dir : {exe.parent_path() / "config", exe.parent_path().parent_path() / "config"})
             if (std::filesystem::exists(dir / "scene.toml", ec)) return dir.string();
     }
     return std::string(QUILLABY_SOURCE_DIR) + "/config";

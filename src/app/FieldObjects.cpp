@@ -192,6 +192,7 @@ eng::PrefabRef MakeBombPrefab(const SceneConfig& cfg) {
 eng::PrefabRef MakeGameKillerPrefab(const SceneConfig& cfg) {
     const GameKillerPowerUPSettings killerCfg = cfg.gameKiller;
     std::vector<eng::SpriteRef> killerFrames;
+    killerFrames.reserve(kGameKillerFrames);
     for (int i = 0; i < kGameKillerFrames; ++i)
         killerFrames.push_back(Assets::Sprite("sprites/powerups/gamekiller" + std::to_string(i) + ".svg",
                                               killerCfg.size, killerCfg.size));
@@ -240,10 +241,9 @@ void BuildSpawner(SceneBuild& b, const eng::PrefabRef& tilePrefab) {
     spawner->objToSpawn[size_t(ObjType::liquidPowerUP)] = liquidPrefab;
     spawner->objToSpawn[size_t(ObjType::gameKiller)] = killerPrefab;
     spawner->backgroundTemplate = tilePrefab;
-    spawner->positionArray = Spawner::SlotsFromPairs(cfg.spawner.positionArray);
-    spawner->toatlColoumn = cfg.spawner.toatlColoumn;
-    spawner->blinkObjToSpawnScreen = cfg.spawner.blinkObjToSpawnScreen;
-    spawner->powerUpsList = Spawner::PowerUpsFromSettings(cfg.spawner);
+    static_cast<SpawnerSettings&>(*spawner) = cfg.spawner;
+    spawner->positionArray = Spawner::SlotsFromPairs(spawner->positionArrayPairs);
+    spawner->powerUpsList = Spawner::PowerUpsFromSettings(*spawner);
 }
 
 } // namespace

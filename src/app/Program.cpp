@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -76,7 +77,7 @@ SessionLimits LimitsOf(const CommandLine& cl) {
     // frames last as long as they take.
     if (!cl.headless && cl.frames <= 0 && cl.seconds > 0) l.wallSeconds = cl.seconds;
     l.frames =
-        cl.frames > 0 ? cl.frames : (cl.headless && cl.seconds > 0 ? long(cl.seconds * 60.0 + 0.5) : 0);
+        cl.frames > 0 ? cl.frames : (cl.headless && cl.seconds > 0 ? std::lround(cl.seconds * 60.0) : 0);
     // A headless session without bounds would never end: a short one, or one autopilot run.
     if (cl.headless && l.frames == 0 && runsWanted == 0) l.frames = cl.autoplay ? 0 : 600;
     l.runs = (cl.headless && cl.autoplay && l.frames == 0 && runsWanted == 0) ? 1 : runsWanted;

@@ -112,10 +112,11 @@ void BuildVideoPage(eng::Scene& scene, eng::DesktopAdNetwork* network) {
     featured.head =
         Picture(page, "FeaturedSkin", featured.heads[0], UILayout::At({0.5f, 0.5f}, {0, 190}, {230, 230}));
 
+    constexpr int kMiddleSkin = kSkins / 2; // the row is centred on it
     for (int i = 0; i < kSkins; ++i)
         featured.row[size_t(i)] =
             Picture(page, "Skin" + std::to_string(i), featured.heads[size_t(i)],
-                    UILayout::At({0.5f, 0}, {float(i - kSkins / 2) * 180, 330}, {140, 140}), kDimmed);
+                    UILayout::At({0.5f, 0}, {float(i - kMiddleSkin) * 180, 330}, {140, 140}), kDimmed);
 
     auto* track = UIBuilder::AddImage(page, "ProgressTrack", Ui("bar_track", 440, 48),
                                       UILayout::At({0.5f, 0}, {0, 150}, {880, 46}));

@@ -17,12 +17,18 @@ constexpr double kTwoPi = 2.0 * kPi;
 constexpr const char* kNames[SoundSynth::kGameClipCount] = {
     "buttonClicked", "blockCollision", "blockCollisionLouder", "ballCollect", "powerUpCollect",
     "bombBlast",     "gameOver",       "backgroundMusic"};
+constexpr bool EveryClipNamed() {
+    for (const char* name : kNames)
+        if (!name) return false;
+    return true;
+}
+static_assert(EveryClipNamed(), "a name for every entry of the Sounds table");
 
 // Each effect's length, seconds, by clip index: known without making the clip.
 constexpr double kEffectSeconds[SoundSynth::kGameClipCount - 1] = {0.07, 0.075, 0.5, 0.22, 0.85, 0.85, 1.25};
 
 double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
-std::size_t Samples(double seconds) { return std::size_t(seconds * kRate + 0.5); }
+std::size_t Samples(double seconds) { return std::size_t(std::lround(seconds * kRate)); }
 double Seconds(std::size_t sample) { return double(sample) / kRate; }
 
 // xorshift32: the same noise on every machine and every call.

@@ -3,16 +3,18 @@
 // (band-limited oscillators, envelopes, noise, filters, echo) renders each clip as 16-bit PCM at
 // 44100 Hz. The result is the same on every call. Effects are mono and peak at about -3 dBFS; the
 // music is stereo, peaks at about -6 dBFS and loops without a seam.
-#include "platform/audio/AudioClip.h"
-
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "audio/Sounds.h"
+#include "platform/audio/AudioClip.h"
+
 class SoundSynth {
   public:
     static constexpr int kSampleRate = 44100;
-    static constexpr int kGameClipCount = 8;
+    // One clip for every entry of the sound player's table.
+    static constexpr int kGameClipCount = kSoundsCount;
 
     // The game's clips by index, in the order the sound player's table lists them:
     // 0 buttonClicked, 1 blockCollision, 2 blockCollisionLouder, 3 ballCollect,

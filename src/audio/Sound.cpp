@@ -32,7 +32,7 @@ void Sound::Awake() {
 
 void Sound::Start() {
     if (!audioSource || audioSource->loop || !audioSource->clip) return;
-    StartRoutine(SelfDestruct(float(audioSource->clip->length()) + ExtraLifetime()));
+    StartRoutine(SelfDestruct(float(audioSource->clip->Length()) + ExtraLifetime()));
 }
 
 eng::Routine Sound::SelfDestruct(float seconds) {
@@ -57,7 +57,7 @@ Sound* Sound::PlayOneShot(const std::shared_ptr<eng::AudioClip>& clip, float /*v
     s->audioSource->loop = false;
     s->audioSource->volume = level;
     if (clip) s->audioSource->PlayOneShot(clip);
-    clone->name = clip ? clip->name() : std::string("Sound");
+    clone->name = clip ? clip->Name() : std::string("Sound");
     return s;
 }
 

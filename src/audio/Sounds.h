@@ -11,3 +11,4 @@ enum class Sounds {
     backgroundMusic = 7,
 };
 constexpr int kSoundsCount = 8;
+static_assert(kSoundsCount == int(Sounds::backgroundMusic) + 1, "kSoundsCount counts every Sounds entry");

@@ -16,17 +16,12 @@ const eng::Schema<DiamondSettings>& DiamondSettingsSchema() {
 }
 
 void Diamond::Start() {
-    _sizeOfObj = GameData::SizeOfObj(*gameObject).XY();
+    MeasureSize();
     if (eng::ParticleSystem* effect = effectParticalSystem.Get()) effect->Play();
-    StartRoutine(CheckOutOfBoundry(0.5f * _sizeOfObj.y));
+    StartOutOfBoundryCheck();
 }
 
 void Diamond::DestroyObjImmediately() {
     if (!gameObject || gameObject->PendingDestroy()) return;
     eng::Destroy(gameObject);
-}
-
-eng::Routine Diamond::CheckOutOfBoundry(float margin) {
-    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
-    DestroyObjImmediately();
 }

@@ -2,6 +2,7 @@
 // The liquid power-up pickup (generator type liquidPowerUP, tag liquidPoweUP): collecting it grants
 // safe mode, which the head does. The pickup plays its effect from start and removes itself once its
 // top edge is below the bottom of the screen; it goes with its tile at game over.
+#include "field/FieldObject.h"
 #include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
@@ -17,10 +18,9 @@ struct DiamondSettings {
 };
 const eng::Schema<DiamondSettings>& DiamondSettingsSchema();
 
-class Diamond : public eng::Behaviour {
+class Diamond : public FieldObject {
   public:
     eng::Ref<eng::ParticleSystem> effectParticalSystem; // played from start; set by the template
-    eng::Vec2 _sizeOfObj;                               // sprite bounds, measured at start
 
     void Start() override;
 
@@ -28,5 +28,5 @@ class Diamond : public eng::Behaviour {
     void DestroyObjImmediately();
 
   private:
-    eng::Routine CheckOutOfBoundry(float margin);
+    void RemoveFromField() override { DestroyObjImmediately(); }
 };

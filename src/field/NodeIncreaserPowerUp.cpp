@@ -36,7 +36,7 @@ eng::Vec3 StepTowards(eng::Vec3 p, eng::Vec3 target, float maxStep) {
 } // namespace
 
 void NodeIncreaserPowerUp::Start() {
-    _sizeOfObj = GameData::SizeOfObj(*gameObject).XY();
+    MeasureSize();
     if (eng::TextMesh* text = textOnObj.Get()) {
         if (const auto* sr = gameObject->GetComponent<eng::SpriteRenderer>())
             text->sortingOrder = sr->sortingOrder + 1;
@@ -46,7 +46,7 @@ void NodeIncreaserPowerUp::Start() {
         number = eng::Random::Range(Spawner::instance->minNumberOnIncreaser,
                                     Spawner::instance->maxNumberOnIncreaser);
     if (eng::TextMesh* text = textOnObj.Get()) text->text = std::to_string(number);
-    StartRoutine(CheckOutOfBoundry(0.5f * _sizeOfObj.y));
+    StartOutOfBoundryCheck();
 }
 
 void NodeIncreaserPowerUp::OnTriggerEnter(eng::GameObject& other) {
@@ -82,9 +82,4 @@ void NodeIncreaserPowerUp::DestroyObjImmediately() {
     if (!gameObject || gameObject->PendingDestroy()) return;
     if (eng::TextMesh* text = textOnObj.Get()) eng::Destroy(text->gameObject);
     eng::Destroy(gameObject);
-}
-
-eng::Routine NodeIncreaserPowerUp::CheckOutOfBoundry(float margin) {
-    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
-    DestroyObjImmediately();
 }

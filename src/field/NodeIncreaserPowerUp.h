@@ -6,6 +6,7 @@
 // Magnet pull: when a magnet's attraction area (tag magnetEffect) enters the ball's trigger, the
 // ball switches its collider off (the head can no longer collect it), steps towards the area each
 // frame and is credited to the snake when it arrives within 0.3 units or the area is gone.
+#include "field/FieldObject.h"
 #include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
@@ -23,7 +24,7 @@ struct NodeIncreaserPowerUpSettings {
 };
 const eng::Schema<NodeIncreaserPowerUpSettings>& NodeIncreaserPowerUpSettingsSchema();
 
-class NodeIncreaserPowerUp : public eng::Behaviour {
+class NodeIncreaserPowerUp : public FieldObject {
   public:
     static constexpr float kCreditDistance = 0.3f; // world units
     static constexpr float kPullStep = 2.0f;       // world units per frame, not scaled by frame time
@@ -34,7 +35,6 @@ class NodeIncreaserPowerUp : public eng::Behaviour {
     // True when `number` is already chosen; otherwise the ball draws its own at start. The ball
     // template sets false; a ball put together by hand keeps the number it was given.
     bool numberSetManually = true;
-    eng::Vec2 _sizeOfObj;  // sprite bounds, measured at start
     bool isPulled = false; // a magnet is pulling it in
 
     void Start() override;
@@ -45,5 +45,5 @@ class NodeIncreaserPowerUp : public eng::Behaviour {
     eng::Routine MoveToMagnet(eng::Ref<eng::GameObject> magnet);
 
   private:
-    eng::Routine CheckOutOfBoundry(float margin);
+    void RemoveFromField() override { DestroyObjImmediately(); }
 };

@@ -45,7 +45,7 @@ bool CheckColorCodesCoverBlocks(const eng::ConfigFile& file, const PolygoneObste
     const auto value = file.Find("PolygoneObstecal.colorCodes");
     const auto table = file.Find("PolygoneObstecal");
     const int line = value ? value->line : (table ? table->line : 0);
-    errors.push_back(file.path() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
+    errors.push_back(file.Path() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
                      ": key 'PolygoneObstecal.colorCodes': expected at least " + std::to_string(needed) +
                      " colours (one per band of numberGapForColor = " +
                      std::to_string(block.numberGapForColor) + " up to the largest block number " +
@@ -54,7 +54,7 @@ bool CheckColorCodesCoverBlocks(const eng::ConfigFile& file, const PolygoneObste
 }
 
 void PolygoneObstecal::Start() {
-    _sizeOfObj = GameData::SizeOfObj(*gameObject).XY();
+    MeasureSize();
     _spriteRenderer = gameObject->GetComponent<eng::SpriteRenderer>();
     if (eng::TextMesh* text = textOnObj.Get()) {
         if (_spriteRenderer) text->sortingOrder = _spriteRenderer->sortingOrder + 1;
@@ -68,7 +68,7 @@ void PolygoneObstecal::Start() {
     if (number < 1) number = 1;
     SetNumberOnBlock(number);
     if (isNumberBlinking) StartRoutine(BlinkObstecal());
-    StartRoutine(CheckOutOfBoundry(0.5f * _sizeOfObj.y));
+    StartOutOfBoundryCheck();
 }
 
 eng::Color PolygoneObstecal::ColorFor(int no) const {
@@ -161,9 +161,4 @@ eng::Routine PolygoneObstecal::BlinkObstecal() {
     // The band colour of the number now: the snake may have counted the block down meanwhile.
     SetOpacity(ColorFor(number), 1);
     isNumberBlinking = false;
-}
-
-eng::Routine PolygoneObstecal::CheckOutOfBoundry(float margin) {
-    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
-    DestroyObjImmediately();
 }

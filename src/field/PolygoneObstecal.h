@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "field/FieldObject.h"
 #include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Color.h"
@@ -45,7 +46,7 @@ int LargestBlockNumber(const GameDataSettings& data);
 bool CheckColorCodesCoverBlocks(const eng::ConfigFile& file, const PolygoneObstecalSettings& block,
                                 const GameDataSettings& data, std::vector<std::string>& errors);
 
-class PolygoneObstecal : public eng::Behaviour, public PolygoneObstecalSettings {
+class PolygoneObstecal : public FieldObject, public PolygoneObstecalSettings {
   public:
     // Hidden blocks: passes of the flash-in, and its waits in seconds.
     static constexpr int kNumberOfBlinks = 10;
@@ -67,7 +68,6 @@ class PolygoneObstecal : public eng::Behaviour, public PolygoneObstecalSettings 
     bool isNumberBlinking = false; // start hidden and flash in; cleared by the snake when it starts paying
     int numberOfBlinks = kNumberOfBlinks;
     int currentNumberOfBlink = 0;
-    eng::Vec2 _sizeOfObj; // sprite bounds, measured at start
     eng::SpriteRenderer* _spriteRenderer = nullptr;
 
     void Start() override;
@@ -89,6 +89,6 @@ class PolygoneObstecal : public eng::Behaviour, public PolygoneObstecalSettings 
     // A paid point pops the block: its number swells and shrinks back while the block flashes.
     eng::Routine Pop();
     eng::RoutineHandle _pop;
-    eng::Routine CheckOutOfBoundry(float margin);
+    void RemoveFromField() override { DestroyObjImmediately(); }
     void SetOpacity(eng::Color base, float alpha);
 };

@@ -50,7 +50,8 @@ const eng::Schema<SpawnerSettings>& SpawnerSettingsSchema() {
         eng::Schema<S> s("Spawner");
         s.Int("toatlColoumn", &S::toatlColoumn, 2, 20)
             .Float("blinkObjToSpawnScreen", &S::blinkObjToSpawnScreen, 0.0f, 100000.0f)
-            .FloatList("positionArray", &S::positionArray, 2 * 5, 2 * 4096, -1000.0f, 1000.0f)
+            .FloatList("positionArray", &S::positionArrayPairs, size_t(2) * 5, size_t(2) * 4096, -1000.0f,
+                       1000.0f)
             .IntList("powerUpsObjType", &S::powerUpsObjType, 0, 16, int(ObjType::bomb),
                      int(ObjType::gameKiller))
             .IntList("powerUpsStartingSpawningScreen", &S::powerUpsStartingSpawningScreen, 0, 16, 1, 100000)
@@ -59,11 +60,11 @@ const eng::Schema<SpawnerSettings>& SpawnerSettingsSchema() {
             .IntList("powerUpsMinScreen", &S::powerUpsMinScreen, 0, 16, 1, 100000)
             .IntList("powerUpsMaxScreen", &S::powerUpsMaxScreen, 0, 16, 1, 100000)
             .Check(
-                "positionArray", [](const S& v) { return v.positionArray.size() % 2 == 0; },
+                "positionArray", [](const S& v) { return v.positionArrayPairs.size() % 2 == 0; },
                 "x, y pairs (an even count of numbers)")
             .Check(
                 "positionArray",
-                [](const S& v) { return int(v.positionArray.size() / 2) >= 3 + v.toatlColoumn + 1; },
+                [](const S& v) { return int(v.positionArrayPairs.size() / 2) >= 3 + v.toatlColoumn + 1; },
                 "at least 3 unused slots and one full row of toatlColoumn places, plus one")
             .Check("powerUpsObjType", SameLength, "one entry per power-up in every powerUps column")
             .Check(
@@ -82,8 +83,8 @@ bool CheckSlotsInsideTile(const eng::ConfigFile& file, const SpawnerSettings& sp
                           const CameraScriptSettings& camera, std::vector<std::string>& errors) {
     const float half[2] = {camera.backgroundWidth * 0.5f, camera.backgroundHeight * 0.5f};
     const auto value = file.Find("Spawner.positionArray");
-    for (size_t i = 0; i < spawner.positionArray.size(); ++i) {
-        const float v = spawner.positionArray[i];
+    for (size_t i = 0; i < spawner.positionArrayPairs.size(); ++i) {
+        const float v = spawner.positionArrayPairs[i];
         const float limit = half[i % 2];
         if (std::fabs(v) <= limit) continue;
         int line = 0;
@@ -91,7 +92,7 @@ bool CheckSlotsInsideTile(const eng::ConfigFile& file, const SpawnerSettings& sp
         char range[96];
         std::snprintf(range, sizeof range, "%s in [%g, %g]", i % 2 ? "y" : "x", double(-limit),
                       double(limit));
-        errors.push_back(file.path() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
+        errors.push_back(file.Path() + (line > 0 ? ":" + std::to_string(line) : std::string()) +
                          ": key 'Spawner.positionArray[" + std::to_string(i) + "]': expected a slot on the " +
                          "tile of CameraScript.backgroundWidth x backgroundHeight, " + range + ", got " +
                          std::to_string(v));

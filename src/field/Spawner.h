@@ -62,8 +62,9 @@ struct SpawnerSettings {
     int toatlColoumn = 5;               // places in an odd row; even rows have one fewer
     float blinkObjToSpawnScreen = 3.5f; // first screen (compared as a float) with hidden blocks
     // The slot table of one tile as x, y pairs relative to the tile's centre, world units, in
-    // walking order. Slots 0-2 are never used (the cursor restarts at 3 on every tile).
-    std::vector<float> positionArray = DefaultPositionArray();
+    // walking order (key positionArray). Slots 0-2 are never used (the cursor restarts at 3 on
+    // every tile).
+    std::vector<float> positionArrayPairs = DefaultPositionArray();
     // The power-up schedule, one column per field and one entry per kind, in queue order.
     // powerUpsObjType holds ObjType values 2-5.
     std::vector<int> powerUpsObjType;
@@ -79,7 +80,9 @@ struct CameraScriptSettings;
 bool CheckSlotsInsideTile(const eng::ConfigFile& file, const SpawnerSettings& spawner,
                           const CameraScriptSettings& camera, std::vector<std::string>& errors);
 
-class Spawner : public eng::Behaviour {
+// The designer settings are inherited as the other behaviours' are; the slot table and the
+// power-up schedule are also kept in the generator's own form, made from them by the scene.
+class Spawner : public eng::Behaviour, public SpawnerSettings {
   public:
     static Spawner* instance;
     // Consecutive tiles overlap by this much, world units.
@@ -90,10 +93,8 @@ class Spawner : public eng::Behaviour {
     std::vector<eng::PrefabRef> objToSpawn;  // indexed by ObjType 0-5; an empty entry places nothing
     // New tiles are built from this template; without one the camera's background tile is cloned.
     eng::PrefabRef backgroundTemplate;
-    std::vector<eng::Vec3> positionArray; // the slot table (see SpawnerSettings)
-    int toatlColoumn = 5;
-    float blinkObjToSpawnScreen = 3.5f;
-    std::vector<PowerUpsStruct> powerUpsList;
+    std::vector<eng::Vec3> positionArray;     // the slot table, from positionArrayPairs
+    std::vector<PowerUpsStruct> powerUpsList; // the schedule, from the powerUps columns
 
     // Number ranges, copied from GameData at every run start. Blocks and balls read them when they
     // start. Only maxNumberOnBlock changes during a run (the one-time ceiling raise).

@@ -10,10 +10,8 @@
 
 void TextOnModel::Start() {
     StartRoutine(CheckOutOfBoundry(kOutOfBoundryMargin));
-    _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] { DestroyObjImmediatly(); });
+    RemoveAtGameOver();
 }
-
-void TextOnModel::OnDestroy() { _onGameOver.Reset(); }
 
 void TextOnModel::DestroyObjImmediatly() {
     if (!gameObject) return;
@@ -21,9 +19,4 @@ void TextOnModel::DestroyObjImmediatly() {
     eng::Log::Info("{{{{{{{{{{{in game over ...." + name);
     eng::Destroy(gameObject);
     eng::Log::Info("}}}}}}}}}}}in game over ...." + name);
-}
-
-eng::Routine TextOnModel::CheckOutOfBoundry(float margin) {
-    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
-    DestroyObjImmediatly();
 }

@@ -153,9 +153,7 @@ void GamePlayManager::ContinueDecision() {
             ads->ShowInterstitialAd();
         else
             InstantGameOver();
-    } else if (!rewardedRun) {
-        InstantGameOver();
-    } else if (auto* ui = GamePlayUI::instance) {
+    } else if (auto* ui = GamePlayUI::instance; rewardedRun && ui) {
         ui->ShowRewardedAdPopUp();
     } else {
         InstantGameOver();
@@ -288,9 +286,9 @@ eng::TextMesh* GamePlayManager::PlaceText(const eng::PrefabRef& prefab, eng::Gam
 }
 
 eng::TextMesh* GamePlayManager::InstantiateTextOnObjOnWorld(eng::Vec3 pos) {
-    return PlaceText(textOnObjOnWorld, worldCanvas, pos);
+    return PlaceText(textOnObjOnWorld, worldCanvas.Get(), pos);
 }
 
 eng::TextMesh* GamePlayManager::InstantiateTextOnObjOnMainCamera(eng::Vec3 pos) {
-    return PlaceText(textOnObjOnCamera, mainCameraCanvas, pos);
+    return PlaceText(textOnObjOnCamera, mainCameraCanvas.Get(), pos);
 }

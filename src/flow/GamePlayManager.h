@@ -9,6 +9,7 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Prefab.h"
 #include "platform/render/Sprite.h"
 
@@ -36,10 +37,10 @@ class GamePlayManager : public eng::Behaviour, public GamePlayManagerSettings {
     static GamePlayManager* instance;
 
     // Scene references, set by the scene.
-    eng::Camera* mainCamera = nullptr;
+    eng::Ref<eng::Camera> mainCamera;
     eng::SpriteRef liquidPowerUpSprite;
-    eng::GameObject* worldCanvas = nullptr;
-    eng::GameObject* mainCameraCanvas = nullptr;
+    eng::Ref<eng::GameObject> worldCanvas;
+    eng::Ref<eng::GameObject> mainCameraCanvas;
     eng::PrefabRef textOnObjOnWorld;
     eng::PrefabRef textOnObjOnCamera;
 

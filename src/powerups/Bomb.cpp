@@ -19,12 +19,10 @@ const eng::Schema<BombSettings>& BombSettingsSchema() {
 }
 
 void Bomb::Start() {
-    _sizeOfObj = GameData::SizeOfObj(*gameObject).XY();
-    StartRoutine(CheckOutOfBoundry(0.5f * _sizeOfObj.y));
-    _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] { DestroyObjImmediatly(); });
+    MeasureSize();
+    StartOutOfBoundryCheck();
+    RemoveAtGameOver();
 }
-
-void Bomb::OnDestroy() { _onGameOver.Reset(); }
 
 void Bomb::OnTriggerEnter(eng::GameObject& other) {
     const auto* tag = other.GetComponent<GameCollider>();
@@ -43,9 +41,4 @@ void Bomb::DestroyObjImmediatly() {
     eng::Log::Info("Bomb Collect.");
     if (!gameObject || gameObject->PendingDestroy()) return;
     eng::Destroy(gameObject);
-}
-
-eng::Routine Bomb::CheckOutOfBoundry(float margin) {
-    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
-    DestroyObjImmediatly();
 }

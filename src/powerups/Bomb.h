@@ -2,6 +2,7 @@
 // The bomb pickup lying in a row. When the snake head enters its trigger it turns into a blast area
 // (BombEffect) riding ahead of the head, and the pickup goes. Also removed at game over and once
 // its top edge is below the bottom of the screen.
+#include "field/FieldObject.h"
 #include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
@@ -15,24 +16,21 @@ struct BombSettings {
 };
 const eng::Schema<BombSettings>& BombSettingsSchema();
 
-class Bomb : public eng::Behaviour {
+class Bomb : public FieldObject {
   public:
     // Height above the head at which the area is made; from its first frame it moves itself to
     // head + its own gap.
     static constexpr float kEffectSpawnHeight = 10.0f;
 
     eng::PrefabRef bombEffect;               // blast-area template; set by the template
-    eng::Vec2 _sizeOfObj;                    // sprite bounds, measured at start
     eng::Ref<eng::GameObject> createdEffect; // the area made on pickup
 
     void Start() override;
-    void OnDestroy() override;
     void OnTriggerEnter(eng::GameObject& other) override;
 
     // Logs "Bomb Collect." and destroys the pickup.
     void DestroyObjImmediatly();
 
   private:
-    eng::Routine CheckOutOfBoundry(float margin);
-    eng::Subscription _onGameOver;
+    void RemoveFromField() override { DestroyObjImmediatly(); }
 };

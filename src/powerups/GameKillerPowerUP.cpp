@@ -19,9 +19,9 @@ const eng::Schema<GameKillerPowerUPSettings>& GameKillerPowerUPSettingsSchema() 
 }
 
 void GameKillerPowerUP::Start() {
-    _sizeOfObj = GameData::SizeOfObj(*gameObject).XY();
+    MeasureSize();
     _spriteRenderer = gameObject->GetComponent<eng::SpriteRenderer>();
-    StartRoutine(CheckOutOfBoundry(0.5f * _sizeOfObj.y));
+    StartOutOfBoundryCheck();
     StartRoutine(SpriteChange());
 }
 
@@ -44,9 +44,4 @@ eng::Routine GameKillerPowerUP::SpriteChange() {
         ++currentSpriteIndex;
         co_await eng::WaitSeconds(wait);
     }
-}
-
-eng::Routine GameKillerPowerUP::CheckOutOfBoundry(float margin) {
-    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
-    DestroyObjImmediately();
 }

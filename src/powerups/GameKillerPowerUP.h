@@ -6,6 +6,7 @@
 // screen and goes with its tile at game over.
 #include <vector>
 
+#include "field/FieldObject.h"
 #include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
@@ -23,10 +24,9 @@ struct GameKillerPowerUPSettings {
 };
 const eng::Schema<GameKillerPowerUPSettings>& GameKillerPowerUPSettingsSchema();
 
-class GameKillerPowerUP : public eng::Behaviour, public GameKillerPowerUPSettings {
+class GameKillerPowerUP : public FieldObject, public GameKillerPowerUPSettings {
   public:
     std::vector<eng::SpriteRef> characterSprite; // animation frames; entry 0 is the resting frame
-    eng::Vec2 _sizeOfObj;                        // sprite bounds, measured at start
     eng::SpriteRenderer* _spriteRenderer = nullptr;
 
     void Start() override;
@@ -36,5 +36,5 @@ class GameKillerPowerUP : public eng::Behaviour, public GameKillerPowerUPSetting
     eng::Routine SpriteChange();
 
   private:
-    eng::Routine CheckOutOfBoundry(float margin);
+    void RemoveFromField() override { DestroyObjImmediately(); }
 };

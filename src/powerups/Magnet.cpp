@@ -11,12 +11,10 @@
 #include "snake/Snake.h"
 
 void Magnet::Start() {
-    _sizeOfObj = GameData::SizeOfObj(*gameObject).XY();
-    StartRoutine(CheckOutOfBoundry(0.5f * _sizeOfObj.y));
-    _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] { DestroyObjImmediately(); });
+    MeasureSize();
+    StartOutOfBoundryCheck();
+    RemoveAtGameOver();
 }
-
-void Magnet::OnDestroy() { _onGameOver.Reset(); }
 
 void Magnet::OnTriggerEnter(eng::GameObject& other) {
     const auto* tag = other.GetComponent<GameCollider>();
@@ -37,9 +35,4 @@ void Magnet::DestroyObjImmediately() {
     eng::Log::Info("{{{{{{{{{{{in game over ...." + gameObject->name);
     eng::Destroy(gameObject);
     eng::Log::Info("{{{{{{{{{{{in game over ...." + gameObject->name);
-}
-
-eng::Routine Magnet::CheckOutOfBoundry(float margin) {
-    while (!GameData::IsBelowScreen(*gameObject, margin)) co_await eng::NextFrame();
-    DestroyObjImmediately();
 }

@@ -5,6 +5,6 @@
 
 class GPGSIds {
   public:
-    // The best-score leaderboard.
-    static std::string leaderboard_high_score__quillaby;
+    // The best-score leaderboard. The console's own spelling, double underscore and all.
+    static std::string leaderboard_high_score__quillaby; // NOLINT(bugprone-reserved-identifier)
 };

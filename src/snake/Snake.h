@@ -42,15 +42,15 @@ class Snake : public eng::Behaviour, public SnakeSettings {
 
     // Set by the head's template: the child that draws the head (the snake manager jiggles it while
     // paying) and the count text.
-    eng::GameObject* snakeHeadVisual = nullptr;
-    eng::TextMesh* textOnObj = nullptr;
+    eng::Ref<eng::GameObject> snakeHeadVisual;
+    eng::Ref<eng::TextMesh> textOnObj;
 
-    eng::Vec3 snakeOriginalPos;                     // home, restored at run start and game over
-    eng::Touch touchFirstFinger;                    // the last single touch read
-    float deltaMagnitudeForSliding = 0;             // sideways move of the current step; 0 between steps
-    eng::RoutineList routines;                      // stopped at game over
-    eng::Vec2 _sizeOfObj;                           // the head's own sprite bounds, measured at start
-    eng::SpriteRenderer* _spriteRenderer = nullptr; // the visual's drawer; tinted by game over and blink
+    eng::Vec3 snakeOriginalPos;                    // home, restored at run start and game over
+    eng::Touch touchFirstFinger;                   // the last single touch read
+    float deltaMagnitudeForSliding = 0;            // sideways move of the current step; 0 between steps
+    eng::RoutineList routines;                     // stopped at game over
+    eng::Vec2 _sizeOfObj;                          // the head's own sprite bounds, measured at start
+    eng::Ref<eng::SpriteRenderer> _spriteRenderer; // the visual's drawer; tinted by game over and blink
     eng::Rigidbody2D* _rigidBody = nullptr;
     eng::Ref<eng::GameObject> currentCollidedObj; // the other object of the latest dispatched contact
     float speed = 0;                              // vertical speed of the latest step, units per second

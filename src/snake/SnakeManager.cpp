@@ -162,7 +162,7 @@ void SnakeManager::InstantiateSnake() {
 
 void SnakeManager::SetNodeShown(int i, bool shown) {
     if (i < 0 || i >= int(nodeSpriteRenderers.size())) return;
-    if (auto* sr = nodeSpriteRenderers[size_t(i)]) sr->enabled = shown;
+    if (auto* sr = nodeSpriteRenderers[size_t(i)].Get()) sr->enabled = shown;
 }
 
 void SnakeManager::PutHeadVisualBack() {
@@ -215,7 +215,7 @@ void SnakeManager::EnableSnakeNodes() {
     const int drawable = std::max(PoolSize() - 1, 0);
     const int drawn = std::min(count, drawable);
     for (int i = 0; i < PoolSize(); ++i) {
-        if (auto* sr = nodeSpriteRenderers[size_t(i)]) {
+        if (auto* sr = nodeSpriteRenderers[size_t(i)].Get()) {
             sr->color = eng::White();
             // Off beyond the new length too: a run lost to the game killer left its nodes drawn, and
             // a continue would otherwise draw more nodes than the head counts.
@@ -293,7 +293,7 @@ void SnakeManager::UpdateAndShowCurrentRealSnakeNode(int realSnakeNode) {
 void SnakeManager::PlayAnimationOfSnake(int sign) {
     const float d = displacementAtCollision * float(sign) * eng::Time::DeltaTime();
     MoveUp(gameObject, d);
-    if (Snake::instance) MoveUp(Snake::instance->snakeHeadVisual, d);
+    if (Snake::instance) MoveUp(Snake::instance->snakeHeadVisual.Get(), d);
 }
 
 void SnakeManager::PlayBlastAnimationOfSnake() {
@@ -317,7 +317,7 @@ eng::Routine SnakeManager::ChangeSnakeColor() {
     auto tint = [this](eng::Color c) {
         const int n = std::min(currentSnakeNodeVisible, int(nodeSpriteRenderers.size()));
         for (int i = 0; i < n; ++i)
-            if (auto* sr = nodeSpriteRenderers[size_t(i)]) sr->color = c;
+            if (auto* sr = nodeSpriteRenderers[size_t(i)].Get()) sr->color = c;
         if (Snake::instance && Snake::instance->_spriteRenderer) Snake::instance->_spriteRenderer->color = c;
     };
     while (Gpm() && Gpm()->isAfterGameContinueEffect) {

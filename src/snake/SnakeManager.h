@@ -50,16 +50,16 @@ class SnakeManager : public eng::Behaviour, public SnakeManagerSettings {
     // Set by the scene.
     std::vector<eng::SpriteRef> snakeHeadSprites; // per skin, indexed by the saved skin number
     std::vector<eng::SpriteRef> snakeNodeSprites;
-    eng::PrefabRef snakeHead;                             // cloned once
-    eng::Vec3 snakeHeadPosition;                          // where the head template is placed
-    eng::PrefabRef snakeNode;                             // cloned once per pool slot
-    eng::ParticleSystem* smallParticalSystem = nullptr;   // a burst per paid node, at the head's lower edge
-    eng::ParticleSystem* bigParticalSystem = nullptr;     // a block destroyed, at the head's upper edge
-    eng::ParticleSystem* collectParticalSystem = nullptr; // a ball collected, where the ball was
+    eng::PrefabRef snakeHead;                            // cloned once
+    eng::Vec3 snakeHeadPosition;                         // where the head template is placed
+    eng::PrefabRef snakeNode;                            // cloned once per pool slot
+    eng::Ref<eng::ParticleSystem> smallParticalSystem;   // a burst per paid node, at the head's lower edge
+    eng::Ref<eng::ParticleSystem> bigParticalSystem;     // a block destroyed, at the head's upper edge
+    eng::Ref<eng::ParticleSystem> collectParticalSystem; // a ball collected, where the ball was
 
     // Pool, index 0 right behind the head. Created at start; live for the whole scene.
-    std::vector<eng::GameObject*> snakeNodes;
-    std::vector<eng::SpriteRenderer*> nodeSpriteRenderers; // also tinted by the game-over shake
+    std::vector<eng::Ref<eng::GameObject>> snakeNodes;
+    std::vector<eng::Ref<eng::SpriteRenderer>> nodeSpriteRenderers; // also tinted by the game-over shake
     eng::Ref<eng::GameObject> snakeHeadObject;
 
     int currentRealSnakeNodes = 0;   // the real length, shown on the head

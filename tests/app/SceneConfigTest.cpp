@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SceneConfig.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -14,9 +15,11 @@ TEST(SceneConfig, ShippedFileLoads) {
 }
 
 struct BadCase {
+    const char* name;
     const char* text;
-    const char* fragment;
+    const char* fragment; // what the first error line holds
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class SceneConfigBad : public ::testing::TestWithParam<BadCase> {};
 
@@ -32,23 +35,30 @@ TEST_P(SceneConfigBad, NamesFileLineAndKey) {
 INSTANTIATE_TEST_SUITE_P(
     Values, SceneConfigBad,
     ::testing::Values(
-        BadCase{"[GamePlayManager]\nstartingSpeed = 12.0\nmaxSpeed = 9.0\n", "startingSpeed"},
-        BadCase{"[GamePlayManager]\nwaitTimeForGameOver = -1.0\n", "waitTimeForGameOver"},
-        BadCase{"[GamePlayManager]\neffectTimeForContinueGame = -0.5\n", "effectTimeForContinueGame"},
-        BadCase{"[GoogleAdMobController]\nshowAdAfterGamePlayCount = 0\n", "showAdAfterGamePlayCount"},
-        BadCase{"[GoogleAdMobController]\nshowRewardedAdAfterGamePlayCount = 0\n",
+        BadCase{"StartAboveMax", "[GamePlayManager]\nstartingSpeed = 12.0\nmaxSpeed = 9.0\n",
+                "startingSpeed"},
+        BadCase{"NegativeGameOverWait", "[GamePlayManager]\nwaitTimeForGameOver = -1.0\n",
+                "waitTimeForGameOver"},
+        BadCase{"NegativeContinueEffect", "[GamePlayManager]\neffectTimeForContinueGame = -0.5\n",
+                "effectTimeForContinueGame"},
+        BadCase{"NoAdCount", "[GoogleAdMobController]\nshowAdAfterGamePlayCount = 0\n",
+                "showAdAfterGamePlayCount"},
+        BadCase{"NoRewardedAdCount", "[GoogleAdMobController]\nshowRewardedAdAfterGamePlayCount = 0\n",
                 "showRewardedAdAfterGamePlayCount"},
-        BadCase{"[Scene]\nprogressBarSlots = 1\n", "progressBarSlots"},
-        BadCase{"[GameData]\nminNumberOnBlock = 5\nmaxNumberOnBlock = 2\n", "maxNumberOnBlock"},
-        BadCase{"[GamePlayManager]\nstartingSpeeed = 4.0\n", "startingSpeeed"},
+        BadCase{"OneProgressSlot", "[Scene]\nprogressBarSlots = 1\n", "progressBarSlots"},
+        BadCase{"MinAboveMax", "[GameData]\nminNumberOnBlock = 5\nmaxNumberOnBlock = 2\n",
+                "maxNumberOnBlock"},
+        BadCase{"MisspeltKey", "[GamePlayManager]\nstartingSpeeed = 4.0\n", "startingSpeeed"},
         // A price of 0 would read as owned; every skin for sale has one price.
-        BadCase{"[SnakeInShop]\nsnakeValue = [100, 0, 400, 600]\n",
+        BadCase{"FreeSkin", "[SnakeInShop]\nsnakeValue = [100, 0, 400, 600]\n",
                 "scene.toml:2: key 'SnakeInShop.snakeValue[1]': expected integer in [1, 1000000], got 0"},
-        BadCase{"[SnakeInShop]\nsnakeValue = [100, 250]\n",
+        BadCase{"TooFewPrices", "[SnakeInShop]\nsnakeValue = [100, 250]\n",
                 ":2: key 'SnakeInShop.snakeValue': expected list of 4 integers in [1, 1000000]"},
-        BadCase{"[SnakeInShop]\nsnakeValue = [100, 2.5, 400, 600]\n", "'SnakeInShop.snakeValue[1]'"},
-        BadCase{"[GameData]\ndiamondsPerScreen = -1\n",
-                ":2: key 'GameData.diamondsPerScreen': expected integer in [0, 10000]"}));
+        BadCase{"FractionalPrice", "[SnakeInShop]\nsnakeValue = [100, 2.5, 400, 600]\n",
+                "'SnakeInShop.snakeValue[1]'"},
+        BadCase{"NegativeDiamonds", "[GameData]\ndiamondsPerScreen = -1\n",
+                ":2: key 'GameData.diamondsPerScreen': expected integer in [0, 10000]"}),
+    CaseName());
 
 // Holes that let a file pass while the game ignored part of it or slowed down until it stalled.
 struct HoleCase {
@@ -63,6 +73,8 @@ std::string Slots(const std::string& replaceLast) {
     for (int i = 0; i < 9; ++i) text += "0.0, -7.2, ";
     return text + replaceLast + "]\n";
 }
+
+void PrintTo(const HoleCase& c, std::ostream* os) { *os << c.name; }
 
 class SceneConfigHoles : public ::testing::TestWithParam<HoleCase> {};
 
@@ -91,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         HoleCase{"SlotFarAboveTheTile", Slots("0.0, 1000.0"),
                  "scene.toml:2: key 'Spawner.positionArray[19]'"},
         HoleCase{"SlotOffTheSide", Slots("-4.6, 0.0"), "scene.toml:2: key 'Spawner.positionArray[18]'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(SceneConfig, SlotsOnTheTileEdgeAreTaken) {
     SceneConfig cfg;

@@ -40,9 +40,9 @@ TEST_F(SoundSynthTest, EveryClipIsAudibleNormalisedAndUnclipped) {
         SCOPED_TRACE(SoundSynth::GameClipName(i));
         const auto& clip = clips[std::size_t(i)];
         ASSERT_TRUE(clip);
-        EXPECT_EQ(clip->name(), SoundSynth::GameClipName(i));
-        EXPECT_EQ(clip->sampleRate(), 44100);
-        EXPECT_EQ(clip->channels(), i == kMusic ? 2 : 1);
+        EXPECT_EQ(clip->Name(), SoundSynth::GameClipName(i));
+        EXPECT_EQ(clip->SampleRate(), 44100);
+        EXPECT_EQ(clip->Channels(), i == kMusic ? 2 : 1);
         const auto& s = clip->samples();
         ASSERT_FALSE(s.empty());
         EXPECT_NEAR(PeakDb(s), i == kMusic ? -6.0 : -3.0, 0.5);
@@ -56,8 +56,8 @@ TEST_F(SoundSynthTest, EffectsAreShortAndStartAndEndQuietly) {
         if (i == kMusic) continue;
         SCOPED_TRACE(SoundSynth::GameClipName(i));
         const auto& clip = *clips[std::size_t(i)];
-        EXPECT_LT(clip.length(), 2.0);
-        EXPECT_GT(clip.length(), 0.03);
+        EXPECT_LT(clip.Length(), 2.0);
+        EXPECT_GT(clip.Length(), 0.03);
         // A clip that starts or stops on a large sample clicks.
         EXPECT_LT(std::abs(int(clip.samples().front())), 300);
         EXPECT_LT(std::abs(int(clip.samples().back())), 300);
@@ -66,7 +66,7 @@ TEST_F(SoundSynthTest, EffectsAreShortAndStartAndEndQuietly) {
 
 TEST_F(SoundSynthTest, MusicIsLongAndLoopsWithoutAJump) {
     const auto& music = *clips[kMusic];
-    EXPECT_GE(music.length(), 30.0);
+    EXPECT_GE(music.Length(), 30.0);
     const auto& s = music.samples();
     const std::size_t n = s.size();
     for (std::size_t ch = 0; ch < 2; ++ch) {
@@ -74,7 +74,8 @@ TEST_F(SoundSynthTest, MusicIsLongAndLoopsWithoutAJump) {
         EXPECT_LT(lastToFirst, 1000) << "channel " << ch;
     }
     // Both halves of the loop carry sound: no long silent stretch where it wraps.
-    const std::vector<int16_t> head(s.begin(), s.begin() + 44100 * 2), tail(s.end() - 44100 * 2, s.end());
+    constexpr auto kTwoSeconds = std::ptrdiff_t(44100) * 2;
+    const std::vector<int16_t> head(s.begin(), s.begin() + kTwoSeconds), tail(s.end() - kTwoSeconds, s.end());
     EXPECT_GT(Rms(head), 0.03);
     EXPECT_GT(Rms(tail), 0.03);
 }
@@ -96,8 +97,8 @@ TEST_F(SoundSynthTest, ClipsAreDistinctAndRepeatable) {
 TEST_F(SoundSynthTest, LengthsKnownAheadAreTheLengthsMade) {
     for (int i = 0; i < SoundSynth::kGameClipCount; ++i) {
         SCOPED_TRACE(SoundSynth::GameClipName(i));
-        EXPECT_EQ(SoundSynth::GameClipFrames(i), clips[i]->frameCount());
-        EXPECT_EQ(SoundSynth::GameClipChannels(i), clips[i]->channels());
+        EXPECT_EQ(SoundSynth::GameClipFrames(i), clips[i]->FrameCount());
+        EXPECT_EQ(SoundSynth::GameClipChannels(i), clips[i]->Channels());
     }
     EXPECT_EQ(SoundSynth::GameClipFrames(-1), 0u);
     EXPECT_EQ(SoundSynth::GameClipFrames(SoundSynth::kGameClipCount), 0u);

@@ -12,6 +12,7 @@
 #include "platform/render/Screen.h"
 #include "snake/Snake.h"
 #include "support/GameFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ struct FitCase {
     int width, height;     // play area, pixels
     float startHalfHeight; // before the fit
 };
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
 class CameraFit : public CameraTest, public ::testing::WithParamInterface<FitCase> {};
 
@@ -86,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(CameraScript, CameraFit,
                                            FitCase{"Wider", 720, 960, 8.0f},
                                            FitCase{"Square", 960, 960, 20.0f},
                                            FitCase{"Narrower", 450, 960, 1.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 class CameraDefaultGapTest : public CameraTest {
   protected:

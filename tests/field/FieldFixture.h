@@ -127,20 +127,9 @@ class FieldFixture : public GameFixture {
     }
     std::vector<Row> LayRows(int count) {
         std::vector<Row> rows;
+        rows.reserve(size_t(count));
         for (int i = 0; i < count; ++i) rows.push_back(LayRow());
         return rows;
-    }
-
-    // Sound effects of a kind alive now (each one-shot is an object named after its clip).
-    int LiveClips(Sounds which) {
-        const std::string name = SoundManager::instance->Clip(which)->name();
-        std::vector<eng::GameObject*> found;
-        while (eng::GameObject* o = GetScene().Find(name)) {
-            found.push_back(o);
-            o->name += "#counted";
-        }
-        for (auto* o : found) o->name = name;
-        return int(found.size());
     }
 
   private:

@@ -15,6 +15,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TEST_F(BlockTest, TakesItsPresetNumberOrDrawsOneFromTheGeneratorsRange) {
     Sp().minNumberOnBlock = 20;
     Sp().maxNumberOnBlock = 24;
     std::vector<PolygoneObstecal*> drawn;
+    drawn.reserve(40);
     for (int i = 0; i < 40; ++i)
         drawn.push_back(MakeBlock(1, false, kAside + eng::Vec3{0, float(i) * 0.01f, 0}));
     PolygoneObstecal* preset = MakeBlock(40, true);
@@ -93,6 +95,7 @@ struct ColourCase {
     int number;
     int band; // -1: the last band of the table
 };
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class BlockColour : public BlockTest, public ::testing::WithParamInterface<ColourCase> {};
 
@@ -113,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Block, BlockColour,
                                            ColourCase{"Three", 3, 1}, ColourCase{"Fifteen", 15, 5},
                                            ColourCase{"PastTheTable", 999, -1},
                                            ColourCase{"Negative", -1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(BlockTest, APaidPointPopsTheNumberAndFlashesTheBlockThenItRests) {
     PolygoneObstecal* block = MakeBlock(4, true);
@@ -255,6 +258,7 @@ TEST_F(BallTest, DrawsItsNumberFromTheGeneratorsBallRange) {
     Sp().minNumberOnIncreaser = 3;
     Sp().maxNumberOnIncreaser = 6;
     std::vector<NodeIncreaserPowerUp*> balls;
+    balls.reserve(40);
     for (int i = 0; i < 40; ++i) balls.push_back(MakeBall(kAside + eng::Vec3{0, float(i) * 0.01f, 0}));
     Step(1);
     bool low = false, high = false;
@@ -278,6 +282,7 @@ struct PullCase {
     int creditedAfter;   // frames after the contact frame (0: in it)
     float travelled;     // how far the ball went before it was credited
 };
+void PrintTo(const PullCase& c, std::ostream* os) { *os << c.name; }
 
 class MagnetPull : public BallTest, public ::testing::WithParamInterface<PullCase> {};
 
@@ -319,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PullCase{"OnItsWay", 4.0f, false, 2, 4.0f},
                       // The area expires on the way: credited at once, wherever the ball is.
                       PullCase{"AreaExpires", 4.0f, true, 1, 2.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- The out-of-bounds rule -----------------------------------------------------------------------
 
@@ -329,6 +334,7 @@ struct BoundsCase {
     bool fixedMargin; // the text's 2 units instead of half its height
     bool exactEdge;   // y + margin can equal the edge exactly in floats
 };
+void PrintTo(const BoundsCase& c, std::ostream* os) { *os << c.name; }
 
 class OutOfBounds : public FieldFixture, public ::testing::WithParamInterface<BoundsCase> {
   protected:
@@ -372,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundsCase{"Bomb", int(ObjType::bomb), false, true},
                       BoundsCase{"GameKiller", int(ObjType::gameKiller), false, false},
                       BoundsCase{"Tile", -1, false, true}, BoundsCase{"FloatingText", -2, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- Tiles and floating texts ---------------------------------------------------------------------
 
@@ -380,6 +386,7 @@ struct TileCase {
     const char* name;
     bool byGameOver; // otherwise it scrolls out below the screen
 };
+void PrintTo(const TileCase& c, std::ostream* os) { *os << c.name; }
 
 class TileRemoval : public FieldFixture, public ::testing::WithParamInterface<TileCase> {};
 
@@ -415,7 +422,7 @@ TEST_P(TileRemoval, ATileTakesEverythingOnItAndTheHomeTileStays) {
 
 INSTANTIATE_TEST_SUITE_P(Field, TileRemoval,
                          ::testing::Values(TileCase{"AtGameOver", true}, TileCase{"ScrolledOut", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(FieldFixture, AFloatingTextRemovesItselfAtGameOverAndTracesIt) {
     eng::TextMesh* text = Gpm().InstantiateTextOnObjOnWorld({1, 1, 0});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/SceneConfig.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ struct BadCase {
     const char* text;
     const char* key;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class FieldSettingsBad : public ::testing::TestWithParam<BadCase> {};
 
@@ -76,12 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"AreaLifeNegative", "[BombEffect]\nlifeTime = -1.0\n", "BombEffect.lifeTime"},
         BadCase{"BurstLifeNegative", "[BombPartical]\nlifeTime = -0.5\n", "BombPartical.lifeTime"},
         BadCase{"UnknownKey", "[Spawner]\ntotalColumn = 5\n", "Spawner.totalColumn"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct GoodCase {
     const char* name;
     const char* text;
 };
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
 
 class FieldSettingsGood : public ::testing::TestWithParam<GoodCase> {};
 
@@ -108,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"SmallCeiling",
                  "[GameData]\nmaxNumberOnBlock = 2\nChangeAfterScreen = 0\n[PolygoneObstecal]\n"
                  "numberGapForColor = 4\ncolorCodes = [\"#000001\"]\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(FieldSettings, TheLargestBlockNumberIsOneBelowTheRaisedCeiling) {
     GameDataSettings d;

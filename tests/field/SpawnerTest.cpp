@@ -11,6 +11,7 @@
 #include "field/FieldFixture.h"
 #include "platform/engine/Random.h"
 #include "platform/render/Camera.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct ScreenCase {
     float blockHeight;
     int rowsPerScreen; // 2 x ceil(16 / blockHeight): the fitted camera sees 16 units
 };
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 class RowsPerScreen : public FieldFixture, public ::testing::WithParamInterface<ScreenCase> {
   protected:
@@ -42,7 +44,7 @@ TEST_P(RowsPerScreen, ComeFromTheFittedCameraHeight) {
 INSTANTIATE_TEST_SUITE_P(Spawner, RowsPerScreen,
                          ::testing::Values(ScreenCase{"Shipped", 1.55f, 22}, ScreenCase{"Tall", 2.1f, 16},
                                            ScreenCase{"Small", 0.9f, 36}, ScreenCase{"Medium", 1.7f, 20}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // --- The first step of a run ------------------------------------------------------------------
 
@@ -215,8 +217,8 @@ class ShortTableTest : public FieldFixture {
   protected:
     // Three unused slots, then room for 4 + 5 + 3 places: the third row runs off the table.
     void Configure(SceneConfig& c) override {
-        c.spawner.positionArray.assign(2 * 15, 0.0f);
-        for (int i = 3; i < 15; ++i) c.spawner.positionArray[size_t(2 * i)] = float(i);
+        c.spawner.positionArrayPairs.assign(size_t(2) * 15, 0.0f);
+        for (int i = 3; i < 15; ++i) c.spawner.positionArrayPairs[2 * size_t(i)] = float(i);
     }
 };
 
@@ -243,6 +245,7 @@ struct DrawCase {
     int (*draw)(int, int);
     int lo, hi; // every draw lies in [lo, hi] and both ends occur
 };
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
 class SnakeRelativeNumbers : public ::testing::TestWithParam<DrawCase> {};
 
@@ -276,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Spawner, SnakeRelativeNumbers,
                              DrawCase{"Hidden40", 40, 30, Spawner::HiddenBlock, 10, 19},
                              // About four times M: every hidden block is M - 2.
                              DrawCase{"Hidden120", 120, 30, Spawner::HiddenBlock, 28, 28}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(SpawnerShuffle, IsTheForwardFisherYatesOverTheWholeList) {
     eng::Random::InitState(7);
@@ -302,6 +305,7 @@ struct BlinkCase {
     float blinkObjToSpawnScreen;
     int firstScreen;
 };
+void PrintTo(const BlinkCase& c, std::ostream* os) { *os << c.name; }
 
 class HiddenBlocks : public FieldFixture, public ::testing::WithParamInterface<BlinkCase> {
   protected:
@@ -333,7 +337,7 @@ TEST_P(HiddenBlocks, FirstAppearOnTheirScreen) {
 INSTANTIATE_TEST_SUITE_P(Spawner, HiddenBlocks,
                          ::testing::Values(BlinkCase{"ThreeAndAHalf", 3.5f, 4}, BlinkCase{"Three", 3.0f, 3},
                                            BlinkCase{"Two", 2.0f, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // --- Speed and ceiling ------------------------------------------------------------------------
 
@@ -342,6 +346,7 @@ struct CeilingCase {
     int changeAfterScreen;
     int raisedAtScreen; // 0: never
 };
+void PrintTo(const CeilingCase& c, std::ostream* os) { *os << c.name; }
 
 class CeilingRaise : public FieldFixture, public ::testing::WithParamInterface<CeilingCase> {
   protected:
@@ -369,7 +374,7 @@ TEST_P(CeilingRaise, HappensOnceAtItsScreenAndTheSpeedStepsEveryScreen) {
 INSTANTIATE_TEST_SUITE_P(Spawner, CeilingRaise,
                          ::testing::Values(CeilingCase{"AtScreenTwo", 2, 2}, CeilingCase{"AtRowZero", 1, 1},
                                            CeilingCase{"Zero", 0, 0}, CeilingCase{"Negative", -3, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // --- Power-ups --------------------------------------------------------------------------------
 
@@ -377,6 +382,7 @@ struct DueCase {
     const char* name;
     int dueOffset; // from F: -1 and 2 are the plan's empty rows, 0 and 1 its full rows
 };
+void PrintTo(const DueCase& c, std::ostream* os) { *os << c.name; }
 
 class PowerUpDue : public FieldFixture, public ::testing::WithParamInterface<DueCase> {};
 
@@ -435,7 +441,7 @@ TEST_P(PowerUpDue, OnAPlannedRowWaitsForTheNextRowThatTakesIt) {
 INSTANTIATE_TEST_SUITE_P(Spawner, PowerUpDue,
                          ::testing::Values(DueCase{"EmptyBefore", -1}, DueCase{"FirstFull", 0},
                                            DueCase{"SecondFull", 1}, DueCase{"EmptyAfter", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(SpawnerTest, TheScheduleIsDrawnAtRunStartAndAgainAtRowZero) {
     StartFieldByHand(5);

@@ -10,6 +10,7 @@
 #include "support/GameFixture.h"
 #include "platform/ui/UIImage.h"
 #include "ui/GamePlayUI.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -151,6 +152,13 @@ struct DecisionCase {
     bool hasAd;
     bool expectPopup;
 };
+std::string NameOf(const DecisionCase& c) {
+    return "Play" + std::to_string(c.playCount) + "Ad" + std::to_string(c.adCount) + "Rewarded" +
+           std::to_string(c.rewardedCount) + (c.hasAd ? "Held" : "NotHeld");
+}
+void PrintTo(const DecisionCase& c, std::ostream* os) {
+    *os << NameOf(c) << (c.expectPopup ? " (offer)" : " (end)");
+}
 
 class ContinueDecisionTest : public GamePlayManagerTest,
                              public ::testing::WithParamInterface<DecisionCase> {};
@@ -189,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Cadence, ContinueDecisionTest,
                              // Only R divides: the offer, whatever the ad client holds.
                              DecisionCase{2, 3, 3, false, true},
                              // A of 1: every decision goes through the ad step.
-                             DecisionCase{1, 3, 3, false, false}, DecisionCase{1, 3, 3, true, true}));
+                             DecisionCase{1, 3, 3, false, false}, DecisionCase{1, 3, 3, true, true}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(GamePlayManagerTest, EndOfRunResetsTimeStopsMusicStopsRoutinesAndReclaims) {
     StartRun();

@@ -65,7 +65,7 @@ TEST_F(PlayerPrefManagerTest, ValuesSurviveARestart) {
 // the other values are last-writer-wins.
 TEST_F(PlayerPrefManagerTest, TheBestNeverGoesDownWhateverAnotherGameSaved) {
     auto other = eng::SettingsStore::Open(dataDir);
-    ASSERT_TRUE(other->persistent());
+    ASSERT_TRUE(other->Persistent());
     PlayerPrefManager::highestScore(40);
     other->SetInt("highestScore", 1296); // the other game's run, after this one read the store
     other->SetInt("diamond", 5);

@@ -13,6 +13,7 @@
 #include "snake/Snake.h"
 #include "snake/SnakeManager.h"
 #include "ui/UiFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct LeaveCase {
     const char* name;
     const char* button;
 };
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
 class RecoilPauseTest : public RunStartStateTest, public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -68,7 +70,7 @@ TEST_P(RecoilPauseTest, ARunLeftInThePaymentRecoilStartsTheNextRunClimbing) {
 INSTANTIATE_TEST_SUITE_P(Leave, RecoilPauseTest,
                          ::testing::Values(LeaveCase{"Restart", "RestartButton"},
                                            LeaveCase{"Home", "HomeButton"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(RunStartStateTest, HomeDuringALiquidBarLeavesTheNextRunsBarsToTheirOwners) {
     PressPlay();

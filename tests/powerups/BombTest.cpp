@@ -12,6 +12,7 @@
 #include "platform/render/TextMesh.h"
 #include "powerups/BombEffect.h"
 #include "powerups/BombPartical.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ class BombTest : public FieldFixture {
         block->number = number;
         block->numberSetManually = true;
         return block;
-    }
-    // Named objects alive now.
-    int Count(const std::string& name) {
-        std::vector<eng::GameObject*> found;
-        while (eng::GameObject* o = GetScene().Find(name)) {
-            found.push_back(o);
-            o->name += "#counted";
-        }
-        for (auto* o : found) o->name = name;
-        return int(found.size());
     }
 
     std::vector<int> deltas;
@@ -126,6 +117,7 @@ struct BlastCase {
     bool isFirstBomb;
     int clips; // blast sounds for three blocks
 };
+void PrintTo(const BlastCase& c, std::ostream* os) { *os << c.name; }
 
 class Blast : public BombTest, public ::testing::WithParamInterface<BlastCase> {
   protected:
@@ -172,12 +164,13 @@ TEST_P(Blast, DestroysEveryBlockItTouchesEachScoringItsNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Bomb, Blast,
                          ::testing::Values(BlastCase{"FirstBomb", true, 3}, BlastCase{"Silent", false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct PaidCase {
     const char* name;
     int pickups; // bombs taken at once: their areas reach the block in the same step
 };
+void PrintTo(const PaidCase& c, std::ostream* os) { *os << c.name; }
 
 class BlastWhilePaying : public BombTest, public ::testing::WithParamInterface<PaidCase> {};
 
@@ -206,13 +199,12 @@ TEST_P(BlastWhilePaying, ABlockBeingPaidScoresWhatItStillShowsOnce) {
         }
     EXPECT_EQ(blasts, 1);
     EXPECT_EQ(blasted, shown) << "what the block showed when the blast reached it";
-    EXPECT_EQ(Count("BombPartical"), 1);
-    EXPECT_EQ(Count("BombEffect"), GetParam().pickups);
+    EXPECT_EQ(CountNamed("BombPartical"), 1);
+    EXPECT_EQ(CountNamed("BombEffect"), GetParam().pickups);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bomb, BlastWhilePaying,
-                         ::testing::Values(PaidCase{"OneArea", 1}, PaidCase{"TwoAreas", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(PaidCase{"OneArea", 1}, PaidCase{"TwoAreas", 2}), CaseName());
 
 TEST_F(BombTest, GameOverRemovesPickupsAreasAndBursts) {
     StartRun();

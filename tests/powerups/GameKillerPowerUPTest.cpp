@@ -6,6 +6,7 @@
 
 #include "field/FieldFixture.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ struct CycleCase {
     bool createdOver; // made while the run is already lost
     int firstFrame;   // the frame shown at start
 };
+void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.name; }
 
 class SpriteCycle : public FieldFixture, public ::testing::WithParamInterface<CycleCase> {
   protected:
@@ -74,6 +76,6 @@ INSTANTIATE_TEST_SUITE_P(GameKiller, SpriteCycle,
                          ::testing::Values(CycleCase{"FromTheStart", 0, false, 0},
                                            CycleCase{"PresetIndex", 6, false, 2},
                                            CycleCase{"CreatedWhileOver", 0, true, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

@@ -22,6 +22,17 @@ struct CadenceCase {
 std::string Name(const CadenceCase& c) {
     return "A" + std::to_string(c.a) + "R" + std::to_string(c.r) + "n" + std::to_string(c.n);
 }
+const char* NameOf(Path p) {
+    switch (p) {
+    case Path::Offer: return "offer";
+    case Path::AtOnce: return "end at once";
+    case Path::AdStepEnd: return "ad step ends";
+    }
+    return "";
+}
+void PrintTo(const CadenceCase& c, std::ostream* os) {
+    *os << Name(c) << ": " << NameOf(c.ready) << " when ready, " << NameOf(c.notReady) << " before";
+}
 
 class AdCadenceTest : public AdFixture, public ::testing::WithParamInterface<CadenceCase> {
   protected:

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Time.h"
 #include "services/AdFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ struct NotReadyCase {
     const char* name;
     void (*configure)(eng::DesktopAdSettings&);
 };
+void PrintTo(const NotReadyCase& c, std::ostream* os) { *os << c.name; }
 
 class AdNotReadyTest : public AdFixture, public ::testing::WithParamInterface<NotReadyCase> {
   protected:
@@ -134,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     Network, AdNotReadyTest,
     ::testing::Values(NotReadyCase{"StillLoading", [](eng::DesktopAdSettings& s) { s.loadSeconds = 60; }},
                       NotReadyCase{"LoadFailed", [](eng::DesktopAdSettings& s) { s.fillRate = 0; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct LostShowingCase {
     const char* name;
@@ -142,6 +144,7 @@ struct LostShowingCase {
     bool tapClose; // the viewer taps the video page's close control
     const char* message;
 };
+void PrintTo(const LostShowingCase& c, std::ostream* os) { *os << c.name; }
 
 class AdLostShowingTest : public AdFixture, public ::testing::WithParamInterface<LostShowingCase> {
   protected:
@@ -182,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         LostShowingCase{"ViewerClosesEarly", [](eng::DesktopAdSettings& s) { s.closeBeforeRewardRate = 1; },
                         false, "Reward video Ad Close."},
         LostShowingCase{"CloseControl", [](eng::DesktopAdSettings&) {}, true, "Reward video Ad Close."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(AdFixture, AVideoWhoseHandlersWereDetachedIsNeverShown) {
     WaitForLoadedAd();
@@ -274,6 +277,7 @@ struct UnitCase {
     const char* name;
     bool testMode;
 };
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
 
 class AdUnitTest : public AdFixture, public ::testing::WithParamInterface<UnitCase> {
   protected:
@@ -302,7 +306,6 @@ TEST_P(AdUnitTest, EveryRequestUsesOneUnit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mode, AdUnitTest,
-                         ::testing::Values(UnitCase{"Live", false}, UnitCase{"TestMode", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(UnitCase{"Live", false}, UnitCase{"TestMode", true}), CaseName());
 
 } // namespace

@@ -75,16 +75,4 @@ class SnakeFixture : public GameFixture {
         }
         return done();
     }
-
-    // Live one-shot clones of a clip (each effect is an object named after its clip).
-    int LiveClips(Sounds which) {
-        const std::string name = SoundManager::instance->Clip(which)->name();
-        std::vector<eng::GameObject*> found;
-        while (eng::GameObject* o = engine->GetScene().Find(name)) {
-            found.push_back(o);
-            o->name += "#counted";
-        }
-        for (auto* o : found) o->name = name;
-        return int(found.size());
-    }
 };

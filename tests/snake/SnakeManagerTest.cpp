@@ -29,6 +29,7 @@
 #include "snake/SnakeManager.h"
 #include "snake/SnakeFixture.h"
 #include "support/GameFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class LengthTest : public SnakeFixture {
   protected:
     int DrawnNodes() {
         int n = 0;
-        for (auto* sr : Manager().nodeSpriteRenderers) n += sr->enabled ? 1 : 0;
+        for (const auto& sr : Manager().nodeSpriteRenderers) n += sr->enabled ? 1 : 0;
         return n;
     }
 };
@@ -106,6 +107,7 @@ struct PayCase {
     bool gameOver;
     int drawnAfter;
 };
+void PrintTo(const PayCase& c, std::ostream* os) { *os << c.name; }
 
 class Paying : public LengthTest, public ::testing::WithParamInterface<PayCase> {
   protected:
@@ -185,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A block made with 0 (the generator's draws for a one-node snake) costs one node;
                       // read as a ball it would hold the head still for ever.
                       PayCase{"R10Block0", 25, 10, 0, {"9"}, {1}, true, false, 9}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 class SlideOffTest : public LengthTest {
   protected:
@@ -235,6 +237,7 @@ struct SafeCase {
     int scoreGain;
     int length;
 };
+void PrintTo(const SafeCase& c, std::ostream* os) { *os << c.name; }
 
 class SafeModeBlocks : public LengthTest, public ::testing::WithParamInterface<SafeCase> {};
 
@@ -271,7 +274,7 @@ TEST_P(SafeModeBlocks, ABlockGoesAtOnceAndScoresOutsideTheContinueGrace) {
 INSTANTIATE_TEST_SUITE_P(SnakeManager, SafeModeBlocks,
                          ::testing::Values(SafeCase{"InTheContinueGrace", true, 0, 5},
                                            SafeCase{"AfterTheGrace", false, 12, 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(LengthTest, AContinueRedrawsTheContinueLengthWhiteAndBlinksUntilSafeModeEnds) {
     StartRun();
@@ -344,6 +347,7 @@ struct BadSetting {
     const char* toml;
     const char* key;
 };
+void PrintTo(const BadSetting& c, std::ostream* os) { *os << c.name; }
 
 class SnakeSettingsValidation : public ::testing::TestWithParam<BadSetting> {};
 
@@ -368,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"NoHead", "[SnakeTemplates]\nsnakeHeadSize = 0.0\n", "SnakeTemplates.snakeHeadSize"},
         BadSetting{"NarrowWorld", "[CameraScript]\nbackgroundWidth = 0.0\n", "CameraScript.backgroundWidth"},
         BadSetting{"UnknownKey", "[SnakeManager]\npoolSize = 20\n", "SnakeManager.poolSize"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(SnakeSettingsShipped, TheShippedValuesLoad) {
     SceneConfig config;

@@ -92,12 +92,12 @@ TEST_F(NodesTest, ASidewaysMoveEasesDownTheBodyByTheFollowFraction) {
 
 TEST_F(NodesTest, AfterGameOverEveryNodeIsWhereItWasFirstStarted) {
     std::vector<eng::Vec3> first;
-    for (auto* n : Manager().snakeNodes) first.push_back(n->Position());
+    for (const auto& n : Manager().snakeNodes) first.push_back(n->Position());
     StartRun();
     eng::Input::SetFinger(0, true, {270, 300});
     Step(1);
     for (int i = 1; i <= 20; ++i) {
-        eng::Input::SetFinger(0, true, {270.0f + 4 * i, 300});
+        eng::Input::SetFinger(0, true, {270.0f + float(4 * i), 300});
         Step(1);
     }
     eng::Input::SetFinger(0, false, {350, 300});

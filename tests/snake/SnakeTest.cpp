@@ -30,6 +30,7 @@
 #include "snake/SnakeFixture.h"
 #include "support/GameFixture.h"
 #include "ui/GamePlayUI.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ struct FingerCase {
     int fingers;
     bool slides;
 };
+void PrintTo(const FingerCase& c, std::ostream* os) { *os << c.name; }
 
 class HeadFingers : public HeadTest, public ::testing::WithParamInterface<FingerCase> {};
 
@@ -49,14 +51,14 @@ TEST_P(HeadFingers, OnlyOneFingerSlidesTheHeadAndItClimbsEitherWay) {
     const FingerCase& c = GetParam();
     StartRun();
     Step(2);
-    for (int f = 0; f < c.fingers; ++f) eng::Input::SetFinger(f, true, {270.0f + 40 * f, 300});
+    for (int f = 0; f < c.fingers; ++f) eng::Input::SetFinger(f, true, {270.0f + float(40 * f), 300});
     Step(1);
     const eng::Vec3 before = HeadPos();
     const int frames = 10;
     const float pixelsPerFrame = 10;
     for (int i = 1; i <= frames; ++i) {
         for (int f = 0; f < c.fingers; ++f)
-            eng::Input::SetFinger(f, true, {270.0f + 40 * f + pixelsPerFrame * i, 300});
+            eng::Input::SetFinger(f, true, {270.0f + float(40 * f) + pixelsPerFrame * float(i), 300});
         Step(1);
     }
     const eng::Vec3 after = HeadPos();
@@ -70,12 +72,13 @@ INSTANTIATE_TEST_SUITE_P(Snake, HeadFingers,
                          ::testing::Values(FingerCase{"OneFinger", 1, true},
                                            FingerCase{"TwoFingers", 2, false},
                                            FingerCase{"ThreeFingers", 3, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct WindowCase {
     const char* name;
     int width, height;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class HeadSteeringAtWindowSize : public HeadTest, public ::testing::WithParamInterface<WindowCase> {
   protected:
@@ -130,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Snake, HeadSteeringAtWindowSize,
                          ::testing::Values(WindowCase{"Portrait540x960", 540, 960},
                                            WindowCase{"Portrait1080x1920", 1080, 1920},
                                            WindowCase{"Wide1280x720", 1280, 720}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct EdgeCase {
     const char* name;
@@ -138,6 +141,7 @@ struct EdgeCase {
     float beyondEdge; // how far the slide would put the head's edge past the screen edge
     bool moves;
 };
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class HeadEdges : public HeadTest, public ::testing::WithParamInterface<EdgeCase> {};
 
@@ -167,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Snake, HeadEdges,
                                            EdgeCase{"RightShortBy001", true, -0.01f, true},
                                            EdgeCase{"LeftPastBy001", false, 0.01f, false},
                                            EdgeCase{"LeftShortBy001", false, -0.01f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // --- The halt while paying ------------------------------------------------------------------
 
@@ -247,6 +251,7 @@ struct KillerCase {
     const char* name;
     bool safeMode;
 };
+void PrintTo(const KillerCase& c, std::ostream* os) { *os << c.name; }
 
 class HeadKiller : public HeadTest, public ::testing::WithParamInterface<KillerCase> {};
 
@@ -278,7 +283,7 @@ TEST_P(HeadKiller, TheGameKillerEndsTheRunOnceOrGoesInSafeMode) {
 INSTANTIATE_TEST_SUITE_P(Snake, HeadKiller,
                          ::testing::Values(KillerCase{"OutsideSafeMode", false},
                                            KillerCase{"InSafeMode", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(HeadTest, TheLiquidPowerUpPlaysTwiceGrantsSafeModeAndBlinks) {
     StartRun();
@@ -311,6 +316,7 @@ struct OtherContactCase {
     bool trigger;
     int defaultLines;
 };
+void PrintTo(const OtherContactCase& c, std::ostream* os) { *os << c.name; }
 
 class HeadOtherContacts : public HeadTest, public ::testing::WithParamInterface<OtherContactCase> {};
 
@@ -336,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OtherContactCase{"SolidBomb", true, ColliderType::bomb, false, 1},
                       // Pickup and effect areas act through their own trigger contacts.
                       OtherContactCase{"TriggerMagnetEffect", true, ColliderType::magnetEffect, true, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- Run-state handlers ---------------------------------------------------------------------
 
@@ -378,6 +384,7 @@ struct SkinCase {
     int shown;
     bool bought = true; // the saved skin is on the bought list
 };
+void PrintTo(const SkinCase& c, std::ostream* os) { *os << c.name; }
 
 class HeadSkins : public HeadTest, public ::testing::WithParamInterface<SkinCase> {};
 
@@ -408,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(Snake, HeadSkins,
                                            SkinCase{"PastTheTables", 99, 0}, SkinCase{"Negative", -1, 0},
                                            // A save naming a skin that was never bought.
                                            SkinCase{"NotBought", 3, 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(HeadTest, TheCountTextRidesAboveTheHeadOneSortingStepUp) {
     const eng::Vec3 gap = Head().TextGap();

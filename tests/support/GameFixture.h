@@ -4,18 +4,24 @@
 // the seed is fixed; touches go through the engine's input layer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameScene.h"
 #include "app/SceneConfig.h"
+#include "audio/SoundManager.h"
+#include "audio/Sounds.h"
 #include "platform/ads/DesktopAdNetwork.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/loop/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
 
 class GameFixture : public ::testing::Test {
@@ -63,7 +69,7 @@ class GameFixture : public ::testing::Test {
         for (int i = 0; i < frames; ++i) engine->Step(1.0f / 60.0f);
     }
     // Steps frames until this much game time (or unscaled time while paused) has passed.
-    void StepSeconds(float seconds) { Step(int(seconds * 60.0f + 0.5f)); }
+    void StepSeconds(float seconds) { Step(int(std::lround(seconds * 60.0f))); }
 
     // One finger: put it down at x, then move it by dx pixels per frame for frames frames.
     void Drag(float dxPerFrame, int frames, float startX = 270, float y = 300) {
@@ -86,6 +92,19 @@ class GameFixture : public ::testing::Test {
         EXPECT_EQ(all.size(), 1u);
         return *all.at(0);
     }
+
+    // Objects alive now with this name.
+    int CountNamed(const std::string& name) {
+        std::vector<eng::GameObject*> found;
+        while (eng::GameObject* o = engine->GetScene().Find(name)) {
+            found.push_back(o);
+            o->name += "#counted"; // out of the next Find's way; renamed back below
+        }
+        for (auto* o : found) o->name = name;
+        return int(found.size());
+    }
+    // Live one-shot clones of a clip (each effect is an object named after its clip).
+    int LiveClips(Sounds which) { return CountNamed(SoundManager::instance->Clip(which)->Name()); }
 
     bool Logged(const std::string& line) const {
         for (auto& l : logLines)

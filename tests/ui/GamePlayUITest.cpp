@@ -11,6 +11,7 @@
 #include "powerups/MagnetEffect.h"
 #include "services/GoogleAdMobController.h"
 #include "ui/UiFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class GamePlayUITest : public UiFixture {
     // Everything the slots show, to see that a call changed nothing.
     std::vector<std::pair<bool, float>> Slots() {
         std::vector<std::pair<bool, float>> v;
+        v.reserve(size_t(Hud().SlotCount()));
         for (int i = 0; i < Hud().SlotCount(); ++i) v.emplace_back(SlotShown(i), Fill(i));
         return v;
     }
@@ -104,6 +106,7 @@ struct ResetCase {
     const char* name;
     void (*reset)(GamePlayUITest&);
 };
+void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
 
 class GamePlayUIResetTest : public GamePlayUITest, public ::testing::WithParamInterface<ResetCase> {
   public:
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GamePlayManager::instance->isGameOver = false;
                       GamePlayManager::instance->CallContinueGame();
                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- Rewarded-continue offer -------------------------------------------------------------------
 
@@ -202,6 +205,7 @@ struct AcceptCase {
     bool adLoaded;
     bool continues;
 };
+void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.name; }
 
 class CountdownAcceptTest : public CountdownTest, public ::testing::WithParamInterface<AcceptCase> {};
 
@@ -237,7 +241,7 @@ TEST_P(CountdownAcceptTest, AcceptingAtTwoClosesThePopupAndTheCountdownEndsNothi
 INSTANTIATE_TEST_SUITE_P(Answers, CountdownAcceptTest,
                          ::testing::Values(AcceptCase{"AdLoaded", true, true},
                                            AcceptCase{"NoAd", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(CountdownTest, AContinueDuringTheCountdownStopsItWithThePopup) {
     // A network that grants the reward inside the show call continues the run before the

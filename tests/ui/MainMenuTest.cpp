@@ -10,6 +10,7 @@
 #include "platform/ui/UIText.h"
 #include "snake/Snake.h"
 #include "ui/UiFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ struct BestCase {
     int savedAfter;
     bool popup;
 };
+void PrintTo(const BestCase& c, std::ostream* os) { *os << c.name; }
 
 class BestScoreTest : public MainMenuTest, public ::testing::WithParamInterface<BestCase> {};
 
@@ -116,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Scores, BestScoreTest,
                                            BestCase{"Equals", 12, 12, false, 12, false},
                                            BestCase{"BeatsWhenRated", 12, 13, true, 13, false},
                                            BestCase{"Below", 12, 3, false, 12, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(MainMenuTest, TheNextGameOverAfterANewBestShowsNoBadgeUnlessItSetsOneToo) {
     PlayerPrefManager::isRated(true);
@@ -226,6 +228,7 @@ struct GuardCase {
     float at;
     bool next;
 };
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 class CarouselGuardTest : public CarouselTest, public ::testing::WithParamInterface<GuardCase> {};
 
@@ -245,12 +248,13 @@ INSTANTIATE_TEST_SUITE_P(Ends, CarouselGuardTest,
                                            GuardCase{"NextAtLast", 1.0f, true},
                                            GuardCase{"PreviousAt005", 0.05f, false},
                                            GuardCase{"PreviousAtFirst", 0.0f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct ClampCase {
     const char* name;
     int asked, selected;
 };
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
 
 class SkinClampTest : public CarouselTest, public ::testing::WithParamInterface<ClampCase> {};
 
@@ -262,7 +266,7 @@ TEST_P(SkinClampTest, TheSkinNumberIsClampedToTheSkins) {
 INSTANTIATE_TEST_SUITE_P(Skins, SkinClampTest,
                          ::testing::Values(ClampCase{"Negative", -3, 0}, ClampCase{"PastTheLast", 99, 4},
                                            ClampCase{"Inside", 3, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(CarouselTest, TheChosenSkinIsTheOneTheNextRunWears) {
     PlayerPrefManager::instance->SetSnakeBought(2); // only an owned skin goes into play
@@ -272,7 +276,7 @@ TEST_F(CarouselTest, TheChosenSkinIsTheOneTheNextRunWears) {
     Settle();
     PressPlay();
     ASSERT_NE(Snake::instance, nullptr);
-    const auto* sr = Snake::instance->_spriteRenderer;
+    const auto* sr = Snake::instance->_spriteRenderer.Get();
     ASSERT_NE(sr, nullptr);
     ASSERT_NE(sr->sprite, nullptr);
     EXPECT_NE(sr->sprite->name.find("head2"), std::string::npos) << sr->sprite->name;

@@ -11,6 +11,7 @@
 #include "support/EngineFixture.h"
 #include "ui/ScrollSnap.h"
 #include "ui/UiFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ struct FlingCase {
     float vx;   // content velocity, reference pixels a second (negative: towards later skins)
     int target; // the skin it will snap to, chosen in that first frame
 };
+void PrintTo(const FlingCase& c, std::ostream* os) { *os << c.name; }
 
 class FlingTest : public ScrollSnapTest, public ::testing::WithParamInterface<FlingCase> {};
 
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Flings, FlingTest,
                                            FlingCase{"LaterWithinAFifth", 1.15f, -600, 1},
                                            FlingCase{"EarlierWithinAFifth", 2.85f, 600, 3},
                                            FlingCase{"EarlierPastAFifth", 2.7f, 600, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ScrollSnapTest, AFastSwipeWithTheMouseOrATouchEndsOnTheNextSkin) {
     for (int finger : {0, 3}) {

@@ -17,6 +17,7 @@
 #include "snake/Snake.h"
 #include "ui/SettingPage.h"
 #include "ui/UiFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ struct SwitchCase {
     const char* name;
     std::function<void(SettingPageTest&)> gesture;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class SwitchTest : public SettingPageTest, public ::testing::WithParamInterface<SwitchCase> {
   public:
@@ -177,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](SettingPageTest& t) { static_cast<SwitchTest&>(t).DragAwayAndBack(); }},
         SwitchCase{"DragPastTheEnd",
                    [](SettingPageTest& t) { static_cast<SwitchTest&>(t).DragPastTheEnd(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(SettingPageTest, TheSwitchHoldsItsValueInsideItsRangeWhileDragged) {
     Page().maxValueOfNotificationSlider = 0.6f;

@@ -22,6 +22,7 @@
 #include "ui/SnakeInShop.h"
 #include "ui/SnakeShopControls.h"
 #include "ui/UiFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class ShopTest : public UiFixture {
         Step(1);
     }
     std::string HeadSprite() {
-        const auto* sr = Snake::instance ? Snake::instance->_spriteRenderer : nullptr;
+        const auto* sr = Snake::instance ? Snake::instance->_spriteRenderer.Get() : nullptr;
         return sr && sr->sprite ? sr->sprite->name : "";
     }
     // The engine and scene torn down and built again on the same data folder: a relaunch.
@@ -69,6 +70,7 @@ struct OwnershipCase {
     std::vector<int> bought;
     std::vector<int> hidden; // entries hidden afterwards, of skins 1 to 4
 };
+void PrintTo(const OwnershipCase& c, std::ostream* os) { *os << c.name; }
 
 class OwnershipTest : public ShopTest, public ::testing::WithParamInterface<OwnershipCase> {};
 
@@ -90,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, OwnershipTest,
                          ::testing::Values(OwnershipCase{"NothingBought", {}, {}},
                                            OwnershipCase{"Skin3Bought", {3}, {3}},
                                            OwnershipCase{"TwoBought", {4, 1}, {1, 4}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ShopTest, PricesComeFromTheDesignerSettingsAndShowOnTheLocks) {
     for (int skin = 1; skin <= 4; ++skin) {
@@ -104,6 +106,7 @@ struct BuyCase {
     int balance;
     bool bought;
 };
+void PrintTo(const BuyCase& c, std::ostream* os) { *os << c.name; }
 
 class BuyTest : public ShopTest, public ::testing::WithParamInterface<BuyCase> {};
 
@@ -134,7 +137,7 @@ TEST_P(BuyTest, TheBuyControlSpendsTheBalanceWhenItCoversThePrice) {
 
 INSTANTIATE_TEST_SUITE_P(Balances, BuyTest,
                          ::testing::Values(BuyCase{"Exact", 250, true}, BuyCase{"OneShort", 249, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ShopTest, ASkinAlreadyOwnedIsNotBoughtAgain) {
     const int price = Entry(1).snakeValue;

@@ -12,6 +12,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIText.h"
 #include "ui/UiFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ struct PageCase {
     const char* button;
     eng::Ref<eng::GameObject> UIManager::*page;
 };
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 class UIManagerPageTest : public UIManagerTest, public ::testing::WithParamInterface<PageCase> {};
 
@@ -103,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, UIManagerPageTest,
                          ::testing::Values(PageCase{"Settings", "SettingsButton", &UIManager::settingPage},
                                            PageCase{"HowToPlay", "HowToPlayButton",
                                                     &UIManager::instructionPage}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 class RatePopUpTest : public UIManagerTest {
   protected:

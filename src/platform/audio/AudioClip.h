@@ -40,15 +40,15 @@ class AudioClip {
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    const std::string& name() const { return _name; }
+    const std::string& Name() const { return _name; }
     // Seconds.
-    double length() const { return _length; }
-    int sampleRate() const { return _sampleRate; }
-    int channels() const { return _channels; }
+    double Length() const { return _length; }
+    int SampleRate() const { return _sampleRate; }
+    int Channels() const { return _channels; }
     // Interleaved, as given to FromPcm; empty while a deferred clip is not ready.
     const std::vector<int16_t>& samples() const { return _samples; }
     // Number of frames (samples per channel), known before a deferred clip's samples.
-    std::size_t frameCount() const { return _frames; }
+    std::size_t FrameCount() const { return _frames; }
     // True when the samples are here: at once for FromPcm and FromWavFile; a deferred clip asks its
     // source (main thread).
     bool Ready();

@@ -77,7 +77,7 @@ int AudioSystem::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool
     Voice voice;
     voice.clip = clip;
     voice.loop = loop;
-    voice.remaining = clip->length();
+    voice.remaining = clip->Length();
     voice.volume = std::clamp(volume, 0.0f, 1.0f);
     if (_open && !clip->Ready()) {
         // A clip still being made plays silently; a loop joins the device when it is ready.

@@ -28,7 +28,7 @@ class AudioSystem {
     bool Open();
     // Stops every voice and releases the device (clips made for it are released too).
     void Close();
-    bool available() const { return _open; }
+    bool Available() const { return _open; }
 
     // Starts a voice of `clip` at `volume` (0..1, clamped); `loop` repeats it until Stop.
     // Returns a fresh voice id (> 0) whether or not a device is open; a null clip is ignored and
@@ -50,9 +50,9 @@ class AudioSystem {
     void Advance(double seconds);
     // Pauses or resumes everything, e.g. while the window has lost focus.
     void SetPaused(bool paused);
-    bool paused() const { return _paused; }
+    bool Paused() const { return _paused; }
     // Voices that have not been found finished yet (for diagnostics and tests).
-    std::size_t voiceCount() const { return _voices.size(); }
+    std::size_t VoiceCount() const { return _voices.size(); }
 
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;

@@ -136,7 +136,7 @@ std::optional<ConfigFile> ConfigFile::Parse(std::string_view text, const std::st
     return ConfigFile(std::move(impl));
 }
 
-const std::string& ConfigFile::path() const { return _impl->path; }
+const std::string& ConfigFile::Path() const { return _impl->path; }
 
 ConfigFile::Value ConfigFile::Root() const { return Copy(_impl->root); }
 

@@ -44,7 +44,7 @@ class ConfigFile {
     static std::optional<ConfigFile> Parse(std::string_view text, const std::string& path,
                                            std::vector<std::string>& errors);
 
-    const std::string& path() const;
+    const std::string& Path() const;
     // The whole file as one table: its top-level keys in `keys`, their values in `items`.
     Value Root() const;
     // The values as TOML in one fixed layout, without comments: equal for files that say the same.

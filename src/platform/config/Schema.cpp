@@ -364,9 +364,9 @@ bool SchemaBase::LoadInto(const ConfigFile& file, void* object, std::vector<std:
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
     for (const Problem& p : problems) {
         if (p.line > 0)
-            errors.push_back(file.path() + ":" + std::to_string(p.line) + ": " + p.text);
+            errors.push_back(file.Path() + ":" + std::to_string(p.line) + ": " + p.text);
         else
-            errors.push_back(file.path() + ": " + p.text);
+            errors.push_back(file.Path() + ": " + p.text);
     }
     return problems.empty();
 }
@@ -388,7 +388,7 @@ bool RefuseUnknownTables(const ConfigFile& file, const std::vector<std::string>&
             if (d < best) best = d, nearest = &t;
         }
         if (nearest) what += " (did you mean '" + *nearest + "'?)";
-        errors.push_back(file.path() + (value.line > 0 ? ":" + std::to_string(value.line) : std::string()) +
+        errors.push_back(file.Path() + (value.line > 0 ? ":" + std::to_string(value.line) : std::string()) +
                          ": key '" + Escaped(key, 120) + "': " + what);
     }
     return ok;

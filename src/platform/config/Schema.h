@@ -33,7 +33,7 @@ namespace eng {
 // member-pointer setters.
 class SchemaBase {
   public:
-    const std::string& table() const { return _table; }
+    const std::string& Table() const { return _table; }
     // One line per key: "key  type and range", then one per check. For --help style docs.
     std::string Describe() const;
 
@@ -249,7 +249,7 @@ class TableLoader {
   public:
     TableLoader(const ConfigFile& file, std::vector<std::string>& errors) : _file(file), _errors(errors) {}
     template <class T> TableLoader& operator()(const Schema<T>& schema, T& out) {
-        _tables.push_back(schema.table());
+        _tables.push_back(schema.Table());
         _ok = schema.Load(_file, out, _errors) && _ok;
         return *this;
     }

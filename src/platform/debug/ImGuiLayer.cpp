@@ -101,7 +101,7 @@ bool ImGuiLayer::Attach(Engine& engine) {
     auto layer = std::shared_ptr<ImGuiLayer>(new ImGuiLayer());
     Impl& s = *layer->_impl;
     s.renderer = renderer;
-    s.window = engine.GetWindow() ? static_cast<SDL_Window*>(engine.GetWindow()->sdlWindow()) : nullptr;
+    s.window = engine.GetWindow() ? static_cast<SDL_Window*>(engine.GetWindow()->SdlWindow()) : nullptr;
 
     IMGUI_CHECKVERSION();
     s.context = ImGui::CreateContext();
@@ -117,7 +117,7 @@ bool ImGuiLayer::Attach(Engine& engine) {
         }
         s.platformReady = true;
     }
-    if (!ImGui_ImplSDLRenderer_Init(static_cast<SDL_Renderer*>(renderer->sdlRenderer()))) {
+    if (!ImGui_ImplSDLRenderer_Init(static_cast<SDL_Renderer*>(renderer->SdlRenderer()))) {
         Log::Error("GUI layer: cannot start the SDL renderer back end; the console stays off");
         return false;
     }
@@ -164,8 +164,8 @@ void ImGuiLayer::DrawFrame() {
     Impl& s = *_impl;
     ImGui::SetCurrentContext(s.context);
     ImGuiIO& io = ImGui::GetIO();
-    const float outW = float(std::max(0, s.renderer->width()));
-    const float outH = float(std::max(0, s.renderer->height()));
+    const float outW = float(std::max(0, s.renderer->Width()));
+    const float outH = float(std::max(0, s.renderer->Height()));
 
     ImGui_ImplSDLRenderer_NewFrame();
     if (s.platformReady) {

@@ -1,5 +1,9 @@
 #pragma once
 // A component lives on one scene object, which owns it.
+//
+// Pointers: a raw pointer held beyond the current frame may only name a component of the same
+// object (gameObject->GetComponent<T>() cached in Awake), since the two go together. Anything on
+// another object, children included, is held as a Ref<T>, which tests false once it is destroyed.
 #include "platform/engine/Object.h"
 
 namespace eng {

@@ -156,13 +156,17 @@ void Scene::DeactivateBehaviour(Behaviour* b) {
     }
 }
 
-void Scene::RunFixedUpdate() {
+// Behaviours made during the phase wait for the next one; one destroyed during it leaves a null
+// slot, erased at the end of the frame.
+void Scene::RunPhase(void (Behaviour::*phase)()) {
     const size_t n = _behaviours.size();
     for (size_t i = 0; i < n && i < _behaviours.size(); ++i) {
         Behaviour* b = _behaviours[i];
-        if (b && b->_started && b->IsActiveAndEnabled()) b->FixedUpdate();
+        if (b && b->_started && b->IsActiveAndEnabled()) (b->*phase)();
     }
 }
+
+void Scene::RunFixedUpdate() { RunPhase(&Behaviour::FixedUpdate); }
 
 void Scene::RunStarts() {
     // Behaviours created by a Start are started in the same pass, before their first Update.
@@ -181,13 +185,7 @@ void Scene::RunStarts() {
     _startQueue = std::move(waiting);
 }
 
-void Scene::RunUpdate() {
-    const size_t n = _behaviours.size();
-    for (size_t i = 0; i < n && i < _behaviours.size(); ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b && b->_started && b->IsActiveAndEnabled()) b->Update();
-    }
-}
+void Scene::RunUpdate() { RunPhase(&Behaviour::Update); }
 
 void Scene::RunRoutines() {
     const double now = Time::Now();
@@ -198,13 +196,7 @@ void Scene::RunRoutines() {
     }
 }
 
-void Scene::RunLateUpdate() {
-    const size_t n = _behaviours.size();
-    for (size_t i = 0; i < n && i < _behaviours.size(); ++i) {
-        Behaviour* b = _behaviours[i];
-        if (b && b->_started && b->IsActiveAndEnabled()) b->LateUpdate();
-    }
-}
+void Scene::RunLateUpdate() { RunPhase(&Behaviour::LateUpdate); }
 
 void Scene::ProcessDestroys() {
     const double now = Time::Now();

@@ -83,6 +83,8 @@ class Scene {
 
   private:
     friend class GameObject;
+    // One of the frame's phases on every started, active and enabled behaviour, in creation order.
+    void RunPhase(void (Behaviour::*phase)());
     void RegisterBehaviour(Behaviour* b);
     void ActivateBehaviour(Behaviour* b);   // Awake if needed, then OnEnable if enabled
     void DeactivateBehaviour(Behaviour* b); // OnDisable if enabled, routines stop

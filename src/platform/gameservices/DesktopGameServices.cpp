@@ -32,8 +32,8 @@ DesktopGameServices::DesktopGameServices(sqlite3* db, DesktopScreens& screens, b
     // Tables that another tool changed are left alone: the services then fail, the file stays.
     _tablesReady =
         sql::Exec(_db, kSchema) &&
-        sql::Statement(_db, "SELECT id, name, remembered, last_used_utc FROM game_players LIMIT 0").ok() &&
-        sql::Statement(_db, "SELECT leaderboard, player, score, time_utc FROM game_scores LIMIT 0").ok();
+        sql::Statement(_db, "SELECT id, name, remembered, last_used_utc FROM game_players LIMIT 0").Ok() &&
+        sql::Statement(_db, "SELECT leaderboard, player, score, time_utc FROM game_scores LIMIT 0").Ok();
     if (!_tablesReady)
         Log::Error("game services: cannot keep players and scores in " +
                    std::string(_db ? sqlite3_db_filename(_db, "main") : "memory") + " (" + sql::Error(_db) +

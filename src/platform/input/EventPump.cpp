@@ -31,7 +31,7 @@ bool EventPump::Pump(Window& window, const Hooks& hooks) {
     bool open = true;
     SDL_Event ev;
     int winW = 1, winH = 1;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(window.sdlWindow()), &winW, &winH);
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window.SdlWindow()), &winW, &winH);
     const ScreenRect area = Screen::Area();
     const float sx = float(Screen::OutputWidth()) / float(std::max(1, winW));
     const float sy = float(Screen::OutputHeight()) / float(std::max(1, winH));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/ComponentList.h"
@@ -97,8 +98,8 @@ bool Engine::Init(std::string& error) {
 }
 
 void Engine::UpdateScreenArea() {
-    const int outW = _renderer ? _renderer->width() : _config.width;
-    const int outH = _renderer ? _renderer->height() : _config.height;
+    const int outW = _renderer ? _renderer->Width() : _config.width;
+    const int outH = _renderer ? _renderer->Height() : _config.height;
     // The play field stays portrait: a wide window gets bars at the sides; a narrow one gets bars
     // above and below when the whole field must stay in view.
     int w = outW, h = outH;
@@ -155,8 +156,8 @@ void Engine::RenderFrame() {
     // The world draws the whole play area (its camera's colour where no sprite covers it); only bars
     // beside it, or a frame without a camera, need clearing.
     const ScreenRect a = Screen::Area();
-    if (!Camera::Main() || a.x > 0 || a.y > 0 || a.width < _renderer->width() ||
-        a.height < _renderer->height())
+    if (!Camera::Main() || a.x > 0 || a.y > 0 || a.width < _renderer->Width() ||
+        a.height < _renderer->Height())
         _renderer->Clear({0.02f, 0.02f, 0.03f, 1});
     WorldRenderer::Draw(*_renderer);
     for (auto& o : _overlays) o(*_renderer);
@@ -205,7 +206,8 @@ bool Engine::Frame() {
     _lastWorkSeconds = std::chrono::duration<double>(clock::now() - now).count();
     if (_presented++ == 0) {
         const double ms = std::chrono::duration<double, std::milli>(clock::now() - _created).count();
-        Log::Info("first frame presented " + std::to_string(int(ms + 0.5)) + " ms after the engine started");
+        Log::Info("first frame presented " + std::to_string(std::lround(ms)) +
+                  " ms after the engine started");
     }
     return true;
 }

@@ -26,7 +26,8 @@ void HostLoop::Run(std::function<bool()> frame) {
 
 bool HostLoop::HostPaced() { return true; }
 #else
-void HostLoop::Run(std::function<bool()> frame) {
+// By value for the browser's sake, which keeps the frame; here it is only called.
+void HostLoop::Run(std::function<bool()> frame) { // NOLINT(performance-unnecessary-value-param)
     while (frame()) {
     }
 }

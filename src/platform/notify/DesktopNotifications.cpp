@@ -33,7 +33,9 @@ std::string FindOnPath(const std::string& program) {
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
         if (dir.empty()) continue;
-        const std::string candidate = dir + "/" + program;
+        std::string candidate = dir;
+        candidate += '/';
+        candidate += program;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return {};
@@ -50,10 +52,10 @@ DesktopNotifications::DesktopNotifications(sqlite3* db, DesktopScreens& screens,
     // Tables that another tool changed are left alone: no reminder is kept, the file stays.
     _tablesReady =
         sql::Exec(_db, kSchema) &&
-        sql::Statement(_db, "SELECT id, name, importance, description FROM notify_channels LIMIT 0").ok() &&
+        sql::Statement(_db, "SELECT id, name, importance, description FROM notify_channels LIMIT 0").Ok() &&
         sql::Statement(_db, "SELECT id, channel, title, body, small_icon, large_icon, fire_utc, shown"
                             " FROM notify_pending LIMIT 0")
-            .ok();
+            .Ok();
     if (!_tablesReady)
         Log::Error("notifications: cannot keep reminders in " +
                    std::string(_db ? sqlite3_db_filename(_db, "main") : "memory") + " (" + sql::Error(_db) +

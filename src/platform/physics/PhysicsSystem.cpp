@@ -35,7 +35,7 @@ void Send(GameObject& to, GameObject& other, Kind kind) {
     }
 }
 
-void Dispatch(std::vector<ContactRecord> records) {
+void Dispatch(const std::vector<ContactRecord>& records) {
     for (const auto& r : records) {
         Collider2D* a = Collider2D::FromUserData(r.userA);
         Collider2D* b = Collider2D::FromUserData(r.userB);

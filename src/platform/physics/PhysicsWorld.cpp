@@ -305,8 +305,8 @@ std::vector<ContactRecord> PhysicsWorld::TakeContacts() {
     return taken;
 }
 
-size_t PhysicsWorld::bodyCount() const { return _impl->bodies.size(); }
+size_t PhysicsWorld::BodyCount() const { return _impl->bodies.size(); }
 
-size_t PhysicsWorld::colliderCount() const { return _impl->colliders.size(); }
+size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
 
 } // namespace eng

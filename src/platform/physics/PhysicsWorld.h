@@ -87,8 +87,8 @@ class PhysicsWorld {
     // while doing so.
     std::vector<ContactRecord> TakeContacts();
 
-    size_t bodyCount() const;
-    size_t colliderCount() const;
+    size_t BodyCount() const;
+    size_t ColliderCount() const;
 
   private:
     struct Impl;

@@ -141,8 +141,8 @@ FontCache::FontCache(TextureMaker makeTexture, std::string regularPath, std::str
 
 FontCache::~FontCache() = default;
 
-std::size_t FontCache::cachedTextCount() const { return _impl->lru.size(); }
-std::size_t FontCache::cachedTextBytes() const { return _impl->bytes; }
+std::size_t FontCache::CachedTextCount() const { return _impl->lru.size(); }
+std::size_t FontCache::CachedTextBytes() const { return _impl->bytes; }
 
 namespace {
 // Alignment changes only the picture of a multi-line text.
@@ -154,7 +154,7 @@ std::string TextKey(const std::string& utf8, int pixelSize, bool bold, TextAlign
 } // namespace
 
 std::shared_ptr<Texture> FontCache::Find(const std::string& utf8, int pixelSize, bool bold, TextAlign align) {
-    if (!hasFont() || utf8.empty()) return nullptr;
+    if (!HasFont() || utf8.empty()) return nullptr;
     auto& impl = *_impl;
     auto it = impl.index.find(TextKey(utf8, std::clamp(pixelSize, 1, kMaxPixelSize), bold, align));
     if (it == impl.index.end()) return nullptr;
@@ -163,7 +163,7 @@ std::shared_ptr<Texture> FontCache::Find(const std::string& utf8, int pixelSize,
 }
 
 std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, bool bold, TextAlign align) {
-    if (!hasFont() || utf8.empty()) return nullptr;
+    if (!HasFont() || utf8.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     const bool multiline = utf8.find('\n') != std::string::npos;
     std::string key = TextKey(utf8, pixelSize, bold, align);
@@ -194,7 +194,7 @@ std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, 
     SDL_FreeSurface(surface);
     if (!texture) return nullptr;
 
-    const std::size_t bytes = std::size_t(texture->width()) * std::size_t(texture->height()) * 4;
+    const std::size_t bytes = std::size_t(texture->Width()) * std::size_t(texture->Height()) * 4;
     impl.lru.push_front(Impl::Entry{key, texture, bytes});
     impl.bytes += bytes;
     impl.index.emplace(std::move(key), impl.lru.begin());
@@ -209,7 +209,7 @@ std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, 
 
 void FontCache::Measure(const std::string& utf8, int pixelSize, bool bold, int& w, int& h) {
     w = h = 0;
-    if (!hasFont()) return;
+    if (!HasFont()) return;
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     TTF_Font* font = _impl->Font(_regularPath, pixelSize, bold);
     if (!font) return;
@@ -220,8 +220,8 @@ void FontCache::Measure(const std::string& utf8, int pixelSize, bool bold, int& 
     if (utf8.find('\n') != std::string::npos) {
         // Line breaking is SDL_ttf's; measure what it actually renders.
         if (auto texture = Get(utf8, pixelSize, bold, TextAlign::Left)) {
-            w = texture->width();
-            h = texture->height();
+            w = texture->Width();
+            h = texture->Height();
         }
         return;
     }

@@ -35,8 +35,8 @@ class FontCache {
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
 
-    bool hasFont() const { return !_regularPath.empty(); }
-    const std::string& regularPath() const { return _regularPath; }
+    bool HasFont() const { return !_regularPath.empty(); }
+    const std::string& RegularPath() const { return _regularPath; }
 
     // The white texture of `utf8` at `pixelSize` (the font's em size in pixels, clamped to
     // [1, kMaxPixelSize]); '\n' starts a new line, aligned by `align`. Null for empty text, without a
@@ -48,12 +48,12 @@ class FontCache {
     // and one line tall.
     void Measure(const std::string& utf8, int pixelSize, bool bold, int& w, int& h);
 
-    std::size_t cachedTextCount() const;
-    std::size_t capacity() const { return _capacity; }
-    // Pixels of the cached texts, 4 bytes each; beyond byteCapacity() the oldest go too (the newest
+    std::size_t CachedTextCount() const;
+    std::size_t Capacity() const { return _capacity; }
+    // Pixels of the cached texts, 4 bytes each; beyond ByteCapacity() the oldest go too (the newest
     // always stays).
-    std::size_t cachedTextBytes() const;
-    std::size_t byteCapacity() const { return _byteCapacity; }
+    std::size_t CachedTextBytes() const;
+    std::size_t ByteCapacity() const { return _byteCapacity; }
     void SetByteCapacity(std::size_t bytes) { _byteCapacity = bytes; }
 
     // The first existing DejaVu Sans (or Bold) file in the usual font folders, or "".

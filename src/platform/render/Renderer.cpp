@@ -147,8 +147,8 @@ struct Renderer::Impl {
         if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
         bool opaque = true;
         for (int y = 0; y < s->h && opaque; ++y) {
-            const auto* row =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                              std::ptrdiff_t(y) * s->pitch);
             for (int x = 0; x < s->w; ++x)
                 if ((row[x] & s->format->Amask) != s->format->Amask) {
                     opaque = false;
@@ -231,7 +231,7 @@ struct Renderer::Impl {
     }
 
     bool Usable(const Texture& texture) const {
-        return texture.valid() && texture.width() > 0 && texture.height() > 0;
+        return texture.Valid() && texture.Width() > 0 && texture.Height() > 0;
     }
 
     void Copy(const Texture& texture, const SDL_Rect* src, float cx, float cy, float w, float h,
@@ -248,18 +248,18 @@ struct Renderer::Impl {
             h = -h;
             flip |= SDL_FLIP_VERTICAL;
         }
-        auto* sdl = static_cast<SDL_Texture*>(texture.sdlTexture());
+        auto* sdl = static_cast<SDL_Texture*>(texture.SdlTexture());
         // The texture is shared by every drawer; its tint is set per draw.
         SDL_SetTextureColorMod(sdl, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
         SDL_SetTextureAlphaMod(sdl, ToByte(tint.a));
-        SDL_SetTextureBlendMode(sdl, texture.opaque() && tint.a >= 1.0f ? SDL_BLENDMODE_NONE
+        SDL_SetTextureBlendMode(sdl, texture.Opaque() && tint.a >= 1.0f ? SDL_BLENDMODE_NONE
                                                                         : SDL_BLENDMODE_BLEND);
         const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
         const double angle = std::isfinite(rotationDeg) ? double(rotationDeg) : 0.0;
         // The plain copy is much cheaper on the software renderer than the rotating one, and an
         // unscaled copy on whole pixels cheaper still.
-        const bool exact = !src && std::fabs(w - float(texture.width())) < 0.01f &&
-                           std::fabs(h - float(texture.height())) < 0.01f;
+        const bool exact = !src && std::fabs(w - float(texture.Width())) < 0.01f &&
+                           std::fabs(h - float(texture.Height())) < 0.01f;
         if (recording) {
             DrawOp op;
             op.kind = DrawOp::Kind::Copy;
@@ -278,7 +278,7 @@ struct Renderer::Impl {
             op.angle = angle;
             op.flip = flip;
             op.exact = angle == 0.0 && flip == SDL_FLIP_NONE && exact;
-            op.blend = !(texture.opaque() && tint.a >= 1.0f);
+            op.blend = !(texture.Opaque() && tint.a >= 1.0f);
             op.r = ToByte(tint.r);
             op.g = ToByte(tint.g);
             op.b = ToByte(tint.b);
@@ -286,8 +286,8 @@ struct Renderer::Impl {
             recording->push_back(std::move(op));
         }
         if (angle == 0.0 && flip == SDL_FLIP_NONE && exact) {
-            const SDL_Rect whole{int(std::lround(dst.x)), int(std::lround(dst.y)), texture.width(),
-                                 texture.height()};
+            const SDL_Rect whole{int(std::lround(dst.x)), int(std::lround(dst.y)), texture.Width(),
+                                 texture.Height()};
             SDL_RenderCopy(renderer, sdl, nullptr, &whole);
         } else if (angle == 0.0 && flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(renderer, sdl, src, &dst);
@@ -326,7 +326,7 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int w, int h) {
 }
 
 std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window) {
-    auto* sdlWindow = static_cast<SDL_Window*>(window.sdlWindow());
+    auto* sdlWindow = static_cast<SDL_Window*>(window.SdlWindow());
     auto impl = std::make_unique<Impl>();
     AcquireMedia();
     impl->mediaAcquired = true;
@@ -358,20 +358,20 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window) {
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
-int Renderer::width() const {
+int Renderer::Width() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
     return w;
 }
 
-int Renderer::height() const {
+int Renderer::Height() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
     return h;
 }
 
-bool Renderer::offscreen() const { return _impl->surface != nullptr; }
-void* Renderer::sdlRenderer() const { return _impl->renderer; }
+bool Renderer::Offscreen() const { return _impl->surface != nullptr; }
+void* Renderer::SdlRenderer() const { return _impl->renderer; }
 
 void Renderer::Clear(Color color) {
     SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
@@ -418,7 +418,7 @@ std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixel
 
     // Failures are kept too: asked again, they stay quiet.
     Impl::SvgEntry entry{texture,
-                         texture ? std::size_t(texture->width()) * std::size_t(texture->height()) * 4 : 0,
+                         texture ? std::size_t(texture->Width()) * std::size_t(texture->Height()) * 4 : 0,
                          _impl->frame};
     _impl->svgBytes += entry.bytes;
     svgs.emplace(key, std::move(entry));
@@ -450,13 +450,13 @@ std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int
 
 void Renderer::BeginFrame() { ++_impl->frame; }
 
-std::size_t Renderer::svgCacheBytes() const { return _impl->svgBytes; }
-std::size_t Renderer::svgCacheBudget() const { return _impl->svgBudget; }
+std::size_t Renderer::SvgCacheBytes() const { return _impl->svgBytes; }
+std::size_t Renderer::SvgCacheBudget() const { return _impl->svgBudget; }
 void Renderer::SetSvgCacheBudget(std::size_t bytes) {
     _impl->svgBudget = bytes;
     _impl->Evict();
 }
-std::size_t Renderer::svgRasterisedCount() const { return _impl->svgRasterised; }
+std::size_t Renderer::SvgRasterisedCount() const { return _impl->svgRasterised; }
 
 std::shared_ptr<Texture> Renderer::LoadSvgFile(const std::string& path, int pixelW, int pixelH) {
     std::ifstream in(path, std::ios::binary);
@@ -491,7 +491,7 @@ void Renderer::DrawTextureRegion(const Texture& texture, float srcX, float srcY,
                                  Color tint) {
     if (!_impl->Usable(texture)) return;
     // SDL takes whole texels for the source.
-    const float tw = float(texture.width()), th = float(texture.height());
+    const float tw = float(texture.Width()), th = float(texture.Height());
     const float x0 = std::clamp(srcX, 0.0f, 1.0f) * tw, y0 = std::clamp(srcY, 0.0f, 1.0f) * th;
     const float x1 = std::clamp(srcX + srcW, 0.0f, 1.0f) * tw, y1 = std::clamp(srcY + srcH, 0.0f, 1.0f) * th;
     if (!(x1 > x0) || !(y1 > y0)) return;
@@ -584,7 +584,7 @@ void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, f
     }
     if (!texture) texture = _impl->fonts->Get(utf8, size, bold, align);
     if (!texture) return;
-    const float w = float(texture->width()) * scale, h = float(texture->height()) * scale;
+    const float w = float(texture->Width()) * scale, h = float(texture->Height()) * scale;
     const float left = align == TextAlign::Left     ? centerX
                        : align == TextAlign::Center ? centerX - w * 0.5f
                                                     : centerX - w;
@@ -608,15 +608,15 @@ bool Renderer::SetFontFiles(const std::string& regularPath, const std::string& b
         return false;
     }
     auto fonts = _impl->MakeFonts(regularPath, boldPath);
-    if (!fonts->hasFont()) return false;
+    if (!fonts->HasFont()) return false;
     _impl->fonts = std::move(fonts);
     return true;
 }
 
-bool Renderer::hasFont() const { return _impl->fonts && _impl->fonts->hasFont(); }
-std::size_t Renderer::cachedTextCount() const { return _impl->fonts ? _impl->fonts->cachedTextCount() : 0; }
-std::size_t Renderer::cachedTextBytes() const { return _impl->fonts ? _impl->fonts->cachedTextBytes() : 0; }
-std::size_t Renderer::textCacheCapacity() const { return _impl->fonts ? _impl->fonts->capacity() : 0; }
+bool Renderer::HasFont() const { return _impl->fonts && _impl->fonts->HasFont(); }
+std::size_t Renderer::CachedTextCount() const { return _impl->fonts ? _impl->fonts->CachedTextCount() : 0; }
+std::size_t Renderer::CachedTextBytes() const { return _impl->fonts ? _impl->fonts->CachedTextBytes() : 0; }
+std::size_t Renderer::TextCacheCapacity() const { return _impl->fonts ? _impl->fonts->Capacity() : 0; }
 
 namespace {
 // An SDL stream that appends to a byte vector: the PNG is made in memory, then written to the file with
@@ -650,7 +650,7 @@ SDL_RWops* VectorStream(std::vector<char>& out) {
 } // namespace
 
 bool Renderer::SavePng(const std::string& path) {
-    const int w = width(), h = height();
+    const int w = Width(), h = Height();
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     bool ok = shot && SDL_RenderReadPixels(_impl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
                                            shot->pitch) == 0;
@@ -674,7 +674,7 @@ bool Renderer::SavePng(const std::string& path) {
 }
 
 bool Renderer::ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
-    if (x < 0 || y < 0 || x >= width() || y >= height()) return false;
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return false;
     const SDL_Rect rect{x, y, 1, 1};
     Uint32 pixel = 0;
     if (SDL_RenderReadPixels(_impl->renderer, &rect, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) != 0) return false;

@@ -46,9 +46,9 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     // Output size in pixels, read every call so a resized window is followed.
-    int width() const;
-    int height() const;
-    bool offscreen() const;
+    int Width() const;
+    int Height() const;
+    bool Offscreen() const;
 
     // Fills the whole target, ignoring the clip rectangle.
     void Clear(Color color);
@@ -60,7 +60,7 @@ class Renderer {
     // sprite at the same size again is the same texture. Null with one error line (naming
     // `sourceName`) on bad SVG or size; a bad SVG is remembered, so asking each frame stays quiet.
     //
-    // The cache is bounded in bytes (svgCacheBudget(): four screens' worth of pixels, at least
+    // The cache is bounded in bytes (SvgCacheBudget(): four screens' worth of pixels, at least
     // 24 MB) and in entries (256): beyond either, the least recently used go, never one used since
     // the last BeginFrame. A texture a caller still holds stays valid when its entry goes.
     enum class SvgFit { Aspect, Stretch };
@@ -75,11 +75,11 @@ class Renderer {
                                            bool anyScale = false);
     // Starts a frame for the cache's bookkeeping (the engine calls it before drawing).
     void BeginFrame();
-    std::size_t svgCacheBytes() const;
-    std::size_t svgCacheBudget() const;
+    std::size_t SvgCacheBytes() const;
+    std::size_t SvgCacheBudget() const;
     void SetSvgCacheBudget(std::size_t bytes);
     // SVG rasterisations so far (cache misses), for tests and diagnostics.
-    std::size_t svgRasterisedCount() const;
+    std::size_t SvgRasterisedCount() const;
     std::shared_ptr<Texture> LoadSvgFile(const std::string& path, int pixelW, int pixelH);
     // Not cached: keep the handle. Null with an error line naming the file on failure.
     std::shared_ptr<Texture> LoadPng(const std::string& path);
@@ -118,12 +118,12 @@ class Renderer {
     // bold. False, with an error naming the file, when the regular font cannot be opened; the
     // current fonts stay.
     bool SetFontFiles(const std::string& regularPath, const std::string& boldPath);
-    bool hasFont() const;
-    // Rendered strings currently cached, never above textCacheCapacity().
-    std::size_t cachedTextCount() const;
+    bool HasFont() const;
+    // Rendered strings currently cached, never above TextCacheCapacity().
+    std::size_t CachedTextCount() const;
     // Their pixels in bytes (the text cache's byte bound is FontCache's, 16 MB).
-    std::size_t cachedTextBytes() const;
-    std::size_t textCacheCapacity() const;
+    std::size_t CachedTextBytes() const;
+    std::size_t TextCacheCapacity() const;
 
     // Writes the current frame (call before Present) as a PNG. False, with an error naming the path,
     // on failure.
@@ -134,7 +134,7 @@ class Renderer {
     void Present();
 
     // The SDL_Renderer, opaque, for platform code (the log console).
-    void* sdlRenderer() const;
+    void* SdlRenderer() const;
 
     // While set, every call to SDL is also appended here (null stops). Textures are held by the
     // list, so a recorded frame can be replayed later.

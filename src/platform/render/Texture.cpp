@@ -11,7 +11,7 @@ Texture::Texture(void* sdlTexture, int width, int height, std::weak_ptr<void> re
 
 Texture::~Texture() {
     // A handle kept past its renderer must not touch the texture SDL already destroyed with it.
-    if (_sdlTexture && valid()) SDL_DestroyTexture(static_cast<SDL_Texture*>(_sdlTexture));
+    if (_sdlTexture && Valid()) SDL_DestroyTexture(static_cast<SDL_Texture*>(_sdlTexture));
 }
 
 } // namespace eng

@@ -13,15 +13,15 @@ class Texture : public std::enable_shared_from_this<Texture> {
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    int width() const { return _width; }
-    int height() const { return _height; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
     // False once the renderer that made it has gone (SDL freed the texture with it); drawing it then
     // does nothing.
-    bool valid() const { return !_rendererAlive.expired(); }
+    bool Valid() const { return !_rendererAlive.expired(); }
     // The SDL_Texture as an opaque pointer, for platform code (the log console); null when not valid.
-    void* sdlTexture() const { return valid() ? _sdlTexture : nullptr; }
+    void* SdlTexture() const { return Valid() ? _sdlTexture : nullptr; }
     // Every pixel fully opaque: drawn untinted at full opacity it can be copied without blending.
-    bool opaque() const { return _opaque; }
+    bool Opaque() const { return _opaque; }
 
   private:
     friend class Renderer;

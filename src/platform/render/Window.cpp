@@ -53,14 +53,14 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Window::fullscreen() const {
+bool Window::Fullscreen() const {
     return (SDL_GetWindowFlags(Sdl(_sdlWindow)) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
            SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void Window::ToggleFullscreen() {
     SDL_Window* window = Sdl(_sdlWindow);
-    const bool leaving = fullscreen();
+    const bool leaving = Fullscreen();
     if (!leaving) SDL_GetWindowSize(window, &_windowedW, &_windowedH);
     if (SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         Log::Warning(std::string("Window: cannot change full screen (") + SDL_GetError() + ")");
@@ -69,13 +69,13 @@ void Window::ToggleFullscreen() {
     if (leaving && _windowedW > 0 && _windowedH > 0) SDL_SetWindowSize(window, _windowedW, _windowedH);
 }
 
-int Window::pixelWidth() const {
+int Window::PixelWidth() const {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(Sdl(_sdlWindow), &w, &h);
     return w;
 }
 
-int Window::pixelHeight() const {
+int Window::PixelHeight() const {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(Sdl(_sdlWindow), &w, &h);
     return h;

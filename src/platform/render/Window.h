@@ -1,6 +1,6 @@
 #pragma once
 // The game's desktop window: resizable, high-DPI aware. Events are polled by the input layer, which
-// reaches the SDL window through sdlWindow(). Destroy every Renderer made for a window before it.
+// reaches the SDL window through SdlWindow(). Destroy every Renderer made for a window before it.
 #include <memory>
 #include <string>
 
@@ -23,14 +23,14 @@ class Window {
     // puts back the windowed size itself: without a window manager nobody else does, and SDL would
     // go on reporting the full-screen size.
     void ToggleFullscreen();
-    bool fullscreen() const;
+    bool Fullscreen() const;
 
     // Drawable size in pixels (larger than the window size on high-DPI displays).
-    int pixelWidth() const;
-    int pixelHeight() const;
+    int PixelWidth() const;
+    int PixelHeight() const;
 
     // The SDL_Window, opaque, for platform code (event pump, log console, renderer).
-    void* sdlWindow() const { return _sdlWindow; }
+    void* SdlWindow() const { return _sdlWindow; }
 
   private:
     explicit Window(void* sdlWindow) : _sdlWindow(sdlWindow) {}

@@ -52,13 +52,13 @@ struct Item {
 bool Covered(const std::vector<Item>& items, const ScreenRect& area) {
     std::vector<std::pair<float, float>> spans;
     for (const Item& it : items) {
-        if (it.kind != 0 || !it.tex || !it.tex->opaque()) continue;
+        if (it.kind != 0 || !it.tex || !it.tex->Opaque()) continue;
         auto* s = static_cast<const SpriteRenderer*>(it.ptr);
         if (s->color.a < 1.0f || s->gameObject->Rotation() != 0.0f) continue;
         // An unscaled copy lands on the whole pixels the renderer rounds it to; a scaled one gets a
         // pixel of slack on each side for SDL's rounding of its edges.
         float left, top, right, bottom;
-        if (it.w == float(it.tex->width()) && it.h == float(it.tex->height())) {
+        if (it.w == float(it.tex->Width()) && it.h == float(it.tex->Height())) {
             left = std::round(it.px - it.w * 0.5f);
             top = std::round(it.py - it.h * 0.5f);
             right = left + it.w;
@@ -147,7 +147,7 @@ void WorldRenderer::Draw(Renderer& r) {
         }
         if (!it.tex) continue;
         toPx(p.x, p.y, it.px, it.py);
-        const bool unscaled = !resizing && it.tex->width() == texW && it.tex->height() == texH;
+        const bool unscaled = !resizing && it.tex->Width() == texW && it.tex->Height() == texH;
         it.w = unscaled ? float(texW) : w * ppu;
         it.h = unscaled ? float(texH) : h * ppu;
     }

@@ -162,7 +162,7 @@ void DesktopScreens::ShowLeaderboard(const std::string& title, const std::vector
            [this] { CloseLeaderboard(); });
     Button(
         card, "SignOutButton", "SIGN OUT", UILayout::At({0.5f, 0}, {-220, 50}, {300, 140}, {0.5f, 0}), kSlate,
-        [this, onSignOut] {
+        [this, onSignOut = std::move(onSignOut)] {
             CloseLeaderboard();
             if (onSignOut) onSignOut();
         },

@@ -652,9 +652,9 @@ void SettingsStore::Transaction(const std::function<void()>& fn) {
 
 sqlite3* SettingsStore::Database() const { return _impl->db; }
 
-bool SettingsStore::persistent() const { return _impl->db != nullptr; }
+bool SettingsStore::Persistent() const { return _impl->db != nullptr; }
 
-const std::string& SettingsStore::path() const { return _impl->path; }
+const std::string& SettingsStore::Path() const { return _impl->path; }
 
 SettingsStore* SettingsStore::Current() { return gCurrent; }
 

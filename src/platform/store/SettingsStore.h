@@ -25,7 +25,7 @@ class SettingsStore {
     // shape, a file this process may not read or write) is renamed to settings.db.damaged-YYYYMMDD-HHMMSS
     // with its -wal and -shm, one error line names it, and a fresh store is created in its place. When the
     // folder cannot be created or written, one error line names it and the store keeps values in memory only
-    // (persistent() == false).
+    // (Persistent() == false).
     static std::unique_ptr<SettingsStore> Open(const std::string& dataDir);
     // A store that never touches the disk (tools, tests, a game run without a data folder).
     static std::unique_ptr<SettingsStore> OpenInMemory();
@@ -76,10 +76,10 @@ class SettingsStore {
     sqlite3* Database() const;
 
     // False for OpenInMemory and when Open fell back to memory.
-    bool persistent() const;
+    bool Persistent() const;
     // The database file: <dataDir>/settings.db for Open (also after a fall back to memory, so messages can
     // name it), empty for OpenInMemory.
-    const std::string& path() const;
+    const std::string& Path() const;
 
     // The process-wide store game code uses; the engine sets it. nullptr when none. A store clears it when
     // it is destroyed while current.

@@ -17,7 +17,7 @@ class Statement {
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool ok() const { return _stmt != nullptr; }
+    bool Ok() const { return _stmt != nullptr; }
     Statement& Bind(int index, int64_t value);
     Statement& Bind(int index, std::string_view value);
     // SQLITE_ROW, SQLITE_DONE or an error code.

@@ -10,6 +10,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "support/EngineFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ struct FailureCase {
     void (*configure)(eng::DesktopAdSettings&);
     std::vector<std::string> heard; // notification names, in order
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class DesktopAdFailureTest : public DesktopAdNetworkTest,
                              public ::testing::WithParamInterface<FailureCase> {};
@@ -186,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"NoneAtAll",
                                   [](eng::DesktopAdSettings&) {},
                                   {"loaded", "opening", "earnedReward", "closed"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(DesktopAdNetworkTest, AHalfFillRateIsDrawnFromTheNetworksOwnSeed) {
     network->settings.fillRate = 0.5f;

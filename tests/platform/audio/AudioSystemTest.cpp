@@ -25,10 +25,12 @@ using eng::Log;
 using eng::LogLevel;
 
 std::shared_ptr<AudioClip> Tone(double seconds, int channels = 1, int rate = 44100) {
-    const std::size_t frames = std::size_t(seconds * rate + 0.5);
+    const auto frames = std::size_t(std::lround(seconds * rate));
     std::vector<int16_t> samples(frames * std::size_t(channels));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(8000.0 * std::sin(double(i / std::size_t(channels)) * 0.06));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::size_t frame = i / std::size_t(channels); // every channel carries the same tone
+        samples[i] = int16_t(8000.0 * std::sin(double(frame) * 0.06));
+    }
     return AudioClip::FromPcm("tone", std::move(samples), rate, channels);
 }
 
@@ -82,7 +84,7 @@ TEST_F(AudioSystemTest, DummyDeviceOpensAndLoopPlaysUntilStopped) {
     EnvVar driver("SDL_AUDIODRIVER", "dummy");
     auto& audio = AudioSystem::Get();
     ASSERT_TRUE(audio.Open());
-    EXPECT_TRUE(audio.available());
+    EXPECT_TRUE(audio.Available());
     EXPECT_TRUE(audio.Open()) << "opening an open device is fine";
 
     const int voice = audio.Play(Tone(0.05), 0.5f, true);
@@ -95,7 +97,7 @@ TEST_F(AudioSystemTest, DummyDeviceOpensAndLoopPlaysUntilStopped) {
     audio.Stop(voice); // twice is harmless
 
     audio.Close();
-    EXPECT_FALSE(audio.available());
+    EXPECT_FALSE(audio.Available());
     EXPECT_TRUE(lines.empty());
 }
 
@@ -152,7 +154,7 @@ TEST_F(AudioSystemTest, ImpossibleDriverRunsSilentWithOneWarning) {
         EnvVar driver("SDL_AUDIODRIVER", "nonexistent");
         EXPECT_FALSE(audio.Open());
     }
-    EXPECT_FALSE(audio.available());
+    EXPECT_FALSE(audio.Available());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, LogLevel::Warning);
     EXPECT_EQ(lines[0].text.rfind("audio: no audio device (", 0), 0u) << lines[0].text;
@@ -185,7 +187,7 @@ TEST_F(AudioSystemTest, SilentOneShotPlaysForItsLength) {
     EXPECT_TRUE(audio.IsPlaying(voice));
     audio.Advance(0.2);
     EXPECT_FALSE(audio.IsPlaying(voice));
-    EXPECT_EQ(audio.voiceCount(), 0u) << "finished voices are forgotten";
+    EXPECT_EQ(audio.VoiceCount(), 0u) << "finished voices are forgotten";
 }
 
 TEST_F(AudioSystemTest, SilentLoopPlaysUntilStopped) {
@@ -229,7 +231,7 @@ TEST_F(AudioSystemTest, DeferredLoopJoinsTheDeviceWhenItsSamplesArrive) {
             return true;
         });
         ASSERT_NE(clip, nullptr);
-        EXPECT_DOUBLE_EQ(clip->length(), 0.1) << "known before the samples";
+        EXPECT_DOUBLE_EQ(clip->Length(), 0.1) << "known before the samples";
         const int voice = audio.Play(clip, 0.5f, true);
         audio.Advance(1.0 / 60);
         EXPECT_TRUE(audio.IsPlaying(voice));
@@ -257,9 +259,9 @@ TEST_F(AudioSystemTest, DeferredLoopJoinsTheDeviceWhenItsSamplesArrive) {
 
 TEST_F(AudioSystemTest, NullClipIsIgnored) {
     auto& audio = AudioSystem::Get();
-    const std::size_t before = audio.voiceCount();
+    const std::size_t before = audio.VoiceCount();
     EXPECT_EQ(audio.Play(nullptr, 1.0f, true), 0);
-    EXPECT_EQ(audio.voiceCount(), before);
+    EXPECT_EQ(audio.VoiceCount(), before);
     EXPECT_FALSE(audio.IsPlaying(0));
     audio.Stop(0);
     EXPECT_TRUE(lines.empty());
@@ -267,7 +269,7 @@ TEST_F(AudioSystemTest, NullClipIsIgnored) {
 
 // A clip at `peak` of full scale that decays to silence over its length, like a blast.
 std::shared_ptr<AudioClip> Burst(double seconds, float peak) {
-    const std::size_t frames = std::size_t(seconds * 44100 + 0.5);
+    const auto frames = std::size_t(std::lround(seconds * 44100));
     std::vector<int16_t> samples(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         const double fade = 1.0 - double(i) / double(frames);
@@ -343,8 +345,8 @@ TEST_F(AudioClipTest, LengthComesFromFramesAndRate) {
     for (const Case& c : cases) {
         auto clip = AudioClip::FromPcm("c", std::vector<int16_t>(c.samples, 100), c.rate, c.channels);
         ASSERT_TRUE(clip);
-        EXPECT_DOUBLE_EQ(clip->length(), c.seconds) << c.samples << " samples, " << c.channels << " ch";
-        EXPECT_EQ(clip->name(), "c");
+        EXPECT_DOUBLE_EQ(clip->Length(), c.seconds) << c.samples << " samples, " << c.channels << " ch";
+        EXPECT_EQ(clip->Name(), "c");
     }
 }
 
@@ -376,9 +378,9 @@ TEST_F(AudioClipTest, WavFileRoundTripsAndBadFilesAreNamed) {
 
     auto loaded = AudioClip::FromWavFile(good);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->channels(), 2);
-    EXPECT_EQ(loaded->sampleRate(), 22050);
-    EXPECT_DOUBLE_EQ(loaded->length(), original->length());
+    EXPECT_EQ(loaded->Channels(), 2);
+    EXPECT_EQ(loaded->SampleRate(), 22050);
+    EXPECT_DOUBLE_EQ(loaded->Length(), original->Length());
     EXPECT_EQ(loaded->samples(), original->samples());
     EXPECT_TRUE(lines.empty());
 

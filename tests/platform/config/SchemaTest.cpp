@@ -1,5 +1,6 @@
 #include "platform/config/Schema.h"
 #include "platform/config/ConfigFile.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -175,6 +176,7 @@ struct BadInput {
     int line;
     const char* fragment;
 };
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
 // Lines 1-6; the body starts at line 7.
 constexpr const char* kHeader =
@@ -255,10 +257,7 @@ TEST_P(SchemaErrors, OneLineNamingFileLineKeyAndExpectation) {
     EXPECT_EQ(t, Tuning{}) << "a failed load must leave the struct as it was";
 }
 
-INSTANTIATE_TEST_SUITE_P(SchemaBadInput, SchemaErrors, ::testing::ValuesIn(kBadInputs),
-                         [](const ::testing::TestParamInfo<BadInput>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(SchemaBadInput, SchemaErrors, ::testing::ValuesIn(kBadInputs), CaseName());
 
 TEST(SchemaErrorsAll, EveryProblemReportedInFileOrderAndChecksWaitForCleanFields) {
     TempDir dir;
@@ -350,7 +349,7 @@ TEST(ConfigFileLoad, HasTableAndPath) {
     std::string error;
     auto file = ConfigFile::Load(path, error);
     ASSERT_TRUE(file) << error;
-    EXPECT_EQ(file->path(), path);
+    EXPECT_EQ(file->Path(), path);
     EXPECT_TRUE(file->HasTable("A"));
     EXPECT_TRUE(file->HasTable("A.B"));
     EXPECT_TRUE(file->HasTable("C"));

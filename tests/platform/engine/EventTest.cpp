@@ -16,7 +16,7 @@ namespace {
 // A behaviour that listens while it exists, the way the game's behaviours hold their tokens.
 class Listener : public eng::Behaviour {
   public:
-    Listener(eng::Event& event, std::vector<std::string>* out, std::string name) {
+    Listener(eng::Event& event, std::vector<std::string>* out, const std::string& name) {
         token = event.Subscribe([out, name] { out->push_back(name); });
     }
     eng::Subscription token;

@@ -17,6 +17,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "support/EngineFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -223,6 +224,7 @@ struct HiddenCase {
     const char* label;
     bool fromTemplate; // hidden by a recipe (a page under a canvas) or by hand before AddComponent
 };
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.label; }
 
 class FrameOrderHiddenTest : public EngineFixture, public ::testing::WithParamInterface<HiddenCase> {};
 
@@ -271,6 +273,10 @@ struct ScaleCase {
     int frames;
     int fixedSteps;
 };
+std::string NameOf(const ScaleCase& c) { return "Scale" + std::to_string(int(c.scale * 100)); }
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << "time scale " << c.scale << ": " << c.fixedSteps << " fixed steps in " << c.frames << " frames";
+}
 
 class FrameOrderTimeScaleTest : public EngineFixture, public ::testing::WithParamInterface<ScaleCase> {};
 
@@ -298,9 +304,7 @@ INSTANTIATE_TEST_SUITE_P(, FrameOrderTimeScaleTest,
                          ::testing::Values(ScaleCase{1, 12, 12}, ScaleCase{0.5f, 12, 6},
                                            ScaleCase{0.25f, 12, 3}, ScaleCase{2, 12, 24},
                                            ScaleCase{0, 12, 0}),
-                         [](const auto& info) {
-                             return "Scale" + std::to_string(int(info.param.scale * 100));
-                         });
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST(EngineRandomTest, SeedRepeatsTheSequence) {
     auto draw = [] {

@@ -10,6 +10,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "support/EngineFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -127,6 +128,10 @@ struct WaitCase {
     float seconds;
     int frames; // at 60 frames a second
 };
+std::string NameOf(const WaitCase& c) { return "Ms" + std::to_string(int(c.seconds * 1000)); }
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << "a wait of " << c.seconds << " s resumes after " << c.frames << " frames";
+}
 
 class RoutineWaitTest : public RoutineTest, public ::testing::WithParamInterface<WaitCase> {};
 
@@ -147,9 +152,7 @@ TEST_P(RoutineWaitTest, ResumesOnTheFrameThatReachesTheWait) {
 INSTANTIATE_TEST_SUITE_P(, RoutineWaitTest,
                          ::testing::Values(WaitCase{0, 1}, WaitCase{1.0f / 60.0f, 1}, WaitCase{0.25f, 15},
                                            WaitCase{0.5f, 30}, WaitCase{1, 60}),
-                         [](const auto& info) {
-                             return "Ms" + std::to_string(int(info.param.seconds * 1000));
-                         });
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(RoutineTest, TimedWaitsFreezeWhilePausedAndNextFrameWaitsDoNot) {
     Host* host = MakeHost();

@@ -8,6 +8,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct LayoutCase {
     int outW, outH;
     eng::ScreenRect area;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreenLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -46,13 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // Narrower than 9:16: the field's sides stay in view, bars above and below.
                       LayoutCase{"Narrow360x960", 360, 960, {0, 160, 360, 640}},
                       LayoutCase{"Narrow540x1400", 540, 1400, {0, 220, 540, 960}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct FitCase {
     const char* name;
     int w, h, maxW, maxH;
     int fitW, fitH;
 };
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowFit : public ::testing::TestWithParam<FitCase> {};
 
@@ -69,6 +72,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowFit,
                                            FitCase{"TooTall", 1080, 1920, 1280, 1024, 576, 1024},
                                            FitCase{"TooWide", 2560, 720, 1280, 1024, 1280, 360},
                                            FitCase{"UnknownDisplay", 1080, 1920, 0, 0, 1080, 1920}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

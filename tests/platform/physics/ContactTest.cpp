@@ -12,6 +12,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "support/EngineFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ class ContactLog : public eng::Behaviour {
 };
 
 enum class HeadShape { Circle, Box };
+const char* NameOf(HeadShape s) { return s == HeadShape::Circle ? "Circle" : "Box"; }
+void PrintTo(HeadShape s, std::ostream* os) { *os << NameOf(s); }
 
 class ContactTest : public EngineFixture {
   protected:
@@ -118,7 +121,7 @@ TEST_P(ContactShapeTest, TriggerBoxIsPassedAndReportsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ContactShapeTest, ::testing::Values(HeadShape::Circle, HeadShape::Box),
-                         [](const auto& info) { return info.param == HeadShape::Circle ? "Circle" : "Box"; });
+                         [](const auto& info) { return NameOf(info.param); });
 
 // Pushes the head against the solid box until it touches, then keeps pushing.
 class ContactTouchingTest : public ContactTest {
@@ -156,6 +159,15 @@ TEST_F(ContactTouchingTest, HidingTheBoxGivesAnExit) {
 // Where in the frame the game destroys the box it touches: between frames, from a contact handler
 // (the usual case: eaten on touch), or from an Update.
 enum class DestroyFrom { BetweenFrames, ContactHandler, Update };
+const char* NameOf(DestroyFrom d) {
+    switch (d) {
+    case DestroyFrom::BetweenFrames: return "BetweenFrames";
+    case DestroyFrom::ContactHandler: return "ContactHandler";
+    case DestroyFrom::Update: return "Update";
+    }
+    return "";
+}
+void PrintTo(DestroyFrom d, std::ostream* os) { *os << NameOf(d); }
 
 class Eater : public eng::Behaviour {
   public:
@@ -172,18 +184,26 @@ class Eater : public eng::Behaviour {
     }
 };
 
-class ContactDestroyTest : public ContactTest, public ::testing::WithParamInterface<DestroyFrom> {};
+class ContactDestroyTest : public ContactTest, public ::testing::WithParamInterface<DestroyFrom> {
+  protected:
+    // Drives the head into a solid box that the case's way destroys once they touch; between
+    // frames, that is right after the touching frame.
+    void RunIntoBox(eng::GameObject& head, eng::Ref<eng::GameObject>& box) {
+        auto* eater = head.AddComponent<Eater>();
+        eater->from = GetParam();
+        box = MakeBox(false);
+        Step();
+        mover->velocity = {kSpeed, 0};
+        for (int i = 0; i < 60 && !eater->hit; ++i) Step();
+        ASSERT_TRUE(eater->hit);
+        if (GetParam() == DestroyFrom::BetweenFrames) GetScene().Destroy(box.Get());
+    }
+};
 
 TEST_P(ContactDestroyTest, DestroyedBoxGivesOneExitWhileItStillExists) {
     eng::GameObject* head = MakeHead();
-    auto* eater = head->AddComponent<Eater>();
-    eater->from = GetParam();
-    eng::Ref<eng::GameObject> boxRef(MakeBox(false));
-    Step();
-    mover->velocity = {kSpeed, 0};
-    for (int i = 0; i < 60 && !eater->hit; ++i) Step();
-    ASSERT_TRUE(eater->hit);
-    if (GetParam() == DestroyFrom::BetweenFrames) GetScene().Destroy(boxRef.Get());
+    eng::Ref<eng::GameObject> boxRef;
+    ASSERT_NO_FATAL_FAILURE(RunIntoBox(*head, boxRef));
     Step();
     EXPECT_FALSE(boxRef);
     EXPECT_EQ(headLog, (Log{"enter(box)", "exit(box,pending)"}));
@@ -194,14 +214,8 @@ TEST_P(ContactDestroyTest, DestroyedBoxGivesOneExitWhileItStillExists) {
 
 TEST_P(ContactDestroyTest, DestroyedBoxGetsNoContactAfterItsOnDestroy) {
     eng::GameObject* head = MakeHead();
-    auto* eater = head->AddComponent<Eater>();
-    eater->from = GetParam();
-    eng::Ref<eng::GameObject> boxRef(MakeBox(false));
-    Step();
-    mover->velocity = {kSpeed, 0};
-    for (int i = 0; i < 60 && !eater->hit; ++i) Step();
-    ASSERT_TRUE(eater->hit);
-    if (GetParam() == DestroyFrom::BetweenFrames) GetScene().Destroy(boxRef.Get());
+    eng::Ref<eng::GameObject> boxRef;
+    ASSERT_NO_FATAL_FAILURE(RunIntoBox(*head, boxRef));
     Step(2);
     ASSERT_FALSE(boxLog.empty());
     EXPECT_EQ(boxLog.back(), "OnDestroy") << testing::PrintToString(boxLog);
@@ -210,14 +224,7 @@ TEST_P(ContactDestroyTest, DestroyedBoxGetsNoContactAfterItsOnDestroy) {
 INSTANTIATE_TEST_SUITE_P(, ContactDestroyTest,
                          ::testing::Values(DestroyFrom::BetweenFrames, DestroyFrom::ContactHandler,
                                            DestroyFrom::Update),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case DestroyFrom::BetweenFrames: return "BetweenFrames";
-                             case DestroyFrom::ContactHandler: return "ContactHandler";
-                             case DestroyFrom::Update: return "Update";
-                             }
-                             return "";
-                         });
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(ContactTest, TeleportedHeadStillTouches) {
     eng::GameObject* head = MakeHead(HeadShape::Circle, {-10, 0, 0});

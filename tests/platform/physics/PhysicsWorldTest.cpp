@@ -1,4 +1,5 @@
 #include "platform/physics/PhysicsWorld.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(PhysicsWorld, PhysicsWorldApproach,
                                            ApproachCase{"CircleIntoSolid", true, false},
                                            ApproachCase{"BoxIntoSensor", false, true},
                                            ApproachCase{"CircleIntoSensor", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // Ways a touching contact is cut from our side; each must record the end at once, never inside a step.
 enum class Cut {
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"DestroySensorBlock", Cut::DestroyBlock, true},
                       CutCase{"DestroyHeadOnSolid", Cut::DestroyHead, false},
                       CutCase{"DestroyHeadInSensor", Cut::DestroyHead, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(PhysicsWorldTest, RecordsKeepTheOrderOfStepsAndCalls) {
     const uint32_t h = MakeHead({0.0f, 0.0f});
@@ -243,8 +244,8 @@ TEST_F(PhysicsWorldTest, StaleAndUnknownIdsAreHarmless) {
     const uint32_t removedCollider = world.AddCircle(gone, 0.5f, {}, true, 8);
     world.RemoveCollider(removedCollider);
     world.DestroyBody(gone);
-    ASSERT_EQ(world.bodyCount(), 0u);
-    ASSERT_EQ(world.colliderCount(), 0u);
+    ASSERT_EQ(world.BodyCount(), 0u);
+    ASSERT_EQ(world.ColliderCount(), 0u);
 
     // New objects must not inherit the old ids, or a stale handle would steer them.
     const uint32_t live = world.CreateBody(BodyKind::Dynamic, {3.0f, 3.0f}, 0.0f);
@@ -275,8 +276,8 @@ TEST_F(PhysicsWorldTest, StaleAndUnknownIdsAreHarmless) {
     world.DestroyBody(gone); // twice
     world.Step(kDt);
 
-    EXPECT_EQ(world.bodyCount(), 1u);
-    EXPECT_EQ(world.colliderCount(), 1u);
+    EXPECT_EQ(world.BodyCount(), 1u);
+    EXPECT_EQ(world.ColliderCount(), 1u);
     EXPECT_TRUE(world.IsColliderEnabled(liveCollider));
     EXPECT_FLOAT_EQ(world.GetPosition(live).x, 3.0f);
     EXPECT_FLOAT_EQ(world.GetPosition(live).y, 3.0f);
@@ -428,13 +429,13 @@ TEST_F(PhysicsWorldTest, ManyBlocksAndAHeadThatEatsItsWay) {
             const uint64_t user = 100 + static_cast<uint64_t>(row * 25 + col);
             const bool sensor = row % 2 == 1;
             const uint32_t b =
-                world.CreateBody(BodyKind::Static, {(col - 12) * 2.0f, 2.0f + row * 2.0f}, 0.0f);
+                world.CreateBody(BodyKind::Static, {float(col - 12) * 2.0f, 2.0f + float(row) * 2.0f}, 0.0f);
             world.AddBox(b, 0.4f, 0.4f, {}, sensor, user);
             blockBodies[user] = b;
             if (col == 12) column.insert(user);
         }
     }
-    ASSERT_EQ(world.bodyCount(), 500u);
+    ASSERT_EQ(world.BodyCount(), 500u);
     const uint32_t head = MakeHead({0.0f, 0.0f}, true);
 
     int begins = 0, ends = 0, eaten = 0;
@@ -460,7 +461,7 @@ TEST_F(PhysicsWorldTest, ManyBlocksAndAHeadThatEatsItsWay) {
     EXPECT_EQ(begins, 20);
     EXPECT_EQ(ends, 20);
     EXPECT_EQ(eaten, 10);
-    EXPECT_EQ(world.bodyCount(), 500u - 10u + 1u);
+    EXPECT_EQ(world.BodyCount(), 500u - 10u + 1u);
     EXPECT_GT(world.GetPosition(head).y, 42.0f);
     EXPECT_NEAR(world.GetPosition(head).x, 0.0f, 1e-3f);
 }

@@ -12,7 +12,7 @@ namespace {
 
 // A target of many different colours, drawn the same on both renderers.
 void Paint(Renderer& r) {
-    auto* sdl = static_cast<SDL_Renderer*>(r.sdlRenderer());
+    auto* sdl = static_cast<SDL_Renderer*>(r.SdlRenderer());
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
     for (int y = 0; y < 96; y += 4)
         for (int x = 0; x < 128; x += 4) {
@@ -46,7 +46,7 @@ TEST(BlendFillTest, LargeTranslucentFillsMatchSdlPixelForPixel) {
             sdls->SetClip(20, 10, 60, 50);
         }
         mine->FillRect(c.rect.x, c.rect.y, c.rect.w, c.rect.h, c.color);
-        auto* sdl = static_cast<SDL_Renderer*>(sdls->sdlRenderer());
+        auto* sdl = static_cast<SDL_Renderer*>(sdls->SdlRenderer());
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(sdl, Uint8(c.color.r * 255 + 0.5f), Uint8(c.color.g * 255 + 0.5f),
                                Uint8(c.color.b * 255 + 0.5f), Uint8(c.color.a * 255 + 0.5f));

@@ -100,9 +100,9 @@ class RendererTest : public ::testing::Test {
 // ---- offscreen target ----
 
 TEST_F(RendererTest, OffscreenClearsWholeTargetEvenWhenClipped) {
-    EXPECT_EQ(renderer->width(), kW);
-    EXPECT_EQ(renderer->height(), kH);
-    EXPECT_TRUE(renderer->offscreen());
+    EXPECT_EQ(renderer->Width(), kW);
+    EXPECT_EQ(renderer->Height(), kH);
+    EXPECT_TRUE(renderer->Offscreen());
     for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}, {kW / 2, kH / 2}})
         EXPECT_TRUE(PixelNear(*renderer, x, y, kClearRgb, 1));
 
@@ -134,8 +134,8 @@ TEST(RendererCreateTest, RefusesSizesOutsideTheRange) {
 TEST_F(RendererTest, SvgSquareDrawnCentredCoversOnlyItsRectangle) {
     auto red = Load(kRedSquare);
     ASSERT_TRUE(red);
-    EXPECT_EQ(red->width(), 32);
-    EXPECT_EQ(red->height(), 32);
+    EXPECT_EQ(red->Width(), 32);
+    EXPECT_EQ(red->Height(), 32);
     renderer->DrawTexture(*red, 32, 48, 32, 32);
     EXPECT_TRUE(PixelNear(*renderer, 32, 48, kRed));
     EXPECT_TRUE(PixelNear(*renderer, 0, 0, kClearRgb));
@@ -157,11 +157,11 @@ TEST_F(RendererTest, SvgCacheGivesTheSameTextureForTheSameSourceAndSize) {
     EXPECT_NE(a, other);
     EXPECT_NE(bigger, wide);
     ASSERT_TRUE(bigger && wide);
-    EXPECT_EQ(bigger->width(), 40);
-    EXPECT_EQ(bigger->height(), 40);
+    EXPECT_EQ(bigger->Width(), 40);
+    EXPECT_EQ(bigger->Height(), 40);
     // The square keeps its shape inside a wider box.
-    EXPECT_EQ(wide->width(), 30);
-    EXPECT_EQ(wide->height(), 30);
+    EXPECT_EQ(wide->Width(), 30);
+    EXPECT_EQ(wide->Height(), 30);
 }
 
 TEST_F(RendererTest, BadSvgInputGivesNullAndOneErrorEach) {
@@ -180,10 +180,10 @@ TEST_F(RendererTest, BadSvgInputGivesNullAndOneErrorEach) {
 TEST_F(RendererTest, TextureKeptPastItsRendererBecomesInert) {
     auto red = Load(kRedSquare);
     ASSERT_TRUE(red);
-    EXPECT_TRUE(red->valid());
+    EXPECT_TRUE(red->Valid());
     renderer.reset();
-    EXPECT_FALSE(red->valid());
-    EXPECT_EQ(red->sdlTexture(), nullptr);
+    EXPECT_FALSE(red->Valid());
+    EXPECT_EQ(red->SdlTexture(), nullptr);
     red.reset(); // must not free what SDL freed with the renderer (ASan checks)
 }
 
@@ -289,7 +289,7 @@ class RendererTextTest : public ::testing::Test {
     void SetUp() override {
         renderer = Renderer::CreateOffscreen(kW, kH);
         ASSERT_NE(renderer, nullptr);
-        ASSERT_TRUE(renderer->hasFont()) << "install fonts-dejavu-core";
+        ASSERT_TRUE(renderer->HasFont()) << "install fonts-dejavu-core";
         renderer->Clear({0, 0, 0, 1});
     }
     struct Lit {
@@ -367,19 +367,19 @@ TEST_F(RendererTextTest, MeasureGrowsWithLengthSizeAndBold) {
 }
 
 TEST_F(RendererTextTest, CacheStaysWithinItsBoundAndReusesEntries) {
-    ASSERT_GT(renderer->textCacheCapacity(), 0u);
+    ASSERT_GT(renderer->TextCacheCapacity(), 0u);
     renderer->DrawText("Best 0", 120, 32, 16, {1, 1, 1, 1});
     renderer->DrawText("Best 0", 120, 32, 16, {0, 1, 0, 1});
-    EXPECT_EQ(renderer->cachedTextCount(), 1u) << "one white texture serves every colour";
+    EXPECT_EQ(renderer->CachedTextCount(), 1u) << "one white texture serves every colour";
 
     for (int i = 0; i < 2000; ++i) renderer->DrawText(std::to_string(i), 120, 32, 16, {1, 1, 1, 1});
-    EXPECT_EQ(renderer->cachedTextCount(), renderer->textCacheCapacity());
+    EXPECT_EQ(renderer->CachedTextCount(), renderer->TextCacheCapacity());
 
     // An evicted string renders again.
     renderer->Clear({0, 0, 0, 1});
     renderer->DrawText("Best 0", 120, 32, 16, {1, 1, 1, 1});
     EXPECT_GT(Scan().count, 10);
-    EXPECT_EQ(renderer->cachedTextCount(), renderer->textCacheCapacity());
+    EXPECT_EQ(renderer->CachedTextCount(), renderer->TextCacheCapacity());
 }
 
 TEST_F(RendererTextTest, BadHeightsAndMissingFontFilesDrawNothing) {
@@ -410,7 +410,7 @@ TEST(RendererFontCacheTest, WithoutAFontEveryTextIsEmptyAfterOneError) {
             return std::shared_ptr<Texture>();
         },
         "/nonexistent/A.ttf", "/nonexistent/B.ttf", 8);
-    EXPECT_FALSE(fonts.hasFont());
+    EXPECT_FALSE(fonts.HasFont());
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(fonts.Get("hello", 16, i % 2 == 0, TextAlign::Center), nullptr);
         int w = 1, h = 1;
@@ -419,7 +419,7 @@ TEST(RendererFontCacheTest, WithoutAFontEveryTextIsEmptyAfterOneError) {
         EXPECT_EQ(h, 0);
     }
     EXPECT_EQ(made, 0);
-    EXPECT_EQ(fonts.cachedTextCount(), 0u);
+    EXPECT_EQ(fonts.CachedTextCount(), 0u);
     EXPECT_EQ(log.errors.size(), 1u);
 }
 
@@ -462,15 +462,15 @@ TEST_F(RendererTest, SavePngWritesTheFrameAtItsSize) {
 TEST(RendererWindowTest, WindowRendererDrawsAtTheWindowPixelSize) {
     auto window = Window::Create("Quillaby test", 80, 60);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->pixelWidth(), 80);
-    EXPECT_EQ(window->pixelHeight(), 60);
-    EXPECT_NE(window->sdlWindow(), nullptr);
+    EXPECT_EQ(window->PixelWidth(), 80);
+    EXPECT_EQ(window->PixelHeight(), 60);
+    EXPECT_NE(window->SdlWindow(), nullptr);
     {
         auto renderer = Renderer::CreateForWindow(*window);
         ASSERT_NE(renderer, nullptr);
-        EXPECT_FALSE(renderer->offscreen());
-        EXPECT_EQ(renderer->width(), 80);
-        EXPECT_EQ(renderer->height(), 60);
+        EXPECT_FALSE(renderer->Offscreen());
+        EXPECT_EQ(renderer->Width(), 80);
+        EXPECT_EQ(renderer->Height(), 60);
         renderer->Clear(kClear);
         auto red = renderer->LoadSvg(kRedSquare, 20, 20);
         ASSERT_TRUE(red);

@@ -27,7 +27,7 @@ std::size_t Bytes(int w, int h) { return std::size_t(w) * std::size_t(h) * 4; }
 TEST(SpriteCacheTest, ByteBoundEvictsTheLeastRecentlyUsedButNeverThisFramesTextures) {
     auto r = Renderer::CreateOffscreen(64, 64);
     ASSERT_NE(r, nullptr);
-    EXPECT_GE(r->svgCacheBudget(), std::size_t(24) << 20) << "the default bound is stated and sane";
+    EXPECT_GE(r->SvgCacheBudget(), std::size_t(24) << 20) << "the default bound is stated and sane";
     r->SetSvgCacheBudget(Bytes(100, 100) * 3);
 
     // One new size per frame: the bound holds, the oldest goes first.
@@ -37,16 +37,16 @@ TEST(SpriteCacheTest, ByteBoundEvictsTheLeastRecentlyUsedButNeverThisFramesTextu
         auto t = r->LoadSvg(kSquare, side, side, "square", Renderer::SvgFit::Stretch);
         ASSERT_NE(t, nullptr);
         if (side == 100) held = t;
-        EXPECT_LE(r->svgCacheBytes(), r->svgCacheBudget()) << side;
+        EXPECT_LE(r->SvgCacheBytes(), r->SvgCacheBudget()) << side;
     }
-    const std::size_t made = r->svgRasterisedCount();
+    const std::size_t made = r->SvgRasterisedCount();
     r->BeginFrame();
     r->LoadSvg(kSquare, 109, 109, "square", Renderer::SvgFit::Stretch);
-    EXPECT_EQ(r->svgRasterisedCount(), made) << "the newest is still cached";
+    EXPECT_EQ(r->SvgRasterisedCount(), made) << "the newest is still cached";
     r->LoadSvg(kSquare, 100, 100, "square", Renderer::SvgFit::Stretch);
-    EXPECT_EQ(r->svgRasterisedCount(), made + 1) << "the oldest was evicted";
+    EXPECT_EQ(r->SvgRasterisedCount(), made + 1) << "the oldest was evicted";
     // A texture its holder kept through the eviction still draws.
-    ASSERT_TRUE(held && held->valid());
+    ASSERT_TRUE(held && held->Valid());
     r->DrawTexture(*held, 32, 32, 64, 64);
     std::uint8_t red = 0, green = 0, blue = 0;
     ASSERT_TRUE(r->ReadPixel(10, 32, red, green, blue));
@@ -56,14 +56,14 @@ TEST(SpriteCacheTest, ByteBoundEvictsTheLeastRecentlyUsedButNeverThisFramesTextu
     r->BeginFrame();
     for (int side = 200; side < 206; ++side)
         r->LoadSvg(kSquare, side, side, "square", Renderer::SvgFit::Stretch);
-    EXPECT_GT(r->svgCacheBytes(), r->svgCacheBudget());
-    const std::size_t before = r->svgRasterisedCount();
+    EXPECT_GT(r->SvgCacheBytes(), r->SvgCacheBudget());
+    const std::size_t before = r->SvgRasterisedCount();
     for (int side = 200; side < 206; ++side)
         r->LoadSvg(kSquare, side, side, "square", Renderer::SvgFit::Stretch);
-    EXPECT_EQ(r->svgRasterisedCount(), before);
+    EXPECT_EQ(r->SvgRasterisedCount(), before);
     r->BeginFrame();
     r->LoadSvg(kSquare, 8, 8, "square", Renderer::SvgFit::Stretch);
-    EXPECT_LE(r->svgCacheBytes(), r->svgCacheBudget()) << "the next frame brings it back under";
+    EXPECT_LE(r->SvgCacheBytes(), r->SvgCacheBudget()) << "the next frame brings it back under";
 }
 
 TEST(SpriteCacheTest, StretchFillsTheExactBoxAsTheAspectFitDrawnStretchedWould) {
@@ -79,9 +79,9 @@ TEST(SpriteCacheTest, StretchFillsTheExactBoxAsTheAspectFitDrawnStretchedWould) 
         auto fitted = a->LoadSvg(kSquare, c.w, c.h);
         auto exact = b->LoadSvg(kSquare, c.w, c.h, "square", Renderer::SvgFit::Stretch);
         ASSERT_TRUE(fitted && exact);
-        EXPECT_EQ(exact->width(), c.w);
-        EXPECT_EQ(exact->height(), c.h);
-        EXPECT_TRUE(exact->opaque());
+        EXPECT_EQ(exact->Width(), c.w);
+        EXPECT_EQ(exact->Height(), c.h);
+        EXPECT_TRUE(exact->Opaque());
         a->Clear({0, 0, 0, 1});
         b->Clear({0, 0, 0, 1});
         a->DrawTexture(*fitted, 32, 32, float(c.w), float(c.h));
@@ -121,7 +121,7 @@ class ZoomTest : public ::testing::Test {
         label->characterSize = 3; // 30 px: on the coarse ladder
         engine->Step(0);
     }
-    std::size_t Made() { return engine->GetRenderer()->svgRasterisedCount(); }
+    std::size_t Made() { return engine->GetRenderer()->SvgRasterisedCount(); }
     std::unique_ptr<Engine> engine;
     Camera* camera = nullptr;
     GameObject* tile = nullptr;
@@ -168,7 +168,7 @@ TEST_F(ZoomTest, CameraColourShowsWhereverTheTilesLeaveAGap) {
 
 TEST_F(ZoomTest, FirstFrameIsAtRestAndAZoomScalesWhatExists) {
     engine->RenderFrame();
-    const std::size_t first = Made(), texts = engine->GetRenderer()->cachedTextCount();
+    const std::size_t first = Made(), texts = engine->GetRenderer()->CachedTextCount();
     EXPECT_EQ(first, 1u);
     EXPECT_EQ(texts, 1u);
     engine->RenderFrame();
@@ -180,7 +180,7 @@ TEST_F(ZoomTest, FirstFrameIsAtRestAndAZoomScalesWhatExists) {
         engine->RenderFrame();
     }
     EXPECT_EQ(Made(), first) << "zooming scales the texture it has";
-    EXPECT_EQ(engine->GetRenderer()->cachedTextCount(), texts) << "and the text it has";
+    EXPECT_EQ(engine->GetRenderer()->CachedTextCount(), texts) << "and the text it has";
     // Twice the size is beyond what scaling may stretch: a few new sizes on the way, where the
     // ladder (9 % apart) would have made eight, and every frame's exact size forty.
     for (int i = 0; i <= 40; ++i) {
@@ -188,7 +188,7 @@ TEST_F(ZoomTest, FirstFrameIsAtRestAndAZoomScalesWhatExists) {
         engine->RenderFrame();
     }
     EXPECT_LE(Made(), first + 2);
-    EXPECT_LE(engine->GetRenderer()->cachedTextCount(), texts + 2);
+    EXPECT_LE(engine->GetRenderer()->CachedTextCount(), texts + 2);
     const std::size_t beforeRest = Made();
     camera->orthographicSize = 6;
     engine->RenderFrame(); // the last zoom step

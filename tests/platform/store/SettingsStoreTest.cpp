@@ -195,8 +195,8 @@ TEST_F(SettingsStoreTest, ValuesPersistAcrossReopen) {
     const std::string injection = "x'); DROP TABLE prefs; --";
     {
         auto store = SettingsStore::Open(dataDir);
-        ASSERT_TRUE(store->persistent());
-        EXPECT_EQ(store->path(), dbPath);
+        ASSERT_TRUE(store->Persistent());
+        EXPECT_EQ(store->Path(), dbPath);
         store->SetInt("coins", 1250);
         store->SetFloat("volume", 0.75f);
         store->SetString("name", "Quill \"the\" Snake\nline two");
@@ -207,7 +207,7 @@ TEST_F(SettingsStoreTest, ValuesPersistAcrossReopen) {
         store->DeleteKey("gone");
     }
     auto store = SettingsStore::Open(dataDir);
-    ASSERT_TRUE(store->persistent());
+    ASSERT_TRUE(store->Persistent());
     EXPECT_EQ(store->GetInt("coins"), 1250);
     EXPECT_EQ(store->GetFloat("volume"), 0.75f);
     EXPECT_EQ(store->GetString("name"), "Quill \"the\" Snake\nline two");
@@ -227,7 +227,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveAKilledProcess) {
         store->SetString("skin", "striped");
     });
     auto store = SettingsStore::Open(dataDir);
-    ASSERT_TRUE(store->persistent());
+    ASSERT_TRUE(store->Persistent());
     EXPECT_EQ(store->GetInt("coins"), 42);
     EXPECT_EQ(store->GetFloat("volume"), 0.25f);
     EXPECT_EQ(store->GetString("skin"), "striped");
@@ -298,7 +298,7 @@ TEST_F(SettingsStoreTest, ReadAsAnotherTypeGivesTheDefault) {
 TEST_F(SettingsStoreTest, AbsentKeyGivesTheDefault) {
     std::unique_ptr<SettingsStore> stores[] = {SettingsStore::OpenInMemory(), SettingsStore::Open(dataDir)};
     for (auto& store : stores) {
-        SCOPED_TRACE(store->persistent() ? "on disk" : "in memory");
+        SCOPED_TRACE(store->Persistent() ? "on disk" : "in memory");
         EXPECT_FALSE(store->HasKey("never set"));
         EXPECT_EQ(store->GetInt("never set", 9), 9);
         EXPECT_EQ(store->GetFloat("never set", 1.5f), 1.5f);
@@ -360,7 +360,7 @@ TEST_F(SettingsStoreTest, TransactionInterruptedByAKillLeavesNeitherWrite) {
         }
         RunInKilledChild([&] { c.body(*SettingsStore::Open(dataDir)); });
         auto store = SettingsStore::Open(dataDir);
-        ASSERT_TRUE(store->persistent());
+        ASSERT_TRUE(store->Persistent());
         EXPECT_EQ(store->GetInt("coins"), 10);
         EXPECT_EQ(store->GetString("badge"), "gold");
         EXPECT_FALSE(store->HasKey("item"));
@@ -442,7 +442,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
              validStore(300);
              std::string bytes = ReadBytes(dbPath);
              ASSERT_GT(bytes.size(), 3 * 4096u);
-             bytes.replace(2 * 4096, 4096, Garbage(4096, 5));
+             bytes.replace(size_t(2) * 4096, 4096, Garbage(4096, 5));
              WriteBytes(dbPath, bytes);
          }},
         {"a corrupt page with a -wal of the last writes",
@@ -485,7 +485,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
         const bool shm = fs::exists(dbPath + "-shm");
 
         auto store = SettingsStore::Open(dataDir);
-        ASSERT_TRUE(store->persistent());
+        ASSERT_TRUE(store->Persistent());
         // Rows still readable in front of the damage are carried over, and only as they were.
         for (int i = 0; i < 300; ++i) {
             const std::string key = "key" + std::to_string(i);
@@ -542,7 +542,7 @@ TEST_F(SettingsStoreTest, ABadPageElsewhereKeepsEveryPrefsRow) {
     WriteBytes(dbPath, bytes);
 
     auto store = SettingsStore::Open(dataDir);
-    ASSERT_TRUE(store->persistent());
+    ASSERT_TRUE(store->Persistent());
     ASSERT_EQ(DamagedFiles().size(), 1u);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("21 saved values"), std::string::npos) << errors[0];
@@ -571,7 +571,7 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeWrittenIsReadAndKept) {
     };
     if (!lock(true)) GTEST_SKIP() << "cannot make the file unwritable here";
     auto store = SettingsStore::Open(dataDir);
-    EXPECT_FALSE(store->persistent());
+    EXPECT_FALSE(store->Persistent());
     EXPECT_EQ(store->GetInt("highestScore"), 777);
     EXPECT_EQ(store->GetFloat("musicStatus"), 0.5f);
     store->SetInt("highestScore", 800); // this run only
@@ -603,7 +603,7 @@ TEST_F(SettingsStoreTest, ProgramsCreatingOneFreshStoreAtOnceAllGetIt) {
                 char byte;
                 if (read(go[0], &byte, 1) != 0) _exit(20); // all start when the pipe closes
                 auto store = SettingsStore::Open(dataDir);
-                if (!store->persistent()) {
+                if (!store->Persistent()) {
                     for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
                     _exit(21);
                 }
@@ -642,7 +642,7 @@ TEST_F(SettingsStoreTest, SecondDamageTheSameSecondKeepsBothCopies) {
 // answers with what the game set.
 void ExpectMemoryOnly(SettingsStore& store, const std::vector<std::string>& errors,
                       const std::string& folder) {
-    EXPECT_FALSE(store.persistent());
+    EXPECT_FALSE(store.Persistent());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(folder), std::string::npos) << errors[0];
     store.SetInt("coins", 3);
@@ -721,7 +721,7 @@ TEST_F(SettingsStoreTest, FailedWriteKeepsTheValueInMemory) {
     ASSERT_EQ(result, 0) << "10: setrlimit, 11: values not kept in memory, 12: no error logged, "
                             "13: error without the file name";
     auto store = SettingsStore::Open(dataDir);
-    ASSERT_TRUE(store->persistent());
+    ASSERT_TRUE(store->Persistent());
     EXPECT_EQ(store->GetInt("before"), 1);
     EXPECT_EQ(store->GetInt("after"), 2);
     EXPECT_FALSE(store->HasKey("big"));

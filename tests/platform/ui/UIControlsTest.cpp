@@ -22,38 +22,14 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UISystem.h"
+#include "support/UIFixture.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-class UIControlsFixture : public ::testing::Test {
+class UIControlsFixture : public UIFixture {
   protected:
-    void SetUp() override {
-        EngineConfig config;
-        config.headless = true;
-        config.render = true;
-        config.openAudio = false;
-        config.width = 540;
-        config.height = 960;
-        config.dataDir = "";
-        engine = std::make_unique<Engine>(config);
-        std::string error;
-        ASSERT_TRUE(engine->Init(error)) << error;
-        engine->AddOverlay([](Renderer& r) { UISystem::Draw(r); });
-        canvas = UIBuilder::AddCanvas(engine->GetScene(), "Canvas");
-        page = UIBuilder::AddPanel(canvas->gameObject, "Page");
-    }
-    void TearDown() override {
-        Time::SetTimeScale(1);
-        engine.reset();
-    }
-
-    void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i) engine->Step(kFrame);
-    }
     // Finger 0 in play-area pixels (bottom-left origin), one frame each.
     void Down(Vec2 p) {
         Input::SetFinger(0, true, p);
@@ -82,10 +58,6 @@ class UIControlsFixture : public ::testing::Test {
         engine->GetRenderer()->ReadPixel(a.x + int(p.x), a.y + a.height - 1 - int(p.y), r, g, b);
         return r;
     }
-
-    std::unique_ptr<Engine> engine;
-    Canvas* canvas = nullptr;
-    GameObject* page = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -20,12 +20,11 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/UIText.h"
+#include "support/UIFixture.h"
 
 using namespace eng;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 const std::string kRedSquare = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
                                R"(<rect width="10" height="10" fill="#ff0000"/></svg>)";
@@ -36,30 +35,8 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
-class UIDrawFixture : public ::testing::Test {
+class UIDrawFixture : public UIFixture {
   protected:
-    void SetUp() override { Start(540, 960); }
-    void TearDown() override { engine.reset(); }
-
-    void Start(int width, int height) {
-        engine.reset();
-        EngineConfig config;
-        config.headless = true;
-        config.render = true;
-        config.openAudio = false;
-        config.width = width;
-        config.height = height;
-        config.dataDir = "";
-        engine = std::make_unique<Engine>(config);
-        std::string error;
-        ASSERT_TRUE(engine->Init(error)) << error;
-        engine->AddOverlay([](Renderer& r) { UISystem::Draw(r); });
-        canvas = UIBuilder::AddCanvas(engine->GetScene(), "Canvas");
-        page = UIBuilder::AddPanel(canvas->gameObject, "Page");
-    }
-    void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i) engine->Step(kFrame);
-    }
     void Render() { engine->RenderFrame(); }
     // Output pixels, top-left origin.
     Rgb Pixel(int x, int y) {
@@ -84,10 +61,6 @@ class UIDrawFixture : public ::testing::Test {
         if (meanX) *meanX = n ? sx / n : 0;
         return n;
     }
-
-    std::unique_ptr<Engine> engine;
-    Canvas* canvas = nullptr;
-    GameObject* page = nullptr;
 };
 
 using UILayoutTest = UIDrawFixture;

@@ -7,6 +7,7 @@
 
 #include "app/SceneConfig.h"
 #include "app/ServicesConfig.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ struct BadCase {
     const char* text;
     const char* key;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class ServicesConfigBad : public ::testing::TestWithParam<BadCase> {};
 
@@ -66,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"UnknownKey", "[Store]\nbundleID = \"com.quillaby.game\"\n", "bundleID"},
                       BadCase{"MisspeltTable", "[Stor]\nbundleId = \"com.quillaby.game\"\n",
                               "key 'Stor': unknown table (did you mean 'Store'?)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The ad account's values: a bad one is refused at its own line and key, as the game prints it.
 struct AdsBadCase {
@@ -74,6 +76,7 @@ struct AdsBadCase {
     const char* line; // the [Ads] line that is wrong, on line 3 of the file
     const char* key;
 };
+void PrintTo(const AdsBadCase& c, std::ostream* os) { *os << c.name; }
 
 class ServicesConfigAdsBad : public ::testing::TestWithParam<AdsBadCase> {};
 
@@ -113,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdsBadCase{"KeywordEmpty", "keyword = \"\"", "keyword"},
         AdsBadCase{"UnknownKey", "rewardedUnitId = \"ca-app-pub-4817305926481733/6093714258\"",
                    "rewardedUnitId"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(ServicesConfig, AdValuesAreTakenAndTheShippedOnesHoldTheirForms) {
     ServicesConfig cfg;

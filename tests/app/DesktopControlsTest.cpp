@@ -4,6 +4,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/engine/Time.h"
 #include "ui/UiFixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -19,23 +20,30 @@ class DesktopControlsTest : public UiFixture {
     DesktopControls& Keys() { return *DesktopControls::instance; }
 };
 
-class PauseKeyTest : public DesktopControlsTest, public ::testing::WithParamInterface<eng::Key> {};
+struct KeyCase {
+    const char* name;
+    eng::Key key;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class PauseKeyTest : public DesktopControlsTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(PauseKeyTest, PausesARunAndResumesItFromThePausePage) {
     PressPlay();
-    Press(GetParam());
+    Press(GetParam().key);
     EXPECT_TRUE(Gpm().isPaused);
     EXPECT_EQ(eng::Time::TimeScale(), 0);
     EXPECT_TRUE(Shown(Menu().pausePage));
     EXPECT_FALSE(Ui().gamePlayPage->ActiveSelf());
-    Press(GetParam());
+    Press(GetParam().key);
     EXPECT_FALSE(Gpm().isPaused);
     EXPECT_EQ(eng::Time::TimeScale(), 1);
     EXPECT_TRUE(Shown(Ui().gamePlayPage));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PauseKeyTest, ::testing::Values(eng::Key::Escape, eng::Key::P),
-                         [](const auto& info) { return info.param == eng::Key::Escape ? "Escape" : "P"; });
+INSTANTIATE_TEST_SUITE_P(Keys, PauseKeyTest,
+                         ::testing::Values(KeyCase{"Escape", eng::Key::Escape}, KeyCase{"P", eng::Key::P}),
+                         CaseName());
 
 TEST_F(DesktopControlsTest, ArrowKeysBrowseTheCarouselOnTheMenuOnly) {
     Press(eng::Key::Left);
