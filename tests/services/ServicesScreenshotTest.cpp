@@ -11,12 +11,12 @@
 #include "platform/ui/UISystem.h"
 #include "services/LeaderboardHandler.h"
 #include "services/ServicesFixture.h"
+#include "support/Screenshots.h"
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using shots::Near;
+using shots::Rgb;
 
 class ServicesScreenshotTest : public ServicesFixture {
   protected:
@@ -33,31 +33,16 @@ class ServicesScreenshotTest : public ServicesFixture {
     eng::Renderer& R() { return *engine->GetRenderer(); }
     void Shoot(const std::string& name) {
         engine->RenderFrame();
-        ASSERT_TRUE(R().SavePng(dataDir + "/" + name + ".png"));
-        if (const char* dir = std::getenv("QUILLABY_SCREENSHOT_DIR"))
-            R().SavePng(std::string(dir) + "/" + name + ".png");
+        shots::Keep(R(), dataDir, name);
     }
     // The share of a control's pixels (sampled on an n x n grid) that match.
     template <class F> float ShareIn(const std::string& name, F&& match, int n = 12) {
         eng::GameObject* g = FindIn(ServicesCanvas(), name);
         EXPECT_NE(g, nullptr) << name;
         if (!g) return 0;
-        const eng::UIFrame f = eng::UIRect::FrameOf(*g);
-        const eng::ScreenRect a = eng::Screen::Area();
-        int hits = 0, all = 0;
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) {
-                const float x = f.x + f.width * (float(i) + 0.5f) / float(n);
-                const float y = f.y + f.height * (float(j) + 0.5f) / float(n);
-                std::uint8_t r = 0, gg = 0, b = 0;
-                if (!R().ReadPixel(a.x + int(x), a.y + a.height - 1 - int(y), r, gg, b)) continue;
-                ++all;
-                hits += match(Rgb{r, gg, b}) ? 1 : 0;
-            }
+        int all = 0;
+        const int hits = shots::CountIn(R(), *g, n, match, &all);
         return all ? float(hits) / float(all) : 0;
-    }
-    static bool Near(Rgb p, Rgb want, int tolerance) {
-        return std::abs(p.r - want.r) + std::abs(p.g - want.g) + std::abs(p.b - want.b) <= tolerance;
     }
     static bool Bright(Rgb p) { return p.r + p.g + p.b > 450; }
 };

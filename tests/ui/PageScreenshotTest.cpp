@@ -23,12 +23,12 @@
 #include "ui/SnakeInShop.h"
 #include "ui/SnakeShopControls.h"
 #include "ui/UiFixture.h"
+#include "support/Screenshots.h"
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using shots::Near;
+using shots::Rgb;
 constexpr Rgb kGreenFace{63, 207, 115}; // the primary buttons' body
 
 class PageScreenshotTest : public UiFixture {
@@ -47,30 +47,12 @@ class PageScreenshotTest : public UiFixture {
     // Draws the frame and keeps it as a PNG named after the page.
     void Shoot(const std::string& name) {
         engine->RenderFrame();
-        ASSERT_TRUE(R().SavePng(dataDir + "/" + name + ".png"));
-        if (const char* dir = std::getenv("QUILLABY_SCREENSHOT_DIR"))
-            R().SavePng(std::string(dir) + "/" + name + ".png");
+        shots::Keep(R(), dataDir, name);
     }
 
     // Output pixels covered by a control, sampled on a grid of about `n` x `n` points.
     template <class F> int CountIn(const eng::GameObject* g, int n, F&& match, int* total = nullptr) {
-        const eng::UIFrame f = eng::UIRect::FrameOf(*g);
-        const eng::ScreenRect a = eng::Screen::Area();
-        int hits = 0, all = 0;
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) {
-                const float x = f.x + f.width * (float(i) + 0.5f) / float(n);
-                const float y = f.y + f.height * (float(j) + 0.5f) / float(n);
-                std::uint8_t r = 0, gg = 0, b = 0;
-                if (!R().ReadPixel(a.x + int(x), a.y + a.height - 1 - int(y), r, gg, b)) continue;
-                ++all;
-                hits += match(Rgb{r, gg, b}) ? 1 : 0;
-            }
-        if (total) *total = all;
-        return hits;
-    }
-    static bool Near(Rgb p, Rgb want, int tolerance) {
-        return std::abs(p.r - want.r) + std::abs(p.g - want.g) + std::abs(p.b - want.b) <= tolerance;
+        return shots::CountIn(R(), *g, n, match, total);
     }
     // Text is drawn white, yellow or pale blue over the game's navy: bright pixels.
     static bool Bright(Rgb p) { return p.r + p.g + p.b > 450; }

@@ -67,6 +67,16 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
     return std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(stmt, column)));
 }
 
+// A prefs value as stored: whole numbers, reals and text; anything else (NULL, a blob) reads as absent.
+Value ColumnValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return static_cast<long long>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT: return ColumnText(stmt, column);
+    default: return {};
+    }
+}
+
 std::string Timestamp() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -265,14 +275,7 @@ struct SettingsStore::Impl {
         if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) != SQLITE_OK) return;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) continue;
-            Value value;
-            switch (sqlite3_column_type(stmt, 1)) {
-            case SQLITE_INTEGER: value = static_cast<long long>(sqlite3_column_int64(stmt, 1)); break;
-            case SQLITE_FLOAT: value = sqlite3_column_double(stmt, 1); break;
-            case SQLITE_TEXT: value = ColumnText(stmt, 1); break;
-            default: break;
-            }
-            salvaged[ColumnText(stmt, 0)] = std::move(value);
+            salvaged[ColumnText(stmt, 0)] = ColumnValue(stmt, 1);
         }
         sqlite3_finalize(stmt);
     }
@@ -327,14 +330,7 @@ struct SettingsStore::Impl {
         if (rc != SQLITE_OK) return rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             if (sqlite3_column_type(stmt, 0) == SQLITE_NULL) continue;
-            Value value;
-            switch (sqlite3_column_type(stmt, 1)) {
-            case SQLITE_INTEGER: value = static_cast<long long>(sqlite3_column_int64(stmt, 1)); break;
-            case SQLITE_FLOAT: value = sqlite3_column_double(stmt, 1); break;
-            case SQLITE_TEXT: value = ColumnText(stmt, 1); break;
-            default: break;
-            }
-            values[ColumnText(stmt, 0)] = std::move(value);
+            values[ColumnText(stmt, 0)] = ColumnValue(stmt, 1);
         }
         sqlite3_finalize(stmt);
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
