@@ -54,27 +54,31 @@ TEST_F(SoundCacheTest, DamagedOrForeignFilesAreRefusedAndReplaced) {
     const std::string good = ReadAll();
     struct Case {
         const char* name;
-        std::function<std::string(std::string)> damage;
+        std::function<std::string(const std::string&)> damage;
         const char* key;
         std::size_t count;
     };
     const Case cases[] = {
-        {"another build", [](std::string f) { return f; }, "build B", samples.size()},
-        {"another length", [](std::string f) { return f; }, "build A", samples.size() + 2},
+        {"another build", [](const std::string& f) { return f; }, "build B", samples.size()},
+        {"another length", [](const std::string& f) { return f; }, "build A", samples.size() + 2},
         {"flipped sample byte",
-         [](std::string f) {
+         [](const std::string& in) {
+             std::string f = in;
              f[f.size() - 3] ^= 0x40;
              return f;
          },
          "build A", samples.size()},
-        {"cut short", [](std::string f) { return f.substr(0, f.size() - 5); }, "build A", samples.size()},
-        {"cut in the header", [](std::string f) { return f.substr(0, 10); }, "build A", samples.size()},
-        {"overlong", [](std::string f) { return f + "xx"; }, "build A", samples.size()},
-        {"not a cache", [](std::string) { return std::string("RIFF....WAVEfmt "); }, "build A",
+        {"cut short", [](const std::string& f) { return f.substr(0, f.size() - 5); }, "build A",
          samples.size()},
-        {"empty", [](std::string) { return std::string(); }, "build A", samples.size()},
+        {"cut in the header", [](const std::string& f) { return f.substr(0, 10); }, "build A",
+         samples.size()},
+        {"overlong", [](const std::string& f) { return f + "xx"; }, "build A", samples.size()},
+        {"not a cache", [](const std::string&) { return std::string("RIFF....WAVEfmt "); }, "build A",
+         samples.size()},
+        {"empty", [](const std::string&) { return std::string(); }, "build A", samples.size()},
         {"huge key length",
-         [](std::string f) {
+         [](const std::string& in) {
+             std::string f = in;
              f[8] = '\xff';
              f[9] = '\xff';
              return f;

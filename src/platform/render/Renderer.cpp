@@ -210,8 +210,9 @@ struct Renderer::Impl {
         for (unsigned v = 0; v < 256; ++v) keep[v] = Uint8(mul(inva, v));
         const bool alpha = format == SDL_PIXELFORMAT_ARGB8888;
         for (int row = rect.y; row < rect.y + rect.h; ++row) {
-            auto* px =
-                reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + row * target->pitch) + rect.x;
+            auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
+                                                 std::ptrdiff_t(row) * target->pitch) +
+                       rect.x;
             for (int i = 0; i < rect.w; ++i) {
                 const Uint32 d = px[i];
                 const Uint32 outR = keep[(d >> 16) & 0xff] + sr, outG = keep[(d >> 8) & 0xff] + sg,

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace eng;
@@ -48,8 +49,8 @@ TEST(BlendFillTest, LargeTranslucentFillsMatchSdlPixelForPixel) {
         mine->FillRect(c.rect.x, c.rect.y, c.rect.w, c.rect.h, c.color);
         auto* sdl = static_cast<SDL_Renderer*>(sdls->SdlRenderer());
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(sdl, Uint8(c.color.r * 255 + 0.5f), Uint8(c.color.g * 255 + 0.5f),
-                               Uint8(c.color.b * 255 + 0.5f), Uint8(c.color.a * 255 + 0.5f));
+        SDL_SetRenderDrawColor(sdl, Uint8(std::lround(c.color.r * 255)), Uint8(std::lround(c.color.g * 255)),
+                               Uint8(std::lround(c.color.b * 255)), Uint8(std::lround(c.color.a * 255)));
         SDL_RenderFillRectF(sdl, &c.rect);
         int differing = 0;
         for (int y = 0; y < 96; ++y)
