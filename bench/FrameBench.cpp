@@ -65,17 +65,13 @@ struct DenseGame {
     }
 };
 
-void BM_DenseFieldFrame(benchmark::State& state) {
-    DenseGame game(int(state.range(0)));
-    if (!game.ok) {
-        state.SkipWithError("could not reach the screen");
-        return;
-    }
+// Steps one 60 Hz frame per iteration and reports the median and 99th-percentile frame in µs.
+void TimeFrames(benchmark::State& state, eng::Engine& engine) {
     std::vector<double> frames;
     frames.reserve(1 << 16);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        game.engine->Step(1.0f / 60);
+        engine.Step(1.0f / 60);
         frames.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
@@ -84,6 +80,15 @@ void BM_DenseFieldFrame(benchmark::State& state) {
         state.counters["median_us"] = frames[frames.size() / 2];
         state.counters["p99_us"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
     }
+}
+
+void BM_DenseFieldFrame(benchmark::State& state) {
+    DenseGame game(int(state.range(0)));
+    if (!game.ok) {
+        state.SkipWithError("could not reach the screen");
+        return;
+    }
+    TimeFrames(state, *game.engine);
     state.counters["objects"] = double(game.engine->GetScene().ObjectCount());
     state.counters["screen"] = Spawner::instance->currengtMovingScreen;
 }
@@ -120,19 +125,7 @@ void BM_AutopilotFrame(benchmark::State& state) {
         PressPlay(engine);
     };
     engine.onBeforeFrame = [pilot] { pilot->Drive(); };
-    std::vector<double> frames;
-    frames.reserve(1 << 16);
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        engine.Step(1.0f / 60);
-        frames.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(frames.begin(), frames.end());
-    if (!frames.empty()) {
-        state.counters["median_us"] = frames[frames.size() / 2];
-        state.counters["p99_us"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
-    }
+    TimeFrames(state, engine);
     state.counters["runs_started"] = double(played);
 }
 // Ten minutes of play at 60 frames a second.
