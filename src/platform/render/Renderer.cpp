@@ -235,6 +235,63 @@ struct Renderer::Impl {
         return texture.Valid() && texture.Width() > 0 && texture.Height() > 0;
     }
 
+    // SDL's software renderer scales a copy that reaches past the target's edge into a temporary
+    // surface the size of the whole destination, then copies the part that shows: for a
+    // screen-sized tile zoomed by the game-over pulse, megabytes allocated and scaled per tile per
+    // frame. Handing it only the part inside the target (the source rectangle to match, rounded to
+    // whole texels: under a texel of error while the picture is being scaled anyway) skips that.
+    enum class Crop { Inside, Cropped, Hidden };
+    Crop CropScaled(const Texture& texture, const SDL_Rect* src, const SDL_FRect& dst, SDL_Rect& srcOut,
+                    SDL_Rect& dstOut) const {
+        if (!software) return Crop::Inside;
+        int outW = 0, outH = 0;
+        if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) return Crop::Inside;
+        SDL_Rect viewport;
+        SDL_RenderGetViewport(renderer, &viewport);
+        // The whole pixels SDL makes of the rectangle, and the target in the same coordinates.
+        const SDL_Rect d{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+        if (d.w <= 0 || d.h <= 0) return Crop::Inside;
+        const SDL_Rect bounds{-viewport.x, -viewport.y, outW, outH};
+        if (d.x >= bounds.x && d.y >= bounds.y && d.x + d.w <= bounds.x + bounds.w &&
+            d.y + d.h <= bounds.y + bounds.h)
+            return Crop::Inside;
+        SDL_Rect visible;
+        if (!SDL_IntersectRect(&d, &bounds, &visible)) return Crop::Hidden;
+        const SDL_Rect s = src ? *src : SDL_Rect{0, 0, texture.Width(), texture.Height()};
+        const double kx = double(s.w) / d.w, ky = double(s.h) / d.h;
+        const int x0 = s.x + int(std::lround((visible.x - d.x) * kx));
+        const int y0 = s.y + int(std::lround((visible.y - d.y) * ky));
+        const int x1 = s.x + int(std::lround((visible.x + visible.w - d.x) * kx));
+        const int y1 = s.y + int(std::lround((visible.y + visible.h - d.y) * ky));
+        srcOut = SDL_Rect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+        dstOut = visible;
+        return Crop::Cropped;
+    }
+
+    void CopyCropped(const Texture& texture, const SDL_Rect& src, const SDL_Rect& dst, Color tint) {
+        if (recording) {
+            DrawOp op;
+            op.kind = DrawOp::Kind::Copy;
+            op.texture = texture.shared_from_this();
+            op.wholeSource = false;
+            op.srcX = src.x;
+            op.srcY = src.y;
+            op.srcW = src.w;
+            op.srcH = src.h;
+            op.x = float(dst.x);
+            op.y = float(dst.y);
+            op.w = float(dst.w);
+            op.h = float(dst.h);
+            op.blend = !(texture.Opaque() && tint.a >= 1.0f);
+            op.r = ToByte(tint.r);
+            op.g = ToByte(tint.g);
+            op.b = ToByte(tint.b);
+            op.a = ToByte(tint.a);
+            recording->push_back(std::move(op));
+        }
+        SDL_RenderCopy(renderer, static_cast<SDL_Texture*>(texture.SdlTexture()), &src, &dst);
+    }
+
     void Copy(const Texture& texture, const SDL_Rect* src, float cx, float cy, float w, float h,
               float rotationDeg, Color tint) {
         if (!Usable(texture) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(w) ||
@@ -261,6 +318,14 @@ struct Renderer::Impl {
         // unscaled copy on whole pixels cheaper still.
         const bool exact = !src && std::fabs(w - float(texture.Width())) < 0.01f &&
                            std::fabs(h - float(texture.Height())) < 0.01f;
+        SDL_Rect croppedSrc, croppedDst;
+        if (angle == 0.0 && flip == SDL_FLIP_NONE && !exact) {
+            switch (CropScaled(texture, src, dst, croppedSrc, croppedDst)) {
+            case Crop::Hidden: return;
+            case Crop::Cropped: CopyCropped(texture, croppedSrc, croppedDst, tint); return;
+            case Crop::Inside: break;
+            }
+        }
         if (recording) {
             DrawOp op;
             op.kind = DrawOp::Kind::Copy;

@@ -263,6 +263,53 @@ TEST_F(RendererTest, FillDrawsOnlyTheLeadingPartWithoutSquashing) {
     }
 }
 
+// A scaled copy reaching past the target's edge is handed to SDL cropped to the target (SDL would
+// otherwise scale the whole of it into a temporary surface first); what shows must not move.
+TEST_F(RendererTest, ScaledCopyPastTheEdgeShowsTheSamePartOfThePicture) {
+    // Scaled by about a quarter, as a zoom scales: the crop's rounding to whole texels stays under a
+    // pixel.
+    auto texture = Load(kRedLeftGreenRight, 160, 96);
+    ASSERT_TRUE(texture);
+    struct Case {
+        const char* name;
+        float cx, cy, w, h;
+        int redUpTo; // target columns left of this are red, from it on green (±1 at the seam)
+    };
+    // 200 px wide: red on its left 100 px, green on the right 100 px.
+    const Case cases[] = {
+        {"off the left", 20, 48, 200, 120, 20},
+        {"off the right", 50, 48, 200, 120, 50},
+        {"off every side", 31, 48, 200, 300, 31},
+        {"wholly inside", 32, 48, 60, 60, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->Clear(kClear);
+        std::vector<DrawOp> ops;
+        renderer->Record(&ops);
+        renderer->DrawTexture(*texture, c.cx, c.cy, c.w, c.h);
+        renderer->Record(nullptr);
+        ASSERT_EQ(ops.size(), 1u);
+        EXPECT_GE(ops[0].x, 0.0f);
+        EXPECT_GE(ops[0].y, 0.0f);
+        EXPECT_LE(ops[0].x + ops[0].w, float(kW));
+        EXPECT_LE(ops[0].y + ops[0].h, float(kH));
+        const int top = std::max(0, int(c.cy - c.h / 2)), bottom = std::min(kH, int(c.cy + c.h / 2));
+        for (int y : {top + 1, (top + bottom) / 2, bottom - 2})
+            for (int x = 0; x < kW; ++x) {
+                if (x < int(c.cx - c.w / 2) || x >= int(c.cx + c.w / 2) || std::abs(x - c.redUpTo) <= 1)
+                    continue;
+                ASSERT_TRUE(PixelNear(*renderer, x, y, x < c.redUpTo ? kRed : kGreen)) << "column " << x;
+            }
+    }
+    // Wholly off the target: nothing is drawn at all.
+    std::vector<DrawOp> ops;
+    renderer->Record(&ops);
+    renderer->DrawTexture(*texture, -200, 48, 150, 80);
+    renderer->Record(nullptr);
+    EXPECT_TRUE(ops.empty());
+}
+
 TEST_F(RendererTest, ClipLimitsDrawsUntilCleared) {
     renderer->SetClip(0, 0, 32, 48);
     renderer->FillRect(0, 0, 64, 96, {1, 0, 0, 1});
