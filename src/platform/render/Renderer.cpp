@@ -18,8 +18,46 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace eng {
 namespace {
+
+// One row of a translucent fill: each channel d becomes d * (255 - a) / 255 plus the source's
+// premultiplied channel, as SDL computes it. t / 255 for t up to 255 * 255 is exactly
+// (t + 1 + (t >> 8)) >> 8, which lets four pixels go at once. keepAlpha false writes 0 in the
+// top byte (an RGB888 target).
+void BlendRow(Uint32* px, int n, Uint32 inva, Uint32 premul, bool keepAlpha) {
+    const Uint32 mask = keepAlpha ? 0xffffffffu : 0x00ffffffu;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i k = _mm_set1_epi16(short(inva));
+    const __m128i add = _mm_unpacklo_epi8(_mm_set1_epi32(int(premul)), zero);
+    const __m128i keep = _mm_set1_epi32(int(mask));
+    auto scale = [&](__m128i v) {
+        const __m128i t = _mm_mullo_epi16(v, k);
+        const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
+        return _mm_add_epi16(q, add);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+        const __m128i out =
+            _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero)), scale(_mm_unpackhi_epi8(d, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), _mm_and_si128(out, keep));
+    }
+#endif
+    auto div = [](Uint32 t) { return (t + 1 + (t >> 8)) >> 8; };
+    for (; i < n; ++i) {
+        const Uint32 d = px[i];
+        Uint32 out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= (div(((d >> shift) & 0xff) * inva) + ((premul >> shift) & 0xff)) << shift;
+        px[i] = out & mask;
+    }
+}
 
 // SDL_image is started once for all renderers and stopped with the last; IMG_Quit is not counted by
 // SDL_image itself. SDL_ttf counts its own starts (FontCache), SDL counts video (Window), and the
@@ -186,7 +224,7 @@ struct Renderer::Impl {
 
     // SDL's software renderer blends a fill one pixel at a time through a multiply and a divide per
     // channel: a full-screen page dimmer at 1080x1920 took 5-9 ms. This does the same arithmetic, bit
-    // for bit, through a table. False (SDL then does it) for small or unusual targets.
+    // for bit, four pixels at a time. False (SDL then does it) for small or unusual targets.
     bool BlendFill(float x, float y, float w, float h, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
         if (!software || w * h < 4096.0f) return false;
         SDL_Surface* target = surface ? surface : (window ? SDL_GetWindowSurface(window) : nullptr);
@@ -203,24 +241,14 @@ struct Renderer::Impl {
         // Earlier draws must be on the target first.
         if (SDL_RenderFlush(renderer) != 0) return false;
         if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
-        const unsigned inva = 255u - a;
         auto mul = [](unsigned p, unsigned q) { return (p * q) / 255u; };
-        const unsigned sr = mul(r, a), sg = mul(g, a), sb = mul(b, a);
-        Uint8 keep[256];
-        for (unsigned v = 0; v < 256; ++v) keep[v] = Uint8(mul(inva, v));
+        const Uint32 premul = (Uint32(a) << 24) | (mul(r, a) << 16) | (mul(g, a) << 8) | mul(b, a);
         const bool alpha = format == SDL_PIXELFORMAT_ARGB8888;
-        for (int row = rect.y; row < rect.y + rect.h; ++row) {
-            auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
-                                                 std::ptrdiff_t(row) * target->pitch) +
-                       rect.x;
-            for (int i = 0; i < rect.w; ++i) {
-                const Uint32 d = px[i];
-                const Uint32 outR = keep[(d >> 16) & 0xff] + sr, outG = keep[(d >> 8) & 0xff] + sg,
-                             outB = keep[d & 0xff] + sb;
-                const Uint32 outA = alpha ? keep[d >> 24] + a : 0;
-                px[i] = (outA << 24) | (outR << 16) | (outG << 8) | outB;
-            }
-        }
+        for (int row = rect.y; row < rect.y + rect.h; ++row)
+            BlendRow(reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
+                                               std::ptrdiff_t(row) * target->pitch) +
+                         rect.x,
+                     rect.w, 255u - a, premul, alpha);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
         return true;
     }

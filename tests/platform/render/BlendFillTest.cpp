@@ -35,6 +35,8 @@ TEST(BlendFillTest, LargeTranslucentFillsMatchSdlPixelForPixel) {
         {"coloured, off the edges", {0.9f, 0.3f, 0.6f, 0.7f}, {-10.5f, 3.7f, 150, 120}, false},
         {"clipped", {0.2f, 0.8f, 0.1f, 0.5f}, {0, 0, 128, 96}, true},
         {"nearly opaque", {1, 1, 1, 0.99f}, {8, 8, 100, 70}, false},
+        // Rows done four pixels at a time, with three left over.
+        {"odd width", {0.1f, 0.5f, 0.9f, 0.33f}, {5, 2, 103, 80}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
