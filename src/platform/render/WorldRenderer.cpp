@@ -47,30 +47,83 @@ struct Item {
     float px = 0, py = 0, w = 0, h = 0;
 };
 
+struct Box {
+    float left, top, right, bottom;
+    bool Contains(const Box& o) const {
+        return left <= o.left && top <= o.top && right >= o.right && bottom >= o.bottom;
+    }
+};
+
+// The pixels an opaque, unrotated sprite surely paints, or false when it may let anything under it
+// show. An unscaled copy lands on the whole pixels the renderer rounds it to; a scaled one gets a
+// pixel of slack on each side for SDL's rounding of its edges.
+bool SolidBox(const Item& it, Box& box) {
+    if (it.kind != 0 || !it.tex || !it.tex->Opaque()) return false;
+    auto* s = static_cast<const SpriteRenderer*>(it.ptr);
+    if (s->color.a < 1.0f || s->gameObject->Rotation() != 0.0f) return false;
+    if (it.w == float(it.tex->Width()) && it.h == float(it.tex->Height())) {
+        box.left = std::round(it.px - it.w * 0.5f);
+        box.top = std::round(it.py - it.h * 0.5f);
+        box.right = box.left + it.w;
+        box.bottom = box.top + it.h;
+    } else {
+        box = {it.px - it.w * 0.5f + 1, it.py - it.h * 0.5f + 1, it.px + it.w * 0.5f - 1,
+               it.py + it.h * 0.5f - 1};
+    }
+    return true;
+}
+
+// Every pixel a sprite might touch: an unscaled, unturned copy exactly its rounded box, anything else
+// with slack for rounding and for a rotation.
+Box ReachBox(const Item& it, float rotation) {
+    if (rotation == 0.0f && it.w == float(it.tex->Width()) && it.h == float(it.tex->Height())) {
+        const float left = std::round(it.px - it.w * 0.5f), top = std::round(it.py - it.h * 0.5f);
+        return {left, top, left + it.w, top + it.h};
+    }
+    float hw = std::fabs(it.w) * 0.5f, hh = std::fabs(it.h) * 0.5f;
+    if (rotation != 0.0f) hw = hh = std::hypot(hw, hh);
+    return {it.px - hw - 1, it.py - hh - 1, it.px + hw + 1, it.py + hh + 1};
+}
+
+// Sprites wholly under a later opaque one cannot show, so they are not drawn: between runs the
+// background's spare tiles lie exactly under the run's own, and each is a screen of pixels.
+void DropHidden(std::vector<Item>& items) {
+    // The sprites drawn after the one looked at that hide what is under them: their solid box, and
+    // their box as drawn (the same box drawn again is rounded the same way, scaled or not).
+    struct Cover {
+        Box solid, drawn;
+    };
+    std::vector<Cover> above;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (it->kind != 0 || !it->tex) continue;
+        const float rotation = static_cast<const SpriteRenderer*>(it->ptr)->gameObject->Rotation();
+        const Box reach = ReachBox(*it, rotation);
+        const Box drawn{it->px - it->w * 0.5f, it->py - it->h * 0.5f, it->px + it->w * 0.5f,
+                        it->py + it->h * 0.5f};
+        const bool hidden = std::any_of(above.begin(), above.end(), [&](const Cover& c) {
+            return c.solid.Contains(reach) ||
+                   (rotation == 0.0f && c.drawn.Contains(drawn) && drawn.Contains(c.drawn));
+        });
+        if (hidden) {
+            it->tex = nullptr;
+            continue;
+        }
+        // Only large sprites are worth remembering as covers.
+        Box solid;
+        if (SolidBox(*it, solid) && (solid.right - solid.left) * (solid.bottom - solid.top) >= 64.0f * 64.0f)
+            above.push_back({solid, drawn});
+    }
+}
+
 // Whether opaque, unrotated sprites drawn across the whole width of the area cover all of its
 // height (the background tiles do): then nothing under them can show.
 bool Covered(const std::vector<Item>& items, const ScreenRect& area) {
     std::vector<std::pair<float, float>> spans;
     for (const Item& it : items) {
-        if (it.kind != 0 || !it.tex || !it.tex->Opaque()) continue;
-        auto* s = static_cast<const SpriteRenderer*>(it.ptr);
-        if (s->color.a < 1.0f || s->gameObject->Rotation() != 0.0f) continue;
-        // An unscaled copy lands on the whole pixels the renderer rounds it to; a scaled one gets a
-        // pixel of slack on each side for SDL's rounding of its edges.
-        float left, top, right, bottom;
-        if (it.w == float(it.tex->Width()) && it.h == float(it.tex->Height())) {
-            left = std::round(it.px - it.w * 0.5f);
-            top = std::round(it.py - it.h * 0.5f);
-            right = left + it.w;
-            bottom = top + it.h;
-        } else {
-            left = it.px - it.w * 0.5f + 1;
-            top = it.py - it.h * 0.5f + 1;
-            right = it.px + it.w * 0.5f - 1;
-            bottom = it.py + it.h * 0.5f - 1;
-        }
-        if (left > float(area.x) || right < float(area.x + area.width)) continue;
-        spans.emplace_back(top, bottom);
+        Box b;
+        if (!SolidBox(it, b)) continue;
+        if (b.left > float(area.x) || b.right < float(area.x + area.width)) continue;
+        spans.emplace_back(b.top, b.bottom);
     }
     std::sort(spans.begin(), spans.end());
     float reached = float(area.y);
@@ -152,6 +205,7 @@ void WorldRenderer::Draw(Renderer& r) {
         it.h = unscaled ? float(texH) : h * ppu;
     }
 
+    DropHidden(items);
     r.SetClip(float(area.x), float(area.y), float(area.width), float(area.height));
     // The camera's colour shows only where no opaque sprite covers the area.
     if (!Covered(items, area))

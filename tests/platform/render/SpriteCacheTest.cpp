@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,7 +117,7 @@ class ZoomTest : public ::testing::Test {
         camera->backgroundColor = {0, 0, 1, 1};
         tile = engine->GetScene().CreateObject("Tile");
         tile->AddComponent<SpriteRenderer>()->sprite = MakeSprite("tile", kSquare, 9, 16);
-        auto* label = engine->GetScene().CreateObject("Label")->AddComponent<TextMesh>();
+        label = engine->GetScene().CreateObject("Label")->AddComponent<TextMesh>();
         label->text = "42";
         label->characterSize = 3; // 30 px: on the coarse ladder
         engine->Step(0);
@@ -125,6 +126,7 @@ class ZoomTest : public ::testing::Test {
     std::unique_ptr<Engine> engine;
     Camera* camera = nullptr;
     GameObject* tile = nullptr;
+    TextMesh* label = nullptr;
 };
 
 // A sprite that grows or spins by itself (a blast, a pickup turning on its axis) is scaled from what
@@ -163,6 +165,50 @@ TEST_F(ZoomTest, CameraColourShowsWhereverTheTilesLeaveAGap) {
         else
             EXPECT_TRUE(red == 0 && green == 0 && blue == 255)
                 << int(red) << "," << int(green) << "," << int(blue);
+    }
+}
+
+// A sprite wholly under a later opaque one is not drawn (between runs the background's spare tiles
+// lie exactly under the run's own); one that could show anywhere still is.
+TEST_F(ZoomTest, ASpriteWhollyUnderAnOpaqueOneIsNotDrawn) {
+    const std::string kBlue = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                              R"(<rect width="10" height="10" fill="#0000ff"/></svg>)";
+    GameObject* under = engine->GetScene().CreateObject("Under");
+    auto* sr = under->AddComponent<SpriteRenderer>();
+    sr->sprite = MakeSprite("under", kBlue, 9, 16);
+    sr->sortingOrder = -1;
+    auto* top = tile->GetComponent<SpriteRenderer>();
+    label->enabled = false;
+    struct Case {
+        const char* name;
+        Vec3 at;
+        Vec3 scale;
+        float rotation;
+        float tileAlpha;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"the same box", {0, 0, 0}, {1, 1, 1}, 0, 1, false},
+        {"smaller, inside", {0, 0, 0}, {0.5f, 0.5f, 1}, 0, 1, false},
+        {"turned, inside", {0, 0, 0}, {0.3f, 0.3f, 1}, 30, 1, false},
+        {"a pixel out", {0.1f, 0, 0}, {1, 1, 1}, 0, 1, true},
+        {"turned, reaching out", {0, 0, 0}, {1, 0.5f, 1}, 30, 1, true},
+        {"under a translucent tile", {0, 0, 0}, {1, 1, 1}, 0, 0.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        under->SetPosition(c.at);
+        under->SetLocalScale(c.scale);
+        under->SetRotation(c.rotation);
+        top->color.a = c.tileAlpha;
+        engine->RenderFrame(); // settle sizes
+        std::vector<DrawOp> ops;
+        engine->GetRenderer()->Record(&ops);
+        engine->RenderFrame();
+        engine->GetRenderer()->Record(nullptr);
+        const auto copies = std::count_if(ops.begin(), ops.end(),
+                                          [](const DrawOp& op) { return op.kind == DrawOp::Kind::Copy; });
+        EXPECT_EQ(copies, c.drawn ? 2 : 1);
     }
 }
 
