@@ -137,6 +137,19 @@ struct Renderer::Impl {
     // Textures hold a weak reference: once this goes they know SDL freed them with the renderer.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
     std::unique_ptr<FontCache> fonts;
+    // The height each text was last drawn at: one drawn at the same height again has settled.
+    std::unordered_map<std::string, float> textHeights;
+
+    bool SettledText(const std::string& utf8, bool bold, TextAlign align, float pixelHeight) {
+        if (textHeights.size() > 4096) textHeights.clear(); // score texts change every run
+        std::string key = utf8;
+        key += char(bold ? 1 : 2);
+        key += char(3 + int(align));
+        auto [it, added] = textHeights.try_emplace(std::move(key), pixelHeight);
+        const bool same = !added && it->second == pixelHeight;
+        it->second = pixelHeight;
+        return same;
+    }
     std::vector<DrawOp>* recording = nullptr;
     struct SvgEntry {
         std::shared_ptr<Texture> texture; // null: the source failed, and asking again stays quiet
@@ -664,6 +677,21 @@ void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, f
     float scale = 1;
     if (!_impl->fonts || !TextScale(pixelHeight, size, scale)) return;
     std::shared_ptr<Texture> texture;
+    bool wholeSize = false;
+    if (!reuseNearest) {
+        // Text that keeps its height (a page's captions) is rendered at the nearest whole font size
+        // and copied unscaled (at most half a pixel of font size, about 1 %, from the height asked
+        // for): a scaled, blended copy costs the software renderer several times more, every frame.
+        // Text whose height changes every frame (a pulsing label) stays on the ladder.
+        const int own = std::clamp(int(std::lround(pixelHeight)), 1, FontCache::kMaxPixelSize);
+        texture = _impl->SettledText(utf8, bold, align, pixelHeight)
+                      ? _impl->fonts->Get(utf8, own, bold, align)
+                      : _impl->fonts->Find(utf8, own, bold, align);
+        if (texture) {
+            scale = pixelHeight / float(own);
+            wholeSize = own == int(std::lround(pixelHeight));
+        }
+    }
     if (reuseNearest) {
         // Nearest first, either way.
         for (int d = 0; !texture && d <= std::max(1, size / 3); ++d) {
@@ -678,7 +706,13 @@ void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, f
     }
     if (!texture) texture = _impl->fonts->Get(utf8, size, bold, align);
     if (!texture) return;
-    const float w = float(texture->Width()) * scale, h = float(texture->Height()) * scale;
+    float w = float(texture->Width()) * scale, h = float(texture->Height()) * scale;
+    // Also within a pixel and a half of its own size (under a pixel on each side): copied unscaled.
+    if (wholeSize ||
+        (std::fabs(w - float(texture->Width())) <= 1.5f && std::fabs(h - float(texture->Height())) <= 1.5f)) {
+        w = float(texture->Width());
+        h = float(texture->Height());
+    }
     const float left = align == TextAlign::Left     ? centerX
                        : align == TextAlign::Center ? centerX - w * 0.5f
                                                     : centerX - w;

@@ -109,7 +109,8 @@ class Renderer {
     // height). The box is vertically centred on centerY; centerX is its left edge, centre or right
     // edge by align. '\n' breaks lines. Without a font nothing is drawn (one error at start-up).
     // With reuseNearest (a view that is zooming) a cached rendering of the text at a nearby size
-    // (within a third) is scaled rather than a new one rendered.
+    // (within a third) is scaled rather than a new one rendered. Without it, text drawn at the same
+    // height as the last time is rendered at the nearest whole font size and copied unscaled.
     void DrawText(const std::string& utf8, float centerX, float centerY, float pixelHeight, Color color,
                   TextAlign align = TextAlign::Center, bool bold = false, bool reuseNearest = false);
     // The box DrawText would fill, in pixels; 0 x 0 without a font.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -411,6 +412,30 @@ TEST_F(RendererTextTest, MeasureGrowsWithLengthSizeAndBold) {
     renderer->MeasureText("12\n12345", 20, false, twoLinesW, twoLinesH);
     EXPECT_NEAR(twoLinesW, longW, 1);
     EXPECT_GT(twoLinesH, h * 1.8f);
+}
+
+// A caption drawn at the same height frame after frame is rendered at its own size and copied
+// unscaled; a label whose height changes every frame (a pulse) stays on a few cached sizes.
+TEST_F(RendererTextTest, SettledTextIsCopiedUnscaledAndPulsingTextReusesAFewSizes) {
+    auto draw = [&](const std::string& text, float height) {
+        std::vector<DrawOp> ops;
+        renderer->Record(&ops);
+        renderer->DrawText(text, 120, 32, height, {1, 1, 1, 1});
+        renderer->Record(nullptr);
+        return ops.empty() ? DrawOp{} : ops.back();
+    };
+    for (float height : {37.3f, 41.0f, 52.6f}) {
+        SCOPED_TRACE(height);
+        draw("Best 12", height);
+        const DrawOp settled = draw("Best 12", height);
+        EXPECT_TRUE(settled.exact) << settled.texture->Width() << "x" << settled.texture->Height()
+                                   << " drawn " << settled.w << "x" << settled.h;
+        EXPECT_EQ(draw("Best 12", height).texture, settled.texture) << "and stays the same texture";
+    }
+    const std::size_t before = renderer->CachedTextCount();
+    for (int i = 0; i < 40; ++i) draw("TAP", 40.0f + 8.0f * std::sin(float(i) * 0.4f));
+    // The ladder's eight or nine sizes between 32 and 48 px, not one for every whole pixel.
+    EXPECT_LE(renderer->CachedTextCount(), before + 10);
 }
 
 TEST_F(RendererTextTest, CacheStaysWithinItsBoundAndReusesEntries) {
