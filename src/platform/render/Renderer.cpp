@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include "platform/engine/Log.h"
+#include "platform/render/SvgWorker.h"
 #include "platform/render/Window.h"
 
 #include <SDL.h>
@@ -124,6 +125,22 @@ DrawOp Op(DrawOp::Kind kind, float x, float y, float w, float h, Color color) {
     return op;
 }
 
+// The software blitters are fast only for ARGB8888 copied at its own size: SVG pictures come as
+// ABGR and, fitted to their box by aspect, a few pixels short on one side. Converting (and
+// stretching to the box the picture is always drawn in) once here saves it on every draw.
+SDL_Surface* ToArgb(SDL_Surface* from, int w, int h) {
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!to) return nullptr;
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    const int ok = (w == from->w && h == from->h) ? SDL_BlitSurface(from, nullptr, to, nullptr)
+                                                  : SDL_BlitScaled(from, nullptr, to, nullptr);
+    if (ok != 0) {
+        SDL_FreeSurface(to);
+        return nullptr;
+    }
+    return to;
+}
+
 std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 } // namespace
@@ -161,6 +178,54 @@ struct Renderer::Impl {
     std::size_t svgBudget = kMinSvgBudget;
     std::size_t svgRasterised = 0;
     uint64_t frame = 1;
+    // Pictures asked for ahead (Prefetch): made on the worker, adopted at BeginFrame.
+    struct Flight {
+        SvgKey key;
+        std::size_t bytes;
+    };
+    std::unique_ptr<SvgWorker> worker;
+    std::unordered_map<std::uint64_t, Flight> flights;
+    std::vector<SvgWorker::Done> ready;
+    std::uint64_t nextFlight = 1;
+    std::size_t flightBytes = 0, svgPrefetched = 0;
+
+    bool Flying(const SvgKey& key) const {
+        for (const auto& [id, f] : flights)
+            if (f.key == key) return true;
+        return false;
+    }
+
+    // Textures from the pictures the worker finished, a few megabytes a frame at most (making a
+    // texture copies its pixels). One that no longer fits without evicting is dropped: a guess
+    // never pushes out what was drawn.
+    void Adopt() {
+        if (!worker) return;
+        for (SvgWorker::Done& d : worker->TakeDone()) ready.push_back(d);
+        std::size_t adopted = 0, i = 0;
+        for (; i < ready.size() && adopted < (std::size_t(8) << 20); ++i) {
+            SDL_Surface* made = ready[i].surface;
+            const auto f = flights.find(ready[i].id);
+            if (f == flights.end()) {
+                if (made) SDL_FreeSurface(made);
+                continue;
+            }
+            const Flight flight = f->second;
+            flights.erase(f);
+            flightBytes -= flight.bytes;
+            if (!made) continue;
+            if (!svgs.count(flight.key) && svgBytes + flight.bytes <= svgBudget &&
+                svgs.size() < kSvgCacheMaxEntries) {
+                if (auto texture = MakeTexture(made)) {
+                    svgs.emplace(flight.key, SvgEntry{texture, flight.bytes, frame - 1});
+                    svgBytes += flight.bytes;
+                    ++svgPrefetched;
+                    adopted += flight.bytes;
+                }
+            }
+            SDL_FreeSurface(made);
+        }
+        ready.erase(ready.begin(), ready.begin() + std::ptrdiff_t(i));
+    }
 
     std::shared_ptr<Texture> Use(SvgEntry& e) {
         e.lastUsed = frame;
@@ -183,6 +248,9 @@ struct Renderer::Impl {
     }
 
     ~Impl() {
+        worker.reset();
+        for (SvgWorker::Done& d : ready)
+            if (d.surface) SDL_FreeSurface(d.surface);
         fonts.reset();
         svgs.clear();
         alive.reset();
@@ -208,22 +276,6 @@ struct Renderer::Impl {
         }
         SDL_UnlockSurface(s);
         return opaque;
-    }
-
-    // The software blitters are fast only for ARGB8888 copied at its own size: SVG pictures come as
-    // ABGR and, fitted to their box by aspect, a few pixels short on one side. Converting (and
-    // stretching to the box the picture is always drawn in) once here saves it on every draw.
-    static SDL_Surface* ToArgb(SDL_Surface* from, int w, int h) {
-        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!to) return nullptr;
-        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
-        const int ok = (w == from->w && h == from->h) ? SDL_BlitSurface(from, nullptr, to, nullptr)
-                                                      : SDL_BlitScaled(from, nullptr, to, nullptr);
-        if (ok != 0) {
-            SDL_FreeSurface(to);
-            return nullptr;
-        }
-        return to;
     }
 
     std::shared_ptr<Texture> MakeTexture(SDL_Surface* from) {
@@ -462,7 +514,9 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window) {
     SDL_GetRendererOutputSize(impl->renderer, &w, &h);
     impl->svgBudget = DefaultSvgBudget(w, h);
     Log::Info("Renderer: sprite textures cached up to " + std::to_string(impl->svgBudget >> 20) + " MB");
-    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+    std::unique_ptr<Renderer> made(new Renderer(std::move(impl)));
+    made->SetPrefetching(true); // a window has frames to keep on time
+    return made;
 }
 
 int Renderer::Width() const {
@@ -487,6 +541,69 @@ void Renderer::Clear(Color color) {
     if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Clear, 0, 0, 0, 0, color));
 }
 
+namespace {
+// The picture's pixels as ARGB8888 (at exactly w x h when stretched), or null with the reason.
+// Safe on any thread.
+SDL_Surface* Rasterise(const std::string& svgText, int pixelW, int pixelH, bool stretch, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), int(svgText.size()));
+    if (!rw) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
+    SDL_RWclose(rw); // IMG_LoadSizedSVG_RW leaves it open
+    if (!surface) {
+        error = std::string("not a readable SVG (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    SDL_Surface* argb = ToArgb(surface, stretch ? pixelW : surface->w, stretch ? pixelH : surface->h);
+    if (!argb) return surface;
+    SDL_FreeSurface(surface);
+    return argb;
+}
+
+bool RasterisableSize(int w, int h) { return w > 0 && h > 0 && w <= kMaxTextureSide && h <= kMaxTextureSide; }
+} // namespace
+
+void Renderer::SetPrefetching(bool on) {
+    if (!on) {
+        _impl->worker.reset();
+        for (SvgWorker::Done& d : _impl->ready)
+            if (d.surface) SDL_FreeSurface(d.surface);
+        _impl->ready.clear();
+        _impl->flights.clear();
+        _impl->flightBytes = 0;
+        return;
+    }
+    if (_impl->worker) return;
+    _impl->worker = std::make_unique<SvgWorker>([](const std::string& svg, int w, int h) {
+        std::string error;
+        return Rasterise(svg, w, h, true, error);
+    });
+    if (!_impl->worker->Running()) _impl->worker.reset();
+}
+
+bool Renderer::Prefetching() const { return _impl->worker != nullptr; }
+
+bool Renderer::Prefetch(const std::string& svgText, int pixelW, int pixelH) {
+    if (!_impl->worker || !RasterisableSize(pixelW, pixelH) || svgText.find("<svg") == std::string::npos)
+        return false;
+    const SvgKey key{std::hash<std::string>{}(svgText), svgText.size(), pixelW, pixelH, true};
+    if (_impl->svgs.count(key) || _impl->Flying(key)) return true;
+    const std::size_t bytes = std::size_t(pixelW) * std::size_t(pixelH) * 4;
+    // Only into room the cache has: what is ahead must not push out what is drawn.
+    if (_impl->svgBytes + _impl->flightBytes + bytes > _impl->svgBudget ||
+        _impl->svgs.size() + _impl->flights.size() >= kSvgCacheMaxEntries)
+        return false;
+    const std::uint64_t id = _impl->nextFlight++;
+    if (!_impl->worker->Request(id, svgText, pixelW, pixelH)) return false;
+    _impl->flights.emplace(id, Impl::Flight{key, bytes});
+    _impl->flightBytes += bytes;
+    return true;
+}
+
+std::size_t Renderer::SvgPrefetchedCount() const { return _impl->svgPrefetched; }
+
 std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixelW, int pixelH,
                                            std::string_view sourceName, SvgFit fit) {
     const SvgKey key{std::hash<std::string>{}(svgText), svgText.size(), pixelW, pixelH,
@@ -495,32 +612,25 @@ std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixel
     if (auto it = svgs.find(key); it != svgs.end()) return _impl->Use(it->second);
 
     std::shared_ptr<Texture> texture;
-    if (pixelW <= 0 || pixelH <= 0 || pixelW > kMaxTextureSide || pixelH > kMaxTextureSide) {
+    if (!RasterisableSize(pixelW, pixelH)) {
         Log::Error("Renderer: " + std::string(sourceName) + ": size " + SizeText(pixelW, pixelH) +
                    " is outside 1.." + std::to_string(kMaxTextureSide));
     } else if (svgText.find("<svg") == std::string::npos) {
         // SDL_image 2.6 leaks its parse result on text that has no picture; refuse that before it.
         Log::Error("Renderer: " + std::string(sourceName) + ": not an SVG (no <svg> element)");
-    } else if (SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), int(svgText.size()))) {
-        SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelW, pixelH);
-        SDL_RWclose(rw); // IMG_LoadSizedSVG_RW leaves it open
+    } else {
+        std::string error;
+        SDL_Surface* made = Rasterise(svgText, pixelW, pixelH, fit == SvgFit::Stretch, error);
         ++_impl->svgRasterised;
-        if (!surface) {
-            Log::Error("Renderer: " + std::string(sourceName) + ": not a readable SVG (" + SDL_GetError() +
-                       ")");
+        if (!made) {
+            Log::Error("Renderer: " + std::string(sourceName) + ": " + error);
         } else {
-            const bool stretch = fit == SvgFit::Stretch;
-            SDL_Surface* argb =
-                Impl::ToArgb(surface, stretch ? pixelW : surface->w, stretch ? pixelH : surface->h);
-            texture = _impl->MakeTexture(argb ? argb : surface);
-            if (argb) SDL_FreeSurface(argb);
-            SDL_FreeSurface(surface);
+            texture = _impl->MakeTexture(made);
+            SDL_FreeSurface(made);
             if (!texture)
                 Log::Error("Renderer: " + std::string(sourceName) + ": cannot make a texture (" +
                            SDL_GetError() + ")");
         }
-    } else {
-        Log::Error("Renderer: " + std::string(sourceName) + ": " + SDL_GetError());
     }
 
     // Failures are kept too: asked again, they stay quiet.
@@ -555,7 +665,10 @@ std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int
     return best ? _impl->Use(*best) : nullptr;
 }
 
-void Renderer::BeginFrame() { ++_impl->frame; }
+void Renderer::BeginFrame() {
+    ++_impl->frame;
+    _impl->Adopt();
+}
 
 std::size_t Renderer::SvgCacheBytes() const { return _impl->svgBytes; }
 std::size_t Renderer::SvgCacheBudget() const { return _impl->svgBudget; }
@@ -717,6 +830,19 @@ void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, f
                        : align == TextAlign::Center ? centerX - w * 0.5f
                                                     : centerX - w;
     _impl->Copy(*texture, nullptr, left + w * 0.5f, centerY, w, h, 0, color);
+}
+
+bool Renderer::PrepareText(const std::string& utf8, float pixelHeight, bool bold, TextAlign align) {
+    FontCache* fonts = _impl->fonts.get();
+    if (!fonts || utf8.empty() || !std::isfinite(pixelHeight) || pixelHeight < 0.5f) return false;
+    const int own = std::clamp(int(std::lround(pixelHeight)), 1, FontCache::kMaxPixelSize);
+    if (fonts->Find(utf8, own, bold, align)) return false;
+    int w = 0, h = 0;
+    fonts->Measure(utf8, own, bold, w, h);
+    if (fonts->CachedTextCount() + 1 >= fonts->Capacity() ||
+        fonts->CachedTextBytes() + std::size_t(w) * std::size_t(h) * 4 > fonts->ByteCapacity())
+        return false;
+    return fonts->Get(utf8, own, bold, align) != nullptr;
 }
 
 void Renderer::MeasureText(const std::string& utf8, float pixelHeight, bool bold, float& w, float& h) {

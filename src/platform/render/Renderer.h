@@ -80,6 +80,17 @@ class Renderer {
     void SetSvgCacheBudget(std::size_t bytes);
     // SVG rasterisations so far (cache misses), for tests and diagnostics.
     std::size_t SvgRasterisedCount() const;
+    // Pictures wanted soon (a page's images before it shows): with prefetching on, Prefetch has the
+    // Stretch texture of that size made on a worker thread, and a later BeginFrame adds it to the
+    // cache, so the frame that shows it does not rasterise it. Only into room the cache has (it
+    // never evicts for a guess); nothing happens for a picture cached or on its way, or without
+    // threads. Off by default; window renderers turn it on. True when the picture is cached or on
+    // its way.
+    void SetPrefetching(bool on);
+    bool Prefetching() const;
+    bool Prefetch(const std::string& svgText, int pixelW, int pixelH);
+    // Textures the worker made and the cache took.
+    std::size_t SvgPrefetchedCount() const;
     std::shared_ptr<Texture> LoadSvgFile(const std::string& path, int pixelW, int pixelH);
     // Not cached: keep the handle. Null with an error line naming the file on failure.
     std::shared_ptr<Texture> LoadPng(const std::string& path);
@@ -113,6 +124,10 @@ class Renderer {
     // height as the last time is rendered at the nearest whole font size and copied unscaled.
     void DrawText(const std::string& utf8, float centerX, float centerY, float pixelHeight, Color color,
                   TextAlign align = TextAlign::Center, bool bold = false, bool reuseNearest = false);
+    // Renders, ahead of its first DrawText, the text a page not yet shown will draw at this height,
+    // so that frame copies it. Only into room the text cache has; false when nothing was rendered.
+    bool PrepareText(const std::string& utf8, float pixelHeight, bool bold,
+                     TextAlign align = TextAlign::Center);
     // The box DrawText would fill, in pixels; 0 x 0 without a font.
     void MeasureText(const std::string& utf8, float pixelHeight, bool bold, float& w, float& h);
     // Replaces the system DejaVu fonts (e.g. with the game's own). An empty bold path means synthetic

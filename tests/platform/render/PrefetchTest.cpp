@@ -1,0 +1,128 @@
+// Pictures made ahead on the renderer's worker: the frame that first shows them does not rasterise
+// them, the cache takes them only into room it has, and a page's images and texts are made before
+// the page shows.
+#include "platform/render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/engine/Platform.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/UIBuilder.h"
+#include "platform/ui/UIImage.h"
+#include "support/UIFixture.h"
+
+using namespace eng;
+
+namespace {
+
+const std::string kStripes = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                             R"(<rect width="5" height="10" fill="#ff0000"/>)"
+                             R"(<rect x="5" width="5" height="10" fill="#0000ff"/></svg>)";
+
+// Frames until the worker's pictures have joined the cache (or five seconds).
+template <class Done>
+bool FramesUntil(Renderer& r, Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        r.BeginFrame();
+    }
+    return true;
+}
+
+class PrefetchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Platform::HasThreads()) GTEST_SKIP() << "no threads: nothing is made ahead";
+        r = Renderer::CreateOffscreen(64, 64);
+        ASSERT_NE(r, nullptr);
+        r->SetPrefetching(true);
+        ASSERT_TRUE(r->Prefetching());
+    }
+    std::unique_ptr<Renderer> r;
+};
+
+TEST_F(PrefetchTest, APictureMadeAheadIsTheOneDrawnWithoutRasterising) {
+    ASSERT_TRUE(r->Prefetch(kStripes, 40, 30));
+    EXPECT_TRUE(r->Prefetch(kStripes, 40, 30)) << "on its way: asked again, nothing more is queued";
+    ASSERT_TRUE(FramesUntil(*r, [&] { return r->SvgPrefetchedCount() == 1; }));
+    const std::size_t made = r->SvgRasterisedCount();
+    auto ahead = r->LoadSvg(kStripes, 40, 30, "stripes", Renderer::SvgFit::Stretch);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(r->SvgRasterisedCount(), made);
+    EXPECT_EQ(ahead->Width(), 40);
+    EXPECT_EQ(ahead->Height(), 30);
+
+    // The same pixels as the picture made on the spot.
+    auto fresh = Renderer::CreateOffscreen(64, 64);
+    ASSERT_NE(fresh, nullptr);
+    auto spot = fresh->LoadSvg(kStripes, 40, 30, "stripes", Renderer::SvgFit::Stretch);
+    ASSERT_NE(spot, nullptr);
+    r->Clear({0, 0, 0, 1});
+    fresh->Clear({0, 0, 0, 1});
+    r->DrawTexture(*ahead, 32, 32, 40, 30);
+    fresh->DrawTexture(*spot, 32, 32, 40, 30);
+    int differing = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t a[3], b[3];
+            ASSERT_TRUE(r->ReadPixel(x, y, a[0], a[1], a[2]) && fresh->ReadPixel(x, y, b[0], b[1], b[2]));
+            differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+        }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(PrefetchTest, OnlyIntoRoomTheCacheHasAndNeverPastItsBound) {
+    // Room for one 40 x 30 picture and a little more.
+    r->SetSvgCacheBudget(40 * 30 * 4 + 100);
+    r->BeginFrame();
+    auto held = r->LoadSvg(kStripes, 40, 30, "stripes", Renderer::SvgFit::Stretch);
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(r->Prefetch(kStripes, 41, 30)) << "no room: refused";
+    EXPECT_TRUE(r->Prefetch(kStripes, 40, 30)) << "already cached";
+    EXPECT_FALSE(r->Prefetch(kStripes, 0, 30));
+    EXPECT_FALSE(r->Prefetch("not a picture", 10, 10));
+    for (int i = 0; i < 5; ++i) r->BeginFrame();
+    EXPECT_EQ(r->SvgPrefetchedCount(), 0u);
+    EXPECT_LE(r->SvgCacheBytes(), r->SvgCacheBudget());
+
+    r->SetPrefetching(false);
+    EXPECT_FALSE(r->Prefetch(kStripes, 10, 10)) << "off";
+}
+
+// A page not yet shown has its images and texts made while another is on screen.
+class PagePrefetchTest : public UIFixture {};
+
+TEST_F(PagePrefetchTest, AHiddenPagesImagesAndTextsAreReadyWhenItShows) {
+    if (!Platform::HasThreads()) GTEST_SKIP() << "no threads: nothing is made ahead";
+    Renderer& r = *engine->GetRenderer();
+    r.SetPrefetching(true);
+    GameObject* later = UIBuilder::AddPanel(canvas->gameObject, "Later");
+    UIBuilder::AddImage(later, "Panel", MakeSprite("panel", kStripes, 10, 10),
+                        UILayout::At({0.5f, 0.5f}, {0, 0}, {300, 200}));
+    UIBuilder::AddText(later, "Title", "LATER", UILayout::At({0.5f, 1}, {0, -100}, {400, 100}), 60);
+    later->SetActive(false);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Frames(1);
+            engine->RenderFrame();
+        }
+    };
+    frames(40);
+    ASSERT_TRUE(FramesUntil(r, [&] { return r.SvgPrefetchedCount() >= 1; }));
+
+    const std::size_t made = r.SvgRasterisedCount(), texts = r.CachedTextCount();
+    page->SetActive(false);
+    later->SetActive(true);
+    frames(2);
+    EXPECT_EQ(r.SvgRasterisedCount(), made) << "the page's image was made ahead";
+    EXPECT_EQ(r.CachedTextCount(), texts) << "and its title rendered ahead";
+}
+
+} // namespace
