@@ -61,6 +61,18 @@ void UIImage::DrawFaded(Renderer& r, float left, float top, float w, float h, fl
     }
 }
 
+void UIImage::Prefetch(Renderer& r, float w, float h) {
+    if (!sprite || !(w > 0) || !(h > 0) || !std::isfinite(fillAmount) || fillAmount < 1) return;
+    float left = 0, top = 0;
+    Fit(left, top, w, h);
+    const int tw = std::max(1, int(std::lround(w))), th = std::max(1, int(std::lround(h)));
+    if (_prefetched == sprite.get() && _prefetchedW == tw && _prefetchedH == th) return;
+    if (!r.Prefetch(sprite->svg, tw, th)) return;
+    _prefetched = sprite.get();
+    _prefetchedW = tw;
+    _prefetchedH = th;
+}
+
 void UIImage::Draw(Renderer& r, float left, float top, float w, float h, float /*pixelsPerUnit*/) {
     const Color col = DrawColor();
     if (!(col.a > 0) || !(w > 0) || !(h > 0)) return;

@@ -26,9 +26,16 @@ class UIImage : public UIGraphic {
     void DrawFaded(Renderer& renderer, float left, float top, float width, float height, float pixelsPerUnit,
                    const UIEdgeFade& fade) override;
 
+    // Has the texture a whole sprite of this box would draw made ahead (Renderer::Prefetch), once
+    // for each sprite and size.
+    void Prefetch(Renderer& renderer, float width, float height);
+
   private:
     // The box the sprite fills inside the control's box (narrower or lower with preserveAspect).
     void Fit(float& left, float& top, float& w, float& h) const;
+    // What Prefetch last had made: asking again costs hashing the whole picture.
+    const Sprite* _prefetched = nullptr;
+    int _prefetchedW = 0, _prefetchedH = 0;
 };
 
 } // namespace eng

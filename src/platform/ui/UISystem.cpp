@@ -12,9 +12,11 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGraphic.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIPointerTarget.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISlider.h"
+#include "platform/ui/UIText.h"
 
 namespace eng {
 namespace {
@@ -297,6 +299,26 @@ void UISystem::Update() {
     for (const Touch& t : touches) s.previousIds.push_back(t.fingerId);
 }
 
+namespace {
+// Every image of every page, shown or not, at the size it would be drawn at now (made on the
+// renderer's worker), and a few of their texts (rendered here, so only a few a pass).
+constexpr int kTextsPerPass = 3;
+void Prefetch(Renderer& r, GameObject& obj, const UIFrame& frame, int& texts) {
+    for (auto& c : obj.Components()) {
+        if (auto* image = dynamic_cast<UIImage*>(c.get())) image->Prefetch(r, frame.width, frame.height);
+        if (auto* text = dynamic_cast<UIText*>(c.get()); text && texts > 0)
+            texts -= text->Prepare(r, frame.width, frame.scale.y) ? 1 : 0;
+    }
+    for (size_t i = 0; i < obj.ChildCount(); ++i) {
+        GameObject* child = obj.Child(i);
+        if (!child->GetComponent<Canvas>()) Prefetch(r, *child, FrameIn(*child, frame), texts);
+    }
+}
+// Pages change rarely; looking them over twice a second is enough.
+constexpr int kPrefetchEveryFrames = 30;
+int g_framesToPrefetch = 0;
+} // namespace
+
 void UISystem::Draw(Renderer& renderer) {
     const ScreenRect area = Screen::Area();
     for (Canvas* c : ShownCanvases(false)) {
@@ -305,6 +327,12 @@ void UISystem::Draw(Renderer& renderer) {
         Walk(*c->gameObject, c->Frame(), AreaClip(), true, v);
     }
     renderer.ClearClip();
+    // The first appearance of a page would otherwise rasterise all its images in that one frame.
+    if (renderer.Prefetching() && --g_framesToPrefetch <= 0) {
+        g_framesToPrefetch = kPrefetchEveryFrames;
+        int texts = kTextsPerPass;
+        for (Canvas* c : ComponentList<Canvas>::All()) Prefetch(renderer, *c->gameObject, c->Frame(), texts);
+    }
 }
 
 bool UISystem::PointerOverUI() {
