@@ -114,6 +114,7 @@ struct AutoplayGame {
         engine = std::make_unique<eng::Engine>(ec);
         std::string error;
         if (!engine->Init(error)) return;
+        engine->GetRenderer()->SetPrefetching(true); // as a window renderer does
         eng::Scene& scene = engine->GetScene();
         scene.SetBuilder([cfg](eng::Scene& s) { BuildGameScene(s, cfg); });
         scene.Build();
@@ -181,6 +182,7 @@ void BM_GameVsReplay(benchmark::State& state) {
         return v[std::min(v.size() - 1, v.size() * 99 / 100)];
     };
     state.counters["sprites_rasterised"] = double(renderer.SvgRasterisedCount());
+    state.counters["sprites_prefetched"] = double(renderer.SvgPrefetchedCount());
     state.counters["sprite_cache_mb"] = double(renderer.SvgCacheBytes()) / (1 << 20);
     state.counters["text_cache_mb"] = double(renderer.CachedTextBytes()) / (1 << 20);
     state.counters["game_median_us"] = median(gameUs);
