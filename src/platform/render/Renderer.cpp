@@ -279,11 +279,23 @@ struct Renderer::Impl {
     }
 
     std::shared_ptr<Texture> MakeTexture(SDL_Surface* from) {
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, from);
+        const bool opaque = AllOpaque(from);
+        // An opaque picture in the target's own format: a window's surface is usually XRGB, and
+        // SDL copies and scales between equal formats with its fast blitters only (a scaled
+        // background tile in the game-over zoom took the per-pixel converting path).
+        SDL_Surface* same = nullptr;
+        if (opaque && software) {
+            SDL_Surface* target = surface ? surface : (window ? SDL_GetWindowSurface(window) : nullptr);
+            if (target && target->format->format != from->format->format &&
+                target->format->format == SDL_PIXELFORMAT_RGB888)
+                same = SDL_ConvertSurfaceFormat(from, SDL_PIXELFORMAT_RGB888, 0);
+        }
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, same ? same : from);
+        if (same) SDL_FreeSurface(same);
         if (!texture) return nullptr;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         auto made = std::shared_ptr<Texture>(new Texture(texture, from->w, from->h, alive));
-        made->_opaque = AllOpaque(from);
+        made->_opaque = opaque;
         return made;
     }
 
