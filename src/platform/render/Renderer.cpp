@@ -213,8 +213,7 @@ struct Renderer::Impl {
             flights.erase(f);
             flightBytes -= flight.bytes;
             if (!made) continue;
-            if (!svgs.count(flight.key) && svgBytes + flight.bytes <= svgBudget &&
-                svgs.size() < kSvgCacheMaxEntries) {
+            if (!svgs.count(flight.key) && MakeRoom(flight.bytes, 1)) {
                 if (auto texture = MakeTexture(made)) {
                     svgs.emplace(flight.key, SvgEntry{texture, flight.bytes, frame - 1});
                     svgBytes += flight.bytes;
@@ -230,6 +229,27 @@ struct Renderer::Impl {
     std::shared_ptr<Texture> Use(SvgEntry& e) {
         e.lastUsed = frame;
         return e.texture;
+    }
+
+    // Room for `bytes` and `entries` more within the bounds, dropping only textures not drawn for
+    // kStaleFrames (an old zoom step, a skin looked at once), oldest first; false when there is not
+    // enough of them.
+    static constexpr uint64_t kStaleFrames = 600;
+    bool MakeRoom(std::size_t bytes, std::size_t entries) {
+        auto fits = [&] {
+            return svgBytes + bytes <= svgBudget && svgs.size() + entries <= kSvgCacheMaxEntries;
+        };
+        while (!fits()) {
+            auto oldest = svgs.end();
+            for (auto it = svgs.begin(); it != svgs.end(); ++it)
+                if (it->second.lastUsed + kStaleFrames < frame &&
+                    (oldest == svgs.end() || it->second.lastUsed < oldest->second.lastUsed))
+                    oldest = it;
+            if (oldest == svgs.end()) return false;
+            svgBytes -= oldest->second.bytes;
+            svgs.erase(oldest);
+        }
+        return true;
     }
 
     // Least recently used first, never one drawn in this frame: a frame that needs more than the
@@ -603,10 +623,9 @@ bool Renderer::Prefetch(const std::string& svgText, int pixelW, int pixelH) {
     const SvgKey key{std::hash<std::string>{}(svgText), svgText.size(), pixelW, pixelH, true};
     if (_impl->svgs.count(key) || _impl->Flying(key)) return true;
     const std::size_t bytes = std::size_t(pixelW) * std::size_t(pixelH) * 4;
-    // Only into room the cache has: what is ahead must not push out what is drawn.
-    if (_impl->svgBytes + _impl->flightBytes + bytes > _impl->svgBudget ||
-        _impl->svgs.size() + _impl->flights.size() >= kSvgCacheMaxEntries)
-        return false;
+    // Only into room the cache has, or makes by dropping what has not been drawn for a while: what
+    // is ahead must not push out what is drawn.
+    if (!_impl->MakeRoom(_impl->flightBytes + bytes, _impl->flights.size() + 1)) return false;
     const std::uint64_t id = _impl->nextFlight++;
     if (!_impl->worker->Request(id, svgText, pixelW, pixelH)) return false;
     _impl->flights.emplace(id, Impl::Flight{key, bytes});

@@ -82,8 +82,9 @@ class Renderer {
     std::size_t SvgRasterisedCount() const;
     // Pictures wanted soon (a page's images before it shows): with prefetching on, Prefetch has the
     // Stretch texture of that size made on a worker thread, and a later BeginFrame adds it to the
-    // cache, so the frame that shows it does not rasterise it. Only into room the cache has (it
-    // never evicts for a guess); nothing happens for a picture cached or on its way, or without
+    // cache, so the frame that shows it does not rasterise it. Only into room the cache has or
+    // makes from textures not drawn for ten seconds (a guess never pushes out what is being drawn);
+    // nothing happens for a picture cached or on its way, or without
     // threads. Off by default; window renderers turn it on. True when the picture is cached or on
     // its way.
     void SetPrefetching(bool on);

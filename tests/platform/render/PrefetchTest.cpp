@@ -9,8 +9,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Platform.h"
+#include "platform/engine/Scene.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/UIBuilder.h"
 #include "platform/ui/UIImage.h"
@@ -25,8 +31,7 @@ const std::string kStripes = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1
                              R"(<rect x="5" width="5" height="10" fill="#0000ff"/></svg>)";
 
 // Frames until the worker's pictures have joined the cache (or five seconds).
-template <class Done>
-bool FramesUntil(Renderer& r, Done done) {
+template <class Done> bool FramesUntil(Renderer& r, Done done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
@@ -91,6 +96,15 @@ TEST_F(PrefetchTest, OnlyIntoRoomTheCacheHasAndNeverPastItsBound) {
     for (int i = 0; i < 5; ++i) r->BeginFrame();
     EXPECT_EQ(r->SvgPrefetchedCount(), 0u);
     EXPECT_LE(r->SvgCacheBytes(), r->SvgCacheBudget());
+
+    // Ten seconds of frames without drawing it: the old picture gives way to the one ahead.
+    for (int i = 0; i < 601; ++i) r->BeginFrame();
+    ASSERT_TRUE(r->Prefetch(kStripes, 39, 30));
+    ASSERT_TRUE(FramesUntil(*r, [&] { return r->SvgPrefetchedCount() == 1; }));
+    EXPECT_LE(r->SvgCacheBytes(), r->SvgCacheBudget());
+    const std::size_t made = r->SvgRasterisedCount();
+    r->LoadSvg(kStripes, 39, 30, "stripes", Renderer::SvgFit::Stretch);
+    EXPECT_EQ(r->SvgRasterisedCount(), made);
 
     r->SetPrefetching(false);
     EXPECT_FALSE(r->Prefetch(kStripes, 10, 10)) << "off";
