@@ -110,6 +110,47 @@ TEST_F(PrefetchTest, OnlyIntoRoomTheCacheHasAndNeverPastItsBound) {
     EXPECT_FALSE(r->Prefetch(kStripes, 10, 10)) << "off";
 }
 
+// Screen-sized art settling at a new size (a zoom that holds, a resized window) is made on the
+// worker; meanwhile the nearest texture is scaled, and no frame waits for the rasterisation.
+TEST_F(PrefetchTest, ScreenSizedArtSettlingAtANewSizeIsMadeOnTheWorker) {
+    EngineConfig config;
+    config.headless = true;
+    config.render = true;
+    config.width = 600;
+    config.height = 600;
+    Engine engine(config);
+    std::string error;
+    ASSERT_TRUE(engine.Init(error)) << error;
+    Renderer& er = *engine.GetRenderer();
+    er.SetPrefetching(true);
+    auto* camera = engine.GetScene().CreateObject("Camera")->AddComponent<Camera>();
+    camera->MakeMain();
+    camera->orthographicSize = 5;
+    engine.GetScene().CreateObject("Tile")->AddComponent<SpriteRenderer>()->sprite =
+        MakeSprite("tile", kStripes, 10, 10);
+    engine.Step(0);
+    engine.RenderFrame();
+    const std::size_t made = er.SvgRasterisedCount();
+    camera->orthographicSize = 4.5f; // one step in, then held
+    auto lastCopy = [&] {
+        std::vector<DrawOp> ops;
+        er.Record(&ops);
+        engine.RenderFrame();
+        er.Record(nullptr);
+        DrawOp copy;
+        for (const DrawOp& op : ops)
+            if (op.kind == DrawOp::Kind::Copy) copy = op;
+        return copy;
+    };
+    lastCopy();
+    EXPECT_FALSE(lastCopy().exact) << "settled: the old texture scaled while the new one is made";
+    ASSERT_TRUE(FramesUntil(er, [&] { return er.SvgPrefetchedCount() == 1; }));
+    const DrawOp settled = lastCopy();
+    EXPECT_TRUE(settled.exact);
+    EXPECT_EQ(settled.texture->Width(), 667);
+    EXPECT_EQ(er.SvgRasterisedCount(), made) << "never on the frame's own time";
+}
+
 // A page not yet shown has its images and texts made while another is on screen.
 class PagePrefetchTest : public UIFixture {};
 
