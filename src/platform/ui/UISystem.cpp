@@ -314,9 +314,10 @@ void Prefetch(Renderer& r, GameObject& obj, const UIFrame& frame, int& texts) {
         if (!child->GetComponent<Canvas>()) Prefetch(r, *child, FrameIn(*child, frame), texts);
     }
 }
-// Pages change rarely; looking them over twice a second is enough.
+// Pages change rarely; looking them over twice a second is enough. The first look waits as long,
+// to keep it off the start-up's first frames.
 constexpr int kPrefetchEveryFrames = 30;
-int g_framesToPrefetch = 0;
+int g_framesToPrefetch = kPrefetchEveryFrames;
 } // namespace
 
 void UISystem::Draw(Renderer& renderer) {
