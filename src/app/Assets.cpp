@@ -1,11 +1,5 @@
 #include "app/Assets.h"
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -97,10 +91,8 @@ void MakeClip(int index, ClipJob& job, const std::string& cacheDir) {
 }
 
 void MakeClips(const JobList& jobs, const std::string& cacheDir) {
-#ifdef __linux__
-    // Below the main thread: on a busy machine the frames come first and the sounds join later.
-    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
-#endif
+    // On a busy machine the frames come first and the sounds join later.
+    eng::Platform::LowerThisThreadsPriority();
     // In table order: the effects are quick, the music comes last.
     for (int i = 0; i < int(jobs.size()); ++i) {
         MakeClip(i, *jobs[std::size_t(i)], cacheDir);

@@ -2,6 +2,12 @@
 
 #include <SDL.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "platform/engine/Log.h"
 #include "platform/engine/compat/Heap.h"
 
@@ -54,6 +60,12 @@ bool Platform::InBrowser() {
     return true;
 #else
     return false;
+#endif
+}
+
+void Platform::LowerThisThreadsPriority() {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
 #endif
 }
 

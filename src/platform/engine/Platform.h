@@ -16,6 +16,9 @@ class Platform {
     static void SetHeadless(bool headless);
     // False where work must stay on the main thread (a browser page without worker threads).
     static bool HasThreads();
+    // Puts the calling worker thread below the main thread (Linux; elsewhere nothing), so on a busy
+    // machine the frames come first and the work in the background waits.
+    static void LowerThisThreadsPriority();
     // True in a browser page (the WebAssembly build).
     static bool InBrowser();
 };

@@ -40,6 +40,7 @@ std::vector<SvgWorker::Done> SvgWorker::TakeDone() {
 }
 
 void SvgWorker::Run() {
+    Platform::LowerThisThreadsPriority(); // pictures ahead never delay a frame
     for (;;) {
         Job job;
         {
