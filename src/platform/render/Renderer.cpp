@@ -187,7 +187,7 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, Flight> flights;
     std::vector<SvgWorker::Done> ready;
     std::uint64_t nextFlight = 1;
-    std::size_t flightBytes = 0, svgPrefetched = 0;
+    std::size_t flightBytes = 0, svgPrefetched = 0, svgEvicted = 0;
 
     bool Flying(const SvgKey& key) const {
         for (const auto& [id, f] : flights)
@@ -248,6 +248,7 @@ struct Renderer::Impl {
             if (oldest == svgs.end()) return false;
             svgBytes -= oldest->second.bytes;
             svgs.erase(oldest);
+            ++svgEvicted;
         }
         return true;
     }
@@ -264,6 +265,7 @@ struct Renderer::Impl {
             if (oldest == svgs.end()) return;
             svgBytes -= oldest->second.bytes;
             svgs.erase(oldest);
+            ++svgEvicted;
         }
     }
 
@@ -634,6 +636,7 @@ bool Renderer::Prefetch(const std::string& svgText, int pixelW, int pixelH) {
 }
 
 std::size_t Renderer::SvgPrefetchedCount() const { return _impl->svgPrefetched; }
+std::size_t Renderer::SvgEvictedCount() const { return _impl->svgEvicted; }
 
 std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixelW, int pixelH,
                                            std::string_view sourceName, SvgFit fit) {

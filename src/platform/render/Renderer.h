@@ -90,8 +90,10 @@ class Renderer {
     void SetPrefetching(bool on);
     bool Prefetching() const;
     bool Prefetch(const std::string& svgText, int pixelW, int pixelH);
-    // Textures the worker made and the cache took.
+    // Textures the worker made and the cache took, and textures the cache let go (a caller that
+    // remembers what it asked for asks again once this changes).
     std::size_t SvgPrefetchedCount() const;
+    std::size_t SvgEvictedCount() const;
     std::shared_ptr<Texture> LoadSvgFile(const std::string& path, int pixelW, int pixelH);
     // Not cached: keep the handle. Null with an error line naming the file on failure.
     std::shared_ptr<Texture> LoadPng(const std::string& path);

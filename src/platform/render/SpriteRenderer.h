@@ -1,5 +1,7 @@
 #pragma once
 // Draws a sprite at its object's transform, tinted, in sorting order.
+#include <cstddef>
+
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -29,6 +31,11 @@ class SpriteRenderer : public Component {
     // The pixel size the world renderer last drew it at (0 before its first draw): a sprite whose
     // size is changing is scaled from a texture already made until it settles.
     int drawnPixelW = 0, drawnPixelH = 0;
+    // What the world renderer last had made ahead for it while it was not drawn (a power-up's
+    // sprite before the first pickup), and the renderer's eviction count then.
+    const Sprite* prefetchedSprite = nullptr;
+    int prefetchedW = 0, prefetchedH = 0;
+    std::size_t prefetchedAt = 0;
 
   private:
     uint64_t _sequence;

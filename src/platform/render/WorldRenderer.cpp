@@ -133,6 +133,35 @@ bool Covered(const std::vector<Item>& items, const ScreenRect& area) {
     }
     return reached >= float(area.y + area.height);
 }
+// Sprites not drawn now (disabled, in an inactive object, transparent) but likely soon: their
+// textures at the size they would be drawn at are made on the renderer's worker, so a power-up's
+// first appearance does not rasterise its art on the frame. A few dozen asks a pass (each hashes
+// the picture); the next pass goes on where this one stopped.
+constexpr int kPrefetchEveryFrames = 30;
+constexpr int kPrefetchAsksPerPass = 24;
+int g_framesToPrefetch = kPrefetchEveryFrames;
+
+void PrefetchUndrawn(Renderer& r, float ppu) {
+    int asks = kPrefetchAsksPerPass;
+    for (auto* s : ComponentList<SpriteRenderer>::All()) {
+        if (asks <= 0) return;
+        if (!s->sprite || (s->enabled && s->color.a > 0 && s->gameObject->ActiveInHierarchy())) continue;
+        const Vec3 sc = s->gameObject->LossyScale();
+        const float w = s->sprite->width * std::fabs(sc.x) * ppu,
+                    h = s->sprite->height * std::fabs(sc.y) * ppu;
+        if (!(w >= 1) || !(h >= 1) || w > 8192 || h > 8192) continue;
+        const int texW = int(std::lround(w)), texH = int(std::lround(h));
+        if (s->prefetchedSprite == s->sprite.get() && s->prefetchedW == texW && s->prefetchedH == texH &&
+            s->prefetchedAt == r.SvgEvictedCount())
+            continue;
+        --asks;
+        if (!r.Prefetch(s->sprite->svg, texW, texH)) continue;
+        s->prefetchedSprite = s->sprite.get();
+        s->prefetchedW = texW;
+        s->prefetchedH = texH;
+        s->prefetchedAt = r.SvgEvictedCount();
+    }
+}
 } // namespace
 
 int WorldRenderer::LastDrawCount() { return g_lastDrawCount; }
@@ -254,6 +283,10 @@ void WorldRenderer::Draw(Renderer& r) {
     }
     r.ClearClip();
     g_lastDrawCount = drawn;
+    if (r.Prefetching() && !zooming && --g_framesToPrefetch <= 0) {
+        g_framesToPrefetch = kPrefetchEveryFrames;
+        PrefetchUndrawn(r, ppu);
+    }
 }
 
 } // namespace eng

@@ -61,16 +61,21 @@ void UIImage::DrawFaded(Renderer& r, float left, float top, float w, float h, fl
     }
 }
 
-void UIImage::Prefetch(Renderer& r, float w, float h) {
-    if (!sprite || !(w > 0) || !(h > 0) || !std::isfinite(fillAmount) || fillAmount < 1) return;
+bool UIImage::Prefetch(Renderer& r, float w, float h) {
+    if (!sprite || !(w > 0) || !(h > 0) || !std::isfinite(fillAmount) || fillAmount < 1) return false;
     float left = 0, top = 0;
     Fit(left, top, w, h);
     const int tw = std::max(1, int(std::lround(w))), th = std::max(1, int(std::lround(h)));
-    if (_prefetched == sprite.get() && _prefetchedW == tw && _prefetchedH == th) return;
-    if (!r.Prefetch(sprite->svg, tw, th)) return;
-    _prefetched = sprite.get();
-    _prefetchedW = tw;
-    _prefetchedH = th;
+    if (_prefetched == sprite.get() && _prefetchedW == tw && _prefetchedH == th &&
+        _prefetchedAt == r.SvgEvictedCount())
+        return false;
+    if (r.Prefetch(sprite->svg, tw, th)) {
+        _prefetched = sprite.get();
+        _prefetchedW = tw;
+        _prefetchedH = th;
+        _prefetchedAt = r.SvgEvictedCount();
+    }
+    return true;
 }
 
 void UIImage::Draw(Renderer& r, float left, float top, float w, float h, float /*pixelsPerUnit*/) {

@@ -27,8 +27,9 @@ class UIImage : public UIGraphic {
                    const UIEdgeFade& fade) override;
 
     // Has the texture a whole sprite of this box would draw made ahead (Renderer::Prefetch), once
-    // for each sprite and size.
-    void Prefetch(Renderer& renderer, float width, float height);
+    // for each sprite and size until the renderer's cache lets something go. True when it asked
+    // the renderer (which hashes the whole picture), false when it had nothing to ask.
+    bool Prefetch(Renderer& renderer, float width, float height);
 
   private:
     // The box the sprite fills inside the control's box (narrower or lower with preserveAspect).
@@ -36,6 +37,7 @@ class UIImage : public UIGraphic {
     // What Prefetch last had made: asking again costs hashing the whole picture.
     const Sprite* _prefetched = nullptr;
     int _prefetchedW = 0, _prefetchedH = 0;
+    std::size_t _prefetchedAt = 0; // the renderer's eviction count then
 };
 
 } // namespace eng

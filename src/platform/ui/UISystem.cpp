@@ -301,17 +301,24 @@ void UISystem::Update() {
 
 namespace {
 // Every image of every page, shown or not, at the size it would be drawn at now (made on the
-// renderer's worker), and a few of their texts (rendered here, so only a few a pass).
+// renderer's worker), and a few of their texts (rendered here). Each pass asks about a few dozen
+// images at most (asking hashes the whole picture); the next pass goes on where it stopped, since
+// the images already asked about are passed over.
 constexpr int kTextsPerPass = 3;
-void Prefetch(Renderer& r, GameObject& obj, const UIFrame& frame, int& texts) {
+constexpr int kImagesPerPass = 24;
+struct PrefetchBudget {
+    int texts = kTextsPerPass, images = kImagesPerPass;
+};
+void Prefetch(Renderer& r, GameObject& obj, const UIFrame& frame, PrefetchBudget& budget) {
     for (auto& c : obj.Components()) {
-        if (auto* image = dynamic_cast<UIImage*>(c.get())) image->Prefetch(r, frame.width, frame.height);
-        if (auto* text = dynamic_cast<UIText*>(c.get()); text && texts > 0)
-            texts -= text->Prepare(r, frame.width, frame.scale.y) ? 1 : 0;
+        if (auto* image = dynamic_cast<UIImage*>(c.get()); image && budget.images > 0)
+            budget.images -= image->Prefetch(r, frame.width, frame.height) ? 1 : 0;
+        if (auto* text = dynamic_cast<UIText*>(c.get()); text && budget.texts > 0)
+            budget.texts -= text->Prepare(r, frame.width, frame.scale.y) ? 1 : 0;
     }
-    for (size_t i = 0; i < obj.ChildCount(); ++i) {
+    for (size_t i = 0; i < obj.ChildCount() && (budget.images > 0 || budget.texts > 0); ++i) {
         GameObject* child = obj.Child(i);
-        if (!child->GetComponent<Canvas>()) Prefetch(r, *child, FrameIn(*child, frame), texts);
+        if (!child->GetComponent<Canvas>()) Prefetch(r, *child, FrameIn(*child, frame), budget);
     }
 }
 // Pages change rarely; looking them over twice a second is enough. The first look waits as long,
@@ -331,8 +338,8 @@ void UISystem::Draw(Renderer& renderer) {
     // The first appearance of a page would otherwise rasterise all its images in that one frame.
     if (renderer.Prefetching() && --g_framesToPrefetch <= 0) {
         g_framesToPrefetch = kPrefetchEveryFrames;
-        int texts = kTextsPerPass;
-        for (Canvas* c : ComponentList<Canvas>::All()) Prefetch(renderer, *c->gameObject, c->Frame(), texts);
+        PrefetchBudget budget;
+        for (Canvas* c : ComponentList<Canvas>::All()) Prefetch(renderer, *c->gameObject, c->Frame(), budget);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -149,6 +150,43 @@ TEST_F(PrefetchTest, ScreenSizedArtSettlingAtANewSizeIsMadeOnTheWorker) {
     EXPECT_TRUE(settled.exact);
     EXPECT_EQ(settled.texture->Width(), 667);
     EXPECT_EQ(er.SvgRasterisedCount(), made) << "never on the frame's own time";
+}
+
+// A sprite not drawn yet (a power-up's art before the first pickup) is made ahead, at the size it
+// will be drawn at, so its first frame does not rasterise it.
+TEST_F(PrefetchTest, AnUndrawnSpriteIsReadyWhenItFirstShows) {
+    EngineConfig config;
+    config.headless = true;
+    config.render = true;
+    config.width = 200;
+    config.height = 200;
+    Engine engine(config);
+    std::string error;
+    ASSERT_TRUE(engine.Init(error)) << error;
+    Renderer& er = *engine.GetRenderer();
+    er.SetPrefetching(true);
+    auto* camera = engine.GetScene().CreateObject("Camera")->AddComponent<Camera>();
+    camera->MakeMain();
+    camera->orthographicSize = 5;
+    GameObject* later = engine.GetScene().CreateObject("Later");
+    later->AddComponent<SpriteRenderer>()->sprite = MakeSprite("later", kStripes, 3, 2);
+    later->SetActive(false);
+    engine.Step(0);
+    for (int i = 0; i < 40; ++i) engine.RenderFrame();
+    ASSERT_TRUE(FramesUntil(er, [&] { return er.SvgPrefetchedCount() == 1; }));
+    const std::size_t made = er.SvgRasterisedCount();
+    later->SetActive(true);
+    std::vector<DrawOp> ops;
+    er.Record(&ops);
+    engine.RenderFrame();
+    er.Record(nullptr);
+    EXPECT_EQ(er.SvgRasterisedCount(), made);
+    const auto copy =
+        std::find_if(ops.begin(), ops.end(), [](const DrawOp& op) { return op.kind == DrawOp::Kind::Copy; });
+    ASSERT_NE(copy, ops.end());
+    EXPECT_TRUE(copy->exact) << "at its own size";
+    EXPECT_EQ(copy->texture->Width(), 60);
+    EXPECT_EQ(copy->texture->Height(), 40);
 }
 
 // A page not yet shown has its images and texts made while another is on screen.
