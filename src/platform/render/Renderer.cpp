@@ -283,19 +283,40 @@ struct Renderer::Impl {
 
     // One pass over the pixels at load time; full-screen opaque art (the background tiles) then
     // costs a copy instead of a blend every frame on the software renderer.
+    //
+    // A full-bleed picture rasterised at a size off its own grid comes out with its outermost
+    // pixels partly covered (the shape's edge falls inside them), which made a screen-sized tile
+    // translucent: blended on every draw and never hiding what is under it. When everything inside
+    // is opaque and the rim at least half covered, the rim is made opaque too (the picture meets
+    // its neighbours edge to edge, so nothing was meant to show through there).
     static bool AllOpaque(SDL_Surface* s) {
         if (!s->format->Amask) return true;
         if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
-        bool opaque = true;
+        const Uint32 amask = s->format->Amask;
+        const Uint8 ashift = s->format->Ashift;
+        auto row = [s](int y) {
+            return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
+        };
+        auto rim = [&](int x, int y) { return x == 0 || y == 0 || x == s->w - 1 || y == s->h - 1; };
+        bool opaque = true, rimToFill = false;
         for (int y = 0; y < s->h && opaque; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                              std::ptrdiff_t(y) * s->pitch);
-            for (int x = 0; x < s->w; ++x)
-                if ((row[x] & s->format->Amask) != s->format->Amask) {
-                    opaque = false;
-                    break;
+            const Uint32* r = row(y);
+            for (int x = 0; x < s->w; ++x) {
+                if ((r[x] & amask) == amask) continue;
+                if (s->w >= 64 && s->h >= 64 && rim(x, y) && ((r[x] & amask) >> ashift) >= 128) {
+                    rimToFill = true;
+                    continue;
                 }
+                opaque = false;
+                break;
+            }
         }
+        if (opaque && rimToFill)
+            for (int y = 0; y < s->h; ++y) {
+                Uint32* r = row(y);
+                const int step = (y == 0 || y == s->h - 1) ? 1 : s->w - 1;
+                for (int x = 0; x < s->w; x += step) r[x] |= amask;
+            }
         SDL_UnlockSurface(s);
         return opaque;
     }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +98,38 @@ TEST(SpriteCacheTest, StretchFillsTheExactBoxAsTheAspectFitDrawnStretchedWould) 
             }
         // Nearest-pixel stretching either way; at most the column or row where red meets green moves.
         EXPECT_LE(differing, 2 * std::max(c.w, c.h)) << "colours and channel order unchanged";
+    }
+}
+
+// Full-bleed art rasterised off its own pixel grid (a zoom step) comes out with a partly covered rim;
+// it must still count as opaque, or a screen-sized tile is blended on every draw.
+TEST(SpriteCacheTest, FullBleedArtAtAnOffGridSizeStaysOpaque) {
+    std::ifstream in(std::string(QUILLABY_SOURCE_DIR) + "/assets/sprites/field/background.svg");
+    const std::string tile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(tile.empty());
+    const std::string square = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                               R"(<rect width="10" height="10" fill="#3366cc"/></svg>)";
+    const std::string disc = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                             R"(<circle cx="5" cy="5" r="5" fill="#ffffff"/></svg>)";
+    struct Case {
+        const char* name;
+        const std::string& svg;
+        int w, h;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"the background tile at a zoom step", tile, 553, 981, true},
+        {"the background tile at its own size", tile, 540, 960, true},
+        {"a square at an odd size", square, 103, 197, true},
+        {"a disc: its corners are clear", disc, 200, 200, false},
+    };
+    auto r = Renderer::CreateOffscreen(64, 64);
+    ASSERT_NE(r, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = r->LoadSvg(c.svg, c.w, c.h, c.name, Renderer::SvgFit::Stretch);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->Opaque(), c.opaque);
     }
 }
 
