@@ -631,9 +631,22 @@ void Renderer::SetPrefetching(bool on) {
         return;
     }
     if (_impl->worker) return;
-    _impl->worker = std::make_unique<SvgWorker>([](const std::string& svg, int w, int h) {
+    // The worker also does what making the texture would do to the pixels on this thread: the
+    // opacity scan and, for an opaque picture, the window surface's own format (for a full-screen
+    // tile, most of the time the adoption took).
+    SDL_Surface* target =
+        _impl->surface ? _impl->surface : (_impl->window ? SDL_GetWindowSurface(_impl->window) : nullptr);
+    const bool xrgbTarget = _impl->software && target && target->format->format == SDL_PIXELFORMAT_RGB888;
+    _impl->worker = std::make_unique<SvgWorker>([xrgbTarget](const std::string& svg, int w, int h) {
         std::string error;
-        return Rasterise(svg, w, h, true, error);
+        SDL_Surface* made = Rasterise(svg, w, h, true, error);
+        if (made && xrgbTarget && Impl::AllOpaque(made)) {
+            if (SDL_Surface* same = SDL_ConvertSurfaceFormat(made, SDL_PIXELFORMAT_RGB888, 0)) {
+                SDL_FreeSurface(made);
+                made = same;
+            }
+        }
+        return made;
     });
     if (!_impl->worker->Running()) _impl->worker.reset();
 }
