@@ -224,9 +224,12 @@ void WorldRenderer::Draw(Renderer& r) {
         const bool large = texW * texH > kLargeSprite;
         if (resizing) it.tex = r.CachedSvgNear(s->sprite->svg, texW, texH, large);
         // Settled at a new size (the zoom holds, the window was resized), screen-sized art is made
-        // on the renderer's worker; until it arrives the nearest one is scaled.
-        if (!resizing && large && r.Prefetch(s->sprite->svg, texW, texH))
+        // on the renderer's worker; until it arrives (or for good, when the cache has no room for
+        // it) the nearest one is scaled.
+        if (!resizing && large && r.Prefetching()) {
+            r.Prefetch(s->sprite->svg, texW, texH);
             it.tex = r.CachedSvgNear(s->sprite->svg, texW, texH, true);
+        }
         if (!it.tex) {
             const int loadW = resizing ? Quantize(w * ppu) : texW,
                       loadH = resizing ? Quantize(h * ppu) : texH;
