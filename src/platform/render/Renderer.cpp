@@ -416,11 +416,22 @@ struct Renderer::Impl {
         return Crop::Cropped;
     }
 
+    // A recorded copy's texture, blending and tint; the caller adds the rectangles.
+    static DrawOp CopyOp(const Texture& texture, Color tint) {
+        DrawOp op;
+        op.kind = DrawOp::Kind::Copy;
+        op.texture = texture.shared_from_this();
+        op.blend = !(texture.Opaque() && tint.a >= 1.0f);
+        op.r = ToByte(tint.r);
+        op.g = ToByte(tint.g);
+        op.b = ToByte(tint.b);
+        op.a = ToByte(tint.a);
+        return op;
+    }
+
     void CopyCropped(const Texture& texture, const SDL_Rect& src, const SDL_Rect& dst, Color tint) {
         if (recording) {
-            DrawOp op;
-            op.kind = DrawOp::Kind::Copy;
-            op.texture = texture.shared_from_this();
+            DrawOp op = CopyOp(texture, tint);
             op.wholeSource = false;
             op.srcX = src.x;
             op.srcY = src.y;
@@ -430,11 +441,6 @@ struct Renderer::Impl {
             op.y = float(dst.y);
             op.w = float(dst.w);
             op.h = float(dst.h);
-            op.blend = !(texture.Opaque() && tint.a >= 1.0f);
-            op.r = ToByte(tint.r);
-            op.g = ToByte(tint.g);
-            op.b = ToByte(tint.b);
-            op.a = ToByte(tint.a);
             recording->push_back(std::move(op));
         }
         SDL_RenderCopy(renderer, static_cast<SDL_Texture*>(texture.SdlTexture()), &src, &dst);
@@ -475,9 +481,7 @@ struct Renderer::Impl {
             }
         }
         if (recording) {
-            DrawOp op;
-            op.kind = DrawOp::Kind::Copy;
-            op.texture = texture.shared_from_this();
+            DrawOp op = CopyOp(texture, tint);
             op.wholeSource = !src;
             if (src) {
                 op.srcX = src->x;
@@ -492,11 +496,6 @@ struct Renderer::Impl {
             op.angle = angle;
             op.flip = flip;
             op.exact = angle == 0.0 && flip == SDL_FLIP_NONE && exact;
-            op.blend = !(texture.Opaque() && tint.a >= 1.0f);
-            op.r = ToByte(tint.r);
-            op.g = ToByte(tint.g);
-            op.b = ToByte(tint.b);
-            op.a = ToByte(tint.a);
             recording->push_back(std::move(op));
         }
         if (angle == 0.0 && flip == SDL_FLIP_NONE && exact) {

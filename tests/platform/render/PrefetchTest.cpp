@@ -113,20 +113,34 @@ TEST_F(PrefetchTest, OnlyIntoRoomTheCacheHasAndNeverPastItsBound) {
 
 // Screen-sized art settling at a new size (a zoom that holds, a resized window) is made on the
 // worker; meanwhile the nearest texture is scaled, and no frame waits for the rasterisation.
+// A headless engine drawing offscreen with prefetching on, under a camera 10 units tall.
+struct PrefetchingEngine {
+    Engine engine;
+    Camera* camera = nullptr;
+    explicit PrefetchingEngine(int side) : engine(Config(side)) {
+        std::string error;
+        EXPECT_TRUE(engine.Init(error)) << error;
+        engine.GetRenderer()->SetPrefetching(true);
+        camera = engine.GetScene().CreateObject("Camera")->AddComponent<Camera>();
+        camera->MakeMain();
+        camera->orthographicSize = 5;
+    }
+    static EngineConfig Config(int side) {
+        EngineConfig config;
+        config.headless = true;
+        config.render = true;
+        config.width = side;
+        config.height = side;
+        return config;
+    }
+};
+
 TEST_F(PrefetchTest, ScreenSizedArtSettlingAtANewSizeIsMadeOnTheWorker) {
-    EngineConfig config;
-    config.headless = true;
-    config.render = true;
-    config.width = 600;
-    config.height = 600;
-    Engine engine(config);
-    std::string error;
-    ASSERT_TRUE(engine.Init(error)) << error;
+    PrefetchingEngine pe(600);
+    Engine& engine = pe.engine;
+    Camera* camera = pe.camera;
+    ASSERT_NE(engine.GetRenderer(), nullptr);
     Renderer& er = *engine.GetRenderer();
-    er.SetPrefetching(true);
-    auto* camera = engine.GetScene().CreateObject("Camera")->AddComponent<Camera>();
-    camera->MakeMain();
-    camera->orthographicSize = 5;
     engine.GetScene().CreateObject("Tile")->AddComponent<SpriteRenderer>()->sprite =
         MakeSprite("tile", kStripes, 10, 10);
     engine.Step(0);
@@ -155,19 +169,10 @@ TEST_F(PrefetchTest, ScreenSizedArtSettlingAtANewSizeIsMadeOnTheWorker) {
 // A sprite not drawn yet (a power-up's art before the first pickup) is made ahead, at the size it
 // will be drawn at, so its first frame does not rasterise it.
 TEST_F(PrefetchTest, AnUndrawnSpriteIsReadyWhenItFirstShows) {
-    EngineConfig config;
-    config.headless = true;
-    config.render = true;
-    config.width = 200;
-    config.height = 200;
-    Engine engine(config);
-    std::string error;
-    ASSERT_TRUE(engine.Init(error)) << error;
+    PrefetchingEngine pe(200);
+    Engine& engine = pe.engine;
+    ASSERT_NE(engine.GetRenderer(), nullptr);
     Renderer& er = *engine.GetRenderer();
-    er.SetPrefetching(true);
-    auto* camera = engine.GetScene().CreateObject("Camera")->AddComponent<Camera>();
-    camera->MakeMain();
-    camera->orthographicSize = 5;
     GameObject* later = engine.GetScene().CreateObject("Later");
     later->AddComponent<SpriteRenderer>()->sprite = MakeSprite("later", kStripes, 3, 2);
     later->SetActive(false);
