@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include "platform/engine/Log.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/SvgWorker.h"
 #include "platform/render/Window.h"
 
@@ -236,43 +237,45 @@ struct Renderer::Impl {
     // enough of them.
     static constexpr uint64_t kStaleFrames = 600;
     bool MakeRoom(std::size_t bytes, std::size_t entries) {
-        auto fits = [&] {
-            return svgBytes + bytes <= svgBudget && svgs.size() + entries <= kSvgCacheMaxEntries;
-        };
-        while (!fits()) {
-            auto oldest = svgs.end();
-            for (auto it = svgs.begin(); it != svgs.end(); ++it)
-                if (it->second.lastUsed + kStaleFrames < frame &&
-                    (oldest == svgs.end() || it->second.lastUsed < oldest->second.lastUsed))
-                    oldest = it;
-            if (oldest == svgs.end()) return false;
-            svgBytes -= oldest->second.bytes;
-            svgs.erase(oldest);
-            ++svgEvicted;
-        }
+        const uint64_t staleBefore = frame > kStaleFrames ? frame - kStaleFrames : 0;
+        while (svgBytes + bytes > svgBudget || svgs.size() + entries > kSvgCacheMaxEntries)
+            if (!DropOldest(staleBefore)) return false;
+        return true;
+    }
+
+    // Drops the least recently used texture last drawn before frame `before`; false when none was.
+    bool DropOldest(uint64_t before) {
+        auto oldest = svgs.end();
+        for (auto it = svgs.begin(); it != svgs.end(); ++it)
+            if (it->second.lastUsed < before &&
+                (oldest == svgs.end() || it->second.lastUsed < oldest->second.lastUsed))
+                oldest = it;
+        if (oldest == svgs.end()) return false;
+        svgBytes -= oldest->second.bytes;
+        svgs.erase(oldest);
+        ++svgEvicted;
         return true;
     }
 
     // Least recently used first, never one drawn in this frame: a frame that needs more than the
     // bound keeps its textures (rasterising them again next frame would cost far more).
     void Evict() {
-        while (svgBytes > svgBudget || svgs.size() > kSvgCacheMaxEntries) {
-            auto oldest = svgs.end();
-            for (auto it = svgs.begin(); it != svgs.end(); ++it)
-                if (it->second.lastUsed < frame &&
-                    (oldest == svgs.end() || it->second.lastUsed < oldest->second.lastUsed))
-                    oldest = it;
-            if (oldest == svgs.end()) return;
-            svgBytes -= oldest->second.bytes;
-            svgs.erase(oldest);
-            ++svgEvicted;
-        }
+        while (svgBytes > svgBudget || svgs.size() > kSvgCacheMaxEntries)
+            if (!DropOldest(frame)) return;
     }
 
-    ~Impl() {
+    // Stops the worker and drops every picture on its way or waiting to be adopted.
+    void StopWorker() {
         worker.reset();
         for (SvgWorker::Done& d : ready)
             if (d.surface) SDL_FreeSurface(d.surface);
+        ready.clear();
+        flights.clear();
+        flightBytes = 0;
+    }
+
+    ~Impl() {
+        StopWorker();
         fonts.reset();
         svgs.clear();
         alive.reset();
@@ -621,12 +624,7 @@ bool RasterisableSize(int w, int h) { return w > 0 && h > 0 && w <= kMaxTextureS
 
 void Renderer::SetPrefetching(bool on) {
     if (!on) {
-        _impl->worker.reset();
-        for (SvgWorker::Done& d : _impl->ready)
-            if (d.surface) SDL_FreeSurface(d.surface);
-        _impl->ready.clear();
-        _impl->flights.clear();
-        _impl->flightBytes = 0;
+        _impl->StopWorker();
         return;
     }
     if (_impl->worker) return;
@@ -665,6 +663,17 @@ bool Renderer::Prefetch(const std::string& svgText, int pixelW, int pixelH) {
     if (!_impl->worker->Request(id, svgText, pixelW, pixelH)) return false;
     _impl->flights.emplace(id, Impl::Flight{key, bytes});
     _impl->flightBytes += bytes;
+    return true;
+}
+
+bool PrefetchNote::Ask(Renderer& r, const Sprite& sprite, int pixelW, int pixelH) {
+    if (_sprite == &sprite && _w == pixelW && _h == pixelH && _evictedAt == r.SvgEvictedCount()) return false;
+    if (r.Prefetch(sprite.svg, pixelW, pixelH)) {
+        _sprite = &sprite;
+        _w = pixelW;
+        _h = pixelH;
+        _evictedAt = r.SvgEvictedCount();
+    }
     return true;
 }
 
@@ -838,6 +847,11 @@ void Renderer::Record(std::vector<DrawOp>* list) { _impl->recording = list; }
 namespace {
 // Fonts are rendered at whole sizes and the texture scaled to the exact requested height, so text
 // grows smoothly with the window.
+// The nearest whole font size, within what the font cache renders.
+int WholeFontSize(float pixelHeight) {
+    return std::clamp(int(std::lround(pixelHeight)), 1, FontCache::kMaxPixelSize);
+}
+
 bool TextScale(float pixelHeight, int& size, float& scale) {
     if (!std::isfinite(pixelHeight) || pixelHeight < 0.5f) return false;
     // Render at a size on a coarse ladder (about 6 % apart above 24 px) and scale the rest, so text
@@ -863,7 +877,7 @@ void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, f
         // and copied unscaled (at most half a pixel of font size, about 1 %, from the height asked
         // for): a scaled, blended copy costs the software renderer several times more, every frame.
         // Text whose height changes every frame (a pulsing label) stays on the ladder.
-        const int own = std::clamp(int(std::lround(pixelHeight)), 1, FontCache::kMaxPixelSize);
+        const int own = WholeFontSize(pixelHeight);
         texture = _impl->SettledText(utf8, bold, align, pixelHeight)
                       ? _impl->fonts->Get(utf8, own, bold, align)
                       : _impl->fonts->Find(utf8, own, bold, align);
@@ -871,8 +885,7 @@ void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, f
             scale = pixelHeight / float(own);
             wholeSize = own == int(std::lround(pixelHeight));
         }
-    }
-    if (reuseNearest) {
+    } else {
         // Nearest first, either way.
         for (int d = 0; !texture && d <= std::max(1, size / 3); ++d) {
             for (int candidate : {size - d, size + d}) {
@@ -902,7 +915,7 @@ void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, f
 bool Renderer::PrepareText(const std::string& utf8, float pixelHeight, bool bold, TextAlign align) {
     FontCache* fonts = _impl->fonts.get();
     if (!fonts || utf8.empty() || !std::isfinite(pixelHeight) || pixelHeight < 0.5f) return false;
-    const int own = std::clamp(int(std::lround(pixelHeight)), 1, FontCache::kMaxPixelSize);
+    const int own = WholeFontSize(pixelHeight);
     if (fonts->Find(utf8, own, bold, align)) return false;
     int w = 0, h = 0;
     fonts->Measure(utf8, own, bold, w, h);

@@ -1,7 +1,5 @@
 #pragma once
 // Draws a sprite at its object's transform, tinted, in sorting order.
-#include <cstddef>
-
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -32,10 +30,8 @@ class SpriteRenderer : public Component {
     // size is changing is scaled from a texture already made until it settles.
     int drawnPixelW = 0, drawnPixelH = 0;
     // What the world renderer last had made ahead for it while it was not drawn (a power-up's
-    // sprite before the first pickup), and the renderer's eviction count then.
-    const Sprite* prefetchedSprite = nullptr;
-    int prefetchedW = 0, prefetchedH = 0;
-    std::size_t prefetchedAt = 0;
+    // sprite before the first pickup).
+    PrefetchNote prefetched;
 
   private:
     uint64_t _sequence;

@@ -150,16 +150,7 @@ void PrefetchUndrawn(Renderer& r, float ppu) {
         const float w = s->sprite->width * std::fabs(sc.x) * ppu,
                     h = s->sprite->height * std::fabs(sc.y) * ppu;
         if (!(w >= 1) || !(h >= 1) || w > 8192 || h > 8192) continue;
-        const int texW = int(std::lround(w)), texH = int(std::lround(h));
-        if (s->prefetchedSprite == s->sprite.get() && s->prefetchedW == texW && s->prefetchedH == texH &&
-            s->prefetchedAt == r.SvgEvictedCount())
-            continue;
-        --asks;
-        if (!r.Prefetch(s->sprite->svg, texW, texH)) continue;
-        s->prefetchedSprite = s->sprite.get();
-        s->prefetchedW = texW;
-        s->prefetchedH = texH;
-        s->prefetchedAt = r.SvgEvictedCount();
+        if (s->prefetched.Ask(r, *s->sprite, int(std::lround(w)), int(std::lround(h)))) --asks;
     }
 }
 } // namespace

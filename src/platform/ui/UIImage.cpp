@@ -65,17 +65,7 @@ bool UIImage::Prefetch(Renderer& r, float w, float h) {
     if (!sprite || !(w > 0) || !(h > 0) || !std::isfinite(fillAmount) || fillAmount < 1) return false;
     float left = 0, top = 0;
     Fit(left, top, w, h);
-    const int tw = std::max(1, int(std::lround(w))), th = std::max(1, int(std::lround(h)));
-    if (_prefetched == sprite.get() && _prefetchedW == tw && _prefetchedH == th &&
-        _prefetchedAt == r.SvgEvictedCount())
-        return false;
-    if (r.Prefetch(sprite->svg, tw, th)) {
-        _prefetched = sprite.get();
-        _prefetchedW = tw;
-        _prefetchedH = th;
-        _prefetchedAt = r.SvgEvictedCount();
-    }
-    return true;
+    return _prefetched.Ask(r, *sprite, std::max(1, int(std::lround(w))), std::max(1, int(std::lround(h))));
 }
 
 void UIImage::Draw(Renderer& r, float left, float top, float w, float h, float /*pixelsPerUnit*/) {

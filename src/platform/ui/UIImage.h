@@ -34,10 +34,7 @@ class UIImage : public UIGraphic {
   private:
     // The box the sprite fills inside the control's box (narrower or lower with preserveAspect).
     void Fit(float& left, float& top, float& w, float& h) const;
-    // What Prefetch last had made: asking again costs hashing the whole picture.
-    const Sprite* _prefetched = nullptr;
-    int _prefetchedW = 0, _prefetchedH = 0;
-    std::size_t _prefetchedAt = 0; // the renderer's eviction count then
+    PrefetchNote _prefetched;
 };
 
 } // namespace eng
