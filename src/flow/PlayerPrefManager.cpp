@@ -10,6 +10,7 @@
 #include "platform/store/SettingsStore.h"
 
 PlayerPrefManager* PlayerPrefManager::instance = nullptr;
+eng::Event PlayerPrefManager::currentSnakeChangedEvent;
 
 namespace {
 eng::SettingsStore* Store() {
@@ -48,7 +49,11 @@ void PlayerPrefManager::highestScore(int v) { Store()->SetIntAtLeast("highestSco
 int PlayerPrefManager::collectedDiamond() { return GetInt("diamond", 0); }
 void PlayerPrefManager::collectedDiamond(int v) { SetInt("diamond", v); }
 int PlayerPrefManager::currentSnake() { return GetInt("currentSnake", 0); }
-void PlayerPrefManager::currentSnake(int v) { SetInt("currentSnake", v); }
+void PlayerPrefManager::currentSnake(int v) {
+    const bool changed = v != currentSnake();
+    SetInt("currentSnake", v);
+    if (changed) currentSnakeChangedEvent.Raise();
+}
 int PlayerPrefManager::boughtSnakeIndex() { return GetInt("boughtSnakeIndex", 0); }
 void PlayerPrefManager::boughtSnakeIndex(int v) { SetInt("boughtSnakeIndex", v); }
 float PlayerPrefManager::soundStatus() { return GetFloat("soundStatus", 1.0f); }

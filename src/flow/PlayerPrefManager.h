@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Event.h"
 
 class PlayerPrefManager : public eng::Behaviour {
   public:
@@ -27,7 +28,9 @@ class PlayerPrefManager : public eng::Behaviour {
     static int collectedDiamond();
     static void collectedDiamond(int v);
     static int currentSnake();
+    // Raises currentSnakeChangedEvent when v differs from the skin saved before.
     static void currentSnake(int v);
+    static eng::Event currentSnakeChangedEvent;
     static int boughtSnakeIndex();
     static void boughtSnakeIndex(int v);
     static float soundStatus();

@@ -210,11 +210,7 @@ void Snake::ResetValues() {
     routines.clear();
     gameObject->SetPosition(snakeOriginalPos);
     SetCountText();
-    if (auto* sm = SnakeManager::instance) {
-        const int skin = sm->SkinIndex();
-        if (_spriteRenderer && skin < int(sm->snakeHeadSprites.size()))
-            _spriteRenderer->sprite = sm->snakeHeadSprites[size_t(skin)];
-    }
+    // The skin is SnakeManager's to put on (it hears the run start first).
     EnableSnakeHead();
     routines.push_back(StartRoutine(UprightRoutine()));
 }

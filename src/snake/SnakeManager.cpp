@@ -98,12 +98,19 @@ void SnakeManager::Start() {
     _onPlayMode = GamePlayManager::onPlayModeEvent.Subscribe([this] { ResetValues(); });
     _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] { OnGameOver(); });
     _onContinue = GamePlayManager::continueGameWithNewLifeEvent.Subscribe([this] { ContinueGame(); });
+    // A skin chosen in the menu shows from the next run on, never in the middle of one.
+    _onSkinChanged = PlayerPrefManager::currentSnakeChangedEvent.Subscribe([this] {
+        const auto* gpm = Gpm();
+        if (!gpm || !gpm->isGameStart || gpm->isGameOver) WearSkin();
+    });
+    WearSkin();
 }
 
 void SnakeManager::OnDestroy() {
     _onPlayMode.Reset();
     _onGameOver.Reset();
     _onContinue.Reset();
+    _onSkinChanged.Reset();
     if (instance == this) instance = nullptr;
 }
 
@@ -114,6 +121,16 @@ int SnakeManager::SkinIndex() const {
         PlayerPrefManager::IsSnakeOwned(skin))
         return skin;
     return 0;
+}
+
+void SnakeManager::WearSkin() {
+    const size_t skin = size_t(SkinIndex());
+    if (Snake::instance && skin < snakeHeadSprites.size())
+        if (eng::GameObject* visual = Snake::instance->snakeHeadVisual.Get())
+            if (auto* sr = visual->GetComponent<eng::SpriteRenderer>()) sr->sprite = snakeHeadSprites[skin];
+    if (skin < snakeNodeSprites.size())
+        for (auto& node : nodeSpriteRenderers)
+            if (eng::SpriteRenderer* sr = node.Get()) sr->sprite = snakeNodeSprites[skin];
 }
 
 void SnakeManager::InstantiateSnake() {
@@ -175,6 +192,7 @@ void SnakeManager::ResetValues() {
     if (SkinIndex() != saved)
         eng::Log::Warning("SnakeManager: saved skin " + std::to_string(saved) +
                           " has no sprites or is not owned; using skin 0");
+    WearSkin();
     EnableSnakeNodes();
 }
 

@@ -106,6 +106,10 @@ class SnakeManager : public eng::Behaviour, public SnakeManagerSettings {
     // The saved skin number, or 0 when it is not in both sprite tables or not owned (an older or
     // damaged save).
     int SkinIndex() const;
+    // Dresses the head and every node in SkinIndex()'s sprites: at each run start, and between runs
+    // as soon as the skin changes, so the hidden snake already holds the art its next run draws
+    // (the world renderer makes hidden sprites ahead, and the run's first frame rasterises nothing).
+    void WearSkin();
     int PoolSize() const { return int(snakeNodes.size()); }
 
   private:
@@ -114,5 +118,5 @@ class SnakeManager : public eng::Behaviour, public SnakeManagerSettings {
     void StopRunRoutines();
     void SetNodeShown(int i, bool shown);
     void PutHeadVisualBack();
-    eng::Subscription _onPlayMode, _onGameOver, _onContinue;
+    eng::Subscription _onPlayMode, _onGameOver, _onContinue, _onSkinChanged;
 };

@@ -6,7 +6,6 @@
 #include "flow/GamePlayManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
-#include "platform/render/SpriteRenderer.h"
 #include "snake/Snake.h"
 #include "snake/SnakeManager.h"
 
@@ -15,15 +14,10 @@ void SnakeNodes::Start() {
     const float leaderHeight = leadingNode ? GameData::SizeOfObj(*leadingNode).y : 0.0f;
     gapBetweenNodes = {0, leaderHeight / 2 + GameData::SizeOfObj(*gameObject).y / 2 + gap, 0};
     originalPos = gameObject->Position();
-    _spriteRenderer = gameObject->GetComponent<eng::SpriteRenderer>();
-    _onPlayMode = GamePlayManager::onPlayModeEvent.Subscribe([this] { ResetValues(); });
     _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] { OnGameOver(); });
 }
 
-void SnakeNodes::OnDestroy() {
-    _onPlayMode.Reset();
-    _onGameOver.Reset();
-}
+void SnakeNodes::OnDestroy() { _onGameOver.Reset(); }
 
 void SnakeNodes::Update() {
     const Snake* head = Snake::instance;
@@ -36,13 +30,6 @@ void SnakeNodes::Update() {
     const eng::Vec3 p = gameObject->Position();
     // Moving by (dy - gap) lands exactly one spacing below the leader; set it so, free of rounding.
     if (std::fabs(target.y - p.y) > 0.002f) gameObject->SetPosition({p.x, target.y - gapBetweenNodes.y, p.z});
-}
-
-void SnakeNodes::ResetValues() {
-    const SnakeManager* sm = SnakeManager::instance;
-    if (!sm || !_spriteRenderer) return;
-    const int skin = sm->SkinIndex();
-    if (skin < int(sm->snakeNodeSprites.size())) _spriteRenderer->sprite = sm->snakeNodeSprites[size_t(skin)];
 }
 
 void SnakeNodes::OnGameOver() { gameObject->SetPosition(originalPos); }

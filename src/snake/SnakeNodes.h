@@ -11,10 +11,6 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 
-namespace eng {
-class SpriteRenderer;
-}
-
 class SnakeNodes : public eng::Behaviour {
   public:
     // Set by the snake manager when it creates the node.
@@ -24,15 +20,14 @@ class SnakeNodes : public eng::Behaviour {
     // Measured when first started.
     eng::Vec3 gapBetweenNodes; // (0, centre-to-centre distance below the leader, 0)
     eng::Vec3 originalPos;     // home, restored at game over
-    eng::SpriteRenderer* _spriteRenderer = nullptr;
 
     void Start() override;
     void Update() override;
     void OnDestroy() override;
 
-    void ResetValues();
+    // The skin is SnakeManager's to put on (SnakeManager::WearSkin).
     void OnGameOver();
 
   private:
-    eng::Subscription _onPlayMode, _onGameOver;
+    eng::Subscription _onGameOver;
 };

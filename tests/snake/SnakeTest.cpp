@@ -417,6 +417,26 @@ INSTANTIATE_TEST_SUITE_P(Snake, HeadSkins,
                                            SkinCase{"NotBought", 3, 0, false}),
                          CaseName());
 
+// The hidden snake holds the next run's skin as soon as it is chosen, so its art can be made ahead;
+// a run already under way keeps the skin it started with.
+TEST_F(HeadTest, ASkinChosenBetweenRunsIsWornAtOnceAndOneChosenInARunWaits) {
+    auto wears = [&](int skin) {
+        return Head()._spriteRenderer->sprite == Manager().snakeHeadSprites.at(size_t(skin)) &&
+               Manager().nodeSpriteRenderers.back()->sprite == Manager().snakeNodeSprites.at(size_t(skin));
+    };
+    PlayerPrefManager::instance->SetSnakeBought(2);
+    PlayerPrefManager::instance->SetSnakeBought(3);
+    StartRun();
+    Step(10);
+    PlayerPrefManager::currentSnake(2);
+    EXPECT_TRUE(wears(0)) << "mid-run";
+    Gpm().InstantGameOver();
+    PlayerPrefManager::currentSnake(3);
+    EXPECT_TRUE(wears(3)) << "between runs";
+    PlayerPrefManager::currentSnake(4); // not owned
+    EXPECT_TRUE(wears(0));
+}
+
 TEST_F(HeadTest, TheCountTextRidesAboveTheHeadOneSortingStepUp) {
     const eng::Vec3 gap = Head().TextGap();
     const eng::Vec3 t = Head().textOnObj->gameObject->Position();
