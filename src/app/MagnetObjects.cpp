@@ -7,6 +7,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/SpritePreload.h"
 #include "platform/render/SpriteRenderer.h"
 #include "powerups/Magnet.h"
 #include "powerups/MagnetEffect.h"
@@ -34,10 +35,12 @@ eng::PrefabRef MakeMagnetPrefab(const SceneConfig& cfg) {
         static_cast<MagnetEffectSettings&>(*effect) = areaCfg;
         effect->icon = icon;
     });
-    return eng::MakePrefab("Magnet", [area, icon](eng::GameObject& root) {
+    return eng::MakePrefab("Magnet", [area, icon, reach](eng::GameObject& root) {
         auto* sr = root.AddComponent<eng::SpriteRenderer>();
         sr->sprite = icon;
         sr->sortingOrder = 1;
+        // The reach covers a third of the screen: made ahead while the pickup comes into view.
+        root.AddComponent<eng::SpritePreload>()->sprite = reach;
         AddPickupTrigger(root, 0.45f, ColliderType::magnet);
         root.AddComponent<Magnet>()->magnetEffect = area;
     });

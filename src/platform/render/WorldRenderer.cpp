@@ -11,6 +11,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/render/SpritePreload.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/Texture.h"
@@ -133,24 +134,32 @@ bool Covered(const std::vector<Item>& items, const ScreenRect& area) {
     }
     return reached >= float(area.y + area.height);
 }
-// Sprites not drawn now (disabled, in an inactive object, transparent) but likely soon: their
-// textures at the size they would be drawn at are made on the renderer's worker, so a power-up's
-// first appearance does not rasterise its art on the frame. A few dozen asks a pass (each hashes
-// the picture); the next pass goes on where this one stopped.
+// Sprites not drawn now (disabled, in an inactive object, transparent) but likely soon, and the art
+// objects say they will bring (SpritePreload): their textures at the size they would be drawn at are
+// made on the renderer's worker, so a power-up's first appearance does not rasterise its art on the
+// frame. A few dozen asks a pass (each hashes the picture); the next pass goes on where this one
+// stopped.
 constexpr int kPrefetchEveryFrames = 30;
 constexpr int kPrefetchAsksPerPass = 24;
 int g_framesToPrefetch = kPrefetchEveryFrames;
 
 void PrefetchUndrawn(Renderer& r, float ppu) {
     int asks = kPrefetchAsksPerPass;
+    auto ask = [&](PrefetchNote& note, const Sprite& sprite, float scaleX, float scaleY) {
+        const float w = sprite.width * std::fabs(scaleX) * ppu, h = sprite.height * std::fabs(scaleY) * ppu;
+        if (!(w >= 1) || !(h >= 1) || w > 8192 || h > 8192) return;
+        if (note.Ask(r, sprite, int(std::lround(w)), int(std::lround(h)))) --asks;
+    };
     for (auto* s : ComponentList<SpriteRenderer>::All()) {
         if (asks <= 0) return;
         if (!s->sprite || (s->enabled && s->color.a > 0 && s->gameObject->ActiveInHierarchy())) continue;
         const Vec3 sc = s->gameObject->LossyScale();
-        const float w = s->sprite->width * std::fabs(sc.x) * ppu,
-                    h = s->sprite->height * std::fabs(sc.y) * ppu;
-        if (!(w >= 1) || !(h >= 1) || w > 8192 || h > 8192) continue;
-        if (s->prefetched.Ask(r, *s->sprite, int(std::lround(w)), int(std::lround(h)))) --asks;
+        ask(s->prefetched, *s->sprite, sc.x, sc.y);
+    }
+    for (auto* p : ComponentList<SpritePreload>::All()) {
+        if (asks <= 0) return;
+        if (p->sprite && p->gameObject->ActiveInHierarchy())
+            ask(p->prefetched, *p->sprite, p->scale.x, p->scale.y);
     }
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/SpritePreload.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/UIBuilder.h"
@@ -166,21 +168,37 @@ TEST_F(PrefetchTest, ScreenSizedArtSettlingAtANewSizeIsMadeOnTheWorker) {
     EXPECT_EQ(er.SvgRasterisedCount(), made) << "never on the frame's own time";
 }
 
-// A sprite not drawn yet (a power-up's art before the first pickup) is made ahead, at the size it
-// will be drawn at, so its first frame does not rasterise it.
-TEST_F(PrefetchTest, AnUndrawnSpriteIsReadyWhenItFirstShows) {
+// A sprite not drawn yet (a power-up's art before the first pickup), or art an object says it will
+// bring (the area a pickup turns into, made only on pickup), is made ahead at the size it will be
+// drawn at, so its first frame does not rasterise it.
+struct UndrawnCase {
+    const char* name;
+    bool preload; // announced by SpritePreload and drawn by an object made later, else hidden
+};
+void PrintTo(const UndrawnCase& c, std::ostream* os) { *os << c.name; }
+class UndrawnPrefetch : public PrefetchTest, public ::testing::WithParamInterface<UndrawnCase> {};
+
+TEST_P(UndrawnPrefetch, IsReadyWhenItFirstShows) {
     PrefetchingEngine pe(200);
     Engine& engine = pe.engine;
     ASSERT_NE(engine.GetRenderer(), nullptr);
     Renderer& er = *engine.GetRenderer();
+    const SpriteRef art = MakeSprite("later", kStripes, 3, 2);
     GameObject* later = engine.GetScene().CreateObject("Later");
-    later->AddComponent<SpriteRenderer>()->sprite = MakeSprite("later", kStripes, 3, 2);
-    later->SetActive(false);
+    if (GetParam().preload) {
+        later->AddComponent<SpritePreload>()->sprite = art;
+    } else {
+        later->AddComponent<SpriteRenderer>()->sprite = art;
+        later->SetActive(false);
+    }
     engine.Step(0);
     for (int i = 0; i < 40; ++i) engine.RenderFrame();
     ASSERT_TRUE(FramesUntil(er, [&] { return er.SvgPrefetchedCount() == 1; }));
     const std::size_t made = er.SvgRasterisedCount();
-    later->SetActive(true);
+    if (GetParam().preload)
+        engine.GetScene().CreateObject("Area")->AddComponent<SpriteRenderer>()->sprite = art;
+    else
+        later->SetActive(true);
     std::vector<DrawOp> ops;
     er.Record(&ops);
     engine.RenderFrame();
@@ -193,6 +211,10 @@ TEST_F(PrefetchTest, AnUndrawnSpriteIsReadyWhenItFirstShows) {
     EXPECT_EQ(copy->texture->Width(), 60);
     EXPECT_EQ(copy->texture->Height(), 40);
 }
+
+INSTANTIATE_TEST_SUITE_P(Prefetch, UndrawnPrefetch,
+                         ::testing::Values(UndrawnCase{"Hidden", false}, UndrawnCase{"Preloaded", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A page not yet shown has its images and texts made while another is on screen.
 class PagePrefetchTest : public UIFixture {};
