@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "app/Assets.h"
 #include "app/GameScene.h"
@@ -103,14 +104,20 @@ void BuildVideoPage(eng::Scene& scene, eng::DesktopAdNetwork* network) {
         featured.heads[size_t(i)] = Skin("head", i);
         featured.nodes[size_t(i)] = Skin("node", i);
     }
+    // Each skin's art is made ahead, so the frame that swaps it in copies it.
+    const std::vector<SpriteRef> nodes(featured.nodes.begin(), featured.nodes.end()),
+        heads(featured.heads.begin(), featured.heads.end());
     for (int i = 0; i < kTrail; ++i) {
         const float side = 130 - float(i) * 12;
-        featured.trail[size_t(i)] =
-            Picture(page, "Node" + std::to_string(i), featured.nodes[0],
-                    UILayout::At({0.5f, 0.5f}, {0, 100 - float(i + 1) * 118}, {side, side}));
+        eng::UIImage* node = Picture(page, "Node" + std::to_string(i), featured.nodes[0],
+                                     UILayout::At({0.5f, 0.5f}, {0, 100 - float(i + 1) * 118}, {side, side}));
+        node->upcoming = nodes;
+        featured.trail[size_t(i)] = node;
     }
-    featured.head =
+    eng::UIImage* head =
         Picture(page, "FeaturedSkin", featured.heads[0], UILayout::At({0.5f, 0.5f}, {0, 190}, {230, 230}));
+    head->upcoming = heads;
+    featured.head = head;
 
     constexpr int kMiddleSkin = kSkins / 2; // the row is centred on it
     for (int i = 0; i < kSkins; ++i)

@@ -15,9 +15,9 @@ int Quantize(float px) {
 }
 } // namespace
 
-void UIImage::Fit(float& left, float& top, float& w, float& h) const {
-    if (!preserveAspect || !sprite || !(sprite->width > 0) || !(sprite->height > 0)) return;
-    const float aspect = sprite->width / sprite->height;
+void UIImage::FitSprite(const Sprite* shown, float& left, float& top, float& w, float& h) const {
+    if (!preserveAspect || !shown || !(shown->width > 0) || !(shown->height > 0)) return;
+    const float aspect = shown->width / shown->height;
     if (w / h > aspect) {
         const float fitted = h * aspect;
         left += (w - fitted) * 0.5f;
@@ -61,11 +61,19 @@ void UIImage::DrawFaded(Renderer& r, float left, float top, float w, float h, fl
     }
 }
 
-bool UIImage::Prefetch(Renderer& r, float w, float h) {
-    if (!sprite || !(w > 0) || !(h > 0) || !std::isfinite(fillAmount) || fillAmount < 1) return false;
+bool UIImage::Ask(Renderer& r, const Sprite& shown, PrefetchNote& note, float w, float h) const {
     float left = 0, top = 0;
-    Fit(left, top, w, h);
-    return _prefetched.Ask(r, *sprite, std::max(1, int(std::lround(w))), std::max(1, int(std::lround(h))));
+    FitSprite(&shown, left, top, w, h);
+    return note.Ask(r, shown, std::max(1, int(std::lround(w))), std::max(1, int(std::lround(h))));
+}
+
+bool UIImage::Prefetch(Renderer& r, float w, float h) {
+    if (!(w > 0) || !(h > 0) || !std::isfinite(fillAmount) || fillAmount < 1) return false;
+    if (sprite && Ask(r, *sprite, _prefetched, w, h)) return true;
+    _upcomingPrefetched.resize(upcoming.size());
+    for (std::size_t i = 0; i < upcoming.size(); ++i)
+        if (upcoming[i] && Ask(r, *upcoming[i], _upcomingPrefetched[i], w, h)) return true;
+    return false;
 }
 
 void UIImage::Draw(Renderer& r, float left, float top, float w, float h, float /*pixelsPerUnit*/) {

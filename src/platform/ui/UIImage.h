@@ -3,6 +3,8 @@
 // rectangle, tinted by color. fillAmount (0..1) draws only that part, from the left or the bottom
 // (from the right or the top when fillReversed), without squashing the picture: a progress bar.
 // The SVG is rasterised at the on-screen size, rounded up to a step so resizing reuses textures.
+#include <vector>
+
 #include "platform/render/Sprite.h"
 #include "platform/ui/UIGraphic.h"
 
@@ -18,6 +20,9 @@ class UIImage : public UIGraphic {
     bool fillReversed = false;
     // Fit the sprite's own aspect (its width / height) inside the rectangle, centred.
     bool preserveAspect = false;
+    // Sprites it will be switched to (a page that swaps its art as it plays): made ahead as well,
+    // after the one it shows.
+    std::vector<SpriteRef> upcoming;
 
     void Draw(Renderer& renderer, float left, float top, float width, float height,
               float pixelsPerUnit) override;
@@ -27,14 +32,18 @@ class UIImage : public UIGraphic {
                    const UIEdgeFade& fade) override;
 
     // Has the texture a whole sprite of this box would draw made ahead (Renderer::Prefetch), once
-    // for each sprite and size until the renderer's cache lets something go. True when it asked
-    // the renderer (which hashes the whole picture), false when it had nothing to ask.
+    // for each sprite and size until the renderer's cache lets something go: the one shown first,
+    // then one of the upcoming ones a call. True when it asked the renderer (which hashes the whole
+    // picture), false when it had nothing to ask.
     bool Prefetch(Renderer& renderer, float width, float height);
 
   private:
     // The box the sprite fills inside the control's box (narrower or lower with preserveAspect).
-    void Fit(float& left, float& top, float& w, float& h) const;
+    void Fit(float& left, float& top, float& w, float& h) const { FitSprite(sprite.get(), left, top, w, h); }
+    void FitSprite(const Sprite* shown, float& left, float& top, float& w, float& h) const;
+    bool Ask(Renderer& renderer, const Sprite& shown, PrefetchNote& note, float width, float height) const;
     PrefetchNote _prefetched;
+    std::vector<PrefetchNote> _upcomingPrefetched;
 };
 
 } // namespace eng

@@ -219,13 +219,18 @@ INSTANTIATE_TEST_SUITE_P(Prefetch, UndrawnPrefetch,
 // A page not yet shown has its images and texts made while another is on screen.
 class PagePrefetchTest : public UIFixture {};
 
+// ...and so is the art an image will be switched to as the page plays.
 TEST_F(PagePrefetchTest, AHiddenPagesImagesAndTextsAreReadyWhenItShows) {
     if (!Platform::HasThreads()) GTEST_SKIP() << "no threads: nothing is made ahead";
     Renderer& r = *engine->GetRenderer();
     r.SetPrefetching(true);
     GameObject* later = UIBuilder::AddPanel(canvas->gameObject, "Later");
-    UIBuilder::AddImage(later, "Panel", MakeSprite("panel", kStripes, 10, 10),
-                        UILayout::At({0.5f, 0.5f}, {0, 0}, {300, 200}));
+    UIImage* panel = UIBuilder::AddImage(later, "Panel", MakeSprite("panel", kStripes, 10, 10),
+                                         UILayout::At({0.5f, 0.5f}, {0, 0}, {300, 200}));
+    std::string green = kStripes;
+    green.replace(green.find("#ff0000"), 7, "#00ff00");
+    const SpriteRef next = MakeSprite("next", green, 10, 10);
+    panel->upcoming = {next};
     UIBuilder::AddText(later, "Title", "LATER", UILayout::At({0.5f, 1}, {0, -100}, {400, 100}), 60);
     later->SetActive(false);
     auto frames = [&](int n) {
@@ -234,8 +239,8 @@ TEST_F(PagePrefetchTest, AHiddenPagesImagesAndTextsAreReadyWhenItShows) {
             engine->RenderFrame();
         }
     };
-    frames(40);
-    ASSERT_TRUE(FramesUntil(r, [&] { return r.SvgPrefetchedCount() >= 1; }));
+    frames(70); // two look-ahead passes: an image asks for one picture a pass
+    ASSERT_TRUE(FramesUntil(r, [&] { return r.SvgPrefetchedCount() >= 2; }));
 
     const std::size_t made = r.SvgRasterisedCount(), texts = r.CachedTextCount();
     page->SetActive(false);
@@ -243,6 +248,9 @@ TEST_F(PagePrefetchTest, AHiddenPagesImagesAndTextsAreReadyWhenItShows) {
     frames(2);
     EXPECT_EQ(r.SvgRasterisedCount(), made) << "the page's image was made ahead";
     EXPECT_EQ(r.CachedTextCount(), texts) << "and its title rendered ahead";
+    panel->sprite = next;
+    frames(1);
+    EXPECT_EQ(r.SvgRasterisedCount(), made) << "the art it switched to was made ahead";
 }
 
 } // namespace
