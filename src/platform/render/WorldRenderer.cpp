@@ -53,6 +53,13 @@ struct Box {
     bool Contains(const Box& o) const {
         return left <= o.left && top <= o.top && right >= o.right && bottom >= o.bottom;
     }
+    // The same box but for float noise: a spare tile's place is summed differently from the run's
+    // tile it lies under (0.0002 px apart), and a twentieth of a pixel moves no edge of a copy.
+    bool Matches(const Box& o) const {
+        constexpr float kNoise = 0.05f;
+        return std::fabs(left - o.left) <= kNoise && std::fabs(top - o.top) <= kNoise &&
+               std::fabs(right - o.right) <= kNoise && std::fabs(bottom - o.bottom) <= kNoise;
+    }
 };
 
 // The pixels an opaque, unrotated sprite surely paints, or false when it may let anything under it
@@ -102,8 +109,7 @@ void DropHidden(std::vector<Item>& items) {
         const Box drawn{it->px - it->w * 0.5f, it->py - it->h * 0.5f, it->px + it->w * 0.5f,
                         it->py + it->h * 0.5f};
         const bool hidden = std::any_of(above.begin(), above.end(), [&](const Cover& c) {
-            return c.solid.Contains(reach) ||
-                   (rotation == 0.0f && c.drawn.Contains(drawn) && drawn.Contains(c.drawn));
+            return c.solid.Contains(reach) || (rotation == 0.0f && c.drawn.Matches(drawn));
         });
         if (hidden) {
             it->tex = nullptr;

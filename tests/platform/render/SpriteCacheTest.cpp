@@ -220,6 +220,7 @@ TEST_F(ZoomTest, ASpriteWhollyUnderAnOpaqueOneIsNotDrawn) {
         float rotation;
         float tileAlpha;
         bool drawn;
+        bool zooming = false; // the recorded frame scales both
     };
     const Case cases[] = {
         {"the same box", {0, 0, 0}, {1, 1, 1}, 0, 1, false},
@@ -228,6 +229,9 @@ TEST_F(ZoomTest, ASpriteWhollyUnderAnOpaqueOneIsNotDrawn) {
         {"a pixel out", {0.1f, 0, 0}, {1, 1, 1}, 0, 1, true},
         {"turned, reaching out", {0, 0, 0}, {1, 0.5f, 1}, 30, 1, true},
         {"under a translucent tile", {0, 0, 0}, {1, 1, 1}, 0, 0.5f, true},
+        // A spare tile's place is summed differently from the tile over it.
+        {"zooming, the same box but for float noise", {0, 2e-5f, 0}, {1, 1, 1}, 0, 1, false, true},
+        {"zooming, a pixel out", {0, 0.1f, 0}, {1, 1, 1}, 0, 1, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,13 +240,20 @@ TEST_F(ZoomTest, ASpriteWhollyUnderAnOpaqueOneIsNotDrawn) {
         under->SetRotation(c.rotation);
         top->color.a = c.tileAlpha;
         engine->RenderFrame(); // settle sizes
+        if (c.zooming) camera->orthographicSize = 7.3f;
         std::vector<DrawOp> ops;
         engine->GetRenderer()->Record(&ops);
         engine->RenderFrame();
         engine->GetRenderer()->Record(nullptr);
+        camera->orthographicSize = 8;
+        engine->RenderFrame();
         const auto copies = std::count_if(ops.begin(), ops.end(),
                                           [](const DrawOp& op) { return op.kind == DrawOp::Kind::Copy; });
         EXPECT_EQ(copies, c.drawn ? 2 : 1);
+        if (c.zooming)
+            EXPECT_TRUE(std::all_of(ops.begin(), ops.end(), [](const DrawOp& op) {
+                return op.kind != DrawOp::Kind::Copy || !op.exact;
+            })) << "scaled copies";
     }
 }
 
