@@ -23,6 +23,10 @@ int g_lastDrawCount = 0;
 constexpr int kLargeSprite = 512 * 512;
 // The last frame's scale; below 0 when there was none (a new engine draws its first frame at rest).
 float g_lastPpu = -1;
+// Frames the view's scale has held, up to WorldRenderer::kSettleFrames. On its way out the game-over
+// pulse stops a step short of its rest size for a frame or two, and settling there made every
+// sprite, and a screen-sized tile of 8 MB, at a size drawn for those frames only.
+int g_framesAtScale = WorldRenderer::kSettleFrames;
 
 const std::string& DotSvg() {
     static const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
@@ -171,16 +175,23 @@ void PrefetchUndrawn(Renderer& r, float ppu) {
 } // namespace
 
 int WorldRenderer::LastDrawCount() { return g_lastDrawCount; }
-void WorldRenderer::Reset() { g_lastPpu = -1; }
+void WorldRenderer::Reset() {
+    g_lastPpu = -1;
+    g_framesAtScale = WorldRenderer::kSettleFrames;
+}
 
 void WorldRenderer::Draw(Renderer& r) {
     Camera* cam = Camera::Main();
     if (!cam || !cam->gameObject) return;
     const ScreenRect area = Screen::Area();
     const float ppu = cam->PixelsPerUnit();
-    // The view is zooming when its scale changed since the last frame drawn; the first frame has
-    // nothing to compare with and is at rest.
-    const bool zooming = g_lastPpu >= 0 && std::fabs(ppu - g_lastPpu) > 1e-4f;
+    // The view is zooming when its scale changed within the last few frames drawn; the first frame
+    // has nothing to compare with and is at rest.
+    if (g_lastPpu >= 0 && std::fabs(ppu - g_lastPpu) > 1e-4f)
+        g_framesAtScale = 0;
+    else if (g_framesAtScale < kSettleFrames)
+        ++g_framesAtScale;
+    const bool zooming = g_framesAtScale < kSettleFrames;
     g_lastPpu = ppu;
     const Vec3 c = cam->gameObject->Position();
     const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;

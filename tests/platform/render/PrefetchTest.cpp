@@ -21,6 +21,7 @@
 #include "platform/render/SpritePreload.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/WorldRenderer.h"
 #include "platform/ui/UIBuilder.h"
 #include "platform/ui/UIImage.h"
 #include "support/UIFixture.h"
@@ -159,7 +160,7 @@ TEST_F(PrefetchTest, ScreenSizedArtSettlingAtANewSizeIsMadeOnTheWorker) {
             if (op.kind == DrawOp::Kind::Copy) copy = op;
         return copy;
     };
-    lastCopy();
+    for (int i = 0; i <= WorldRenderer::kSettleFrames; ++i) lastCopy();
     EXPECT_FALSE(lastCopy().exact) << "settled: the old texture scaled while the new one is made";
     ASSERT_TRUE(FramesUntil(er, [&] { return er.SvgPrefetchedCount() == 1; }));
     const DrawOp settled = lastCopy();

@@ -6,6 +6,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
+#include "platform/render/WorldRenderer.h"
 #include "platform/render/Texture.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,8 @@ TEST_F(ZoomTest, FirstFrameIsAtRestAndAZoomScalesWhatExists) {
     const std::size_t beforeRest = Made();
     camera->orthographicSize = 6;
     engine->RenderFrame(); // the last zoom step
+    for (int i = 1; i < WorldRenderer::kSettleFrames; ++i) engine->RenderFrame();
+    EXPECT_EQ(Made(), beforeRest) << "a scale held for a frame or two is still a zoom";
     engine->RenderFrame(); // at rest: the exact size once
     engine->RenderFrame();
     EXPECT_EQ(Made(), beforeRest + 1);
