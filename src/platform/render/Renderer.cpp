@@ -82,11 +82,11 @@ constexpr std::size_t kSvgCacheMaxEntries = 256;
 const double kNearReach = std::log(1.5);
 // Larger sprites are a size bug, not art; refuse them before allocating.
 constexpr int kMaxTextureSide = 8192;
-// The sprite cache's default byte bound: four full-screen textures, at least 24 MB.
+// The sprite cache's default byte bound: six full-screen textures, at least 24 MB.
 constexpr std::size_t kMinSvgBudget = std::size_t(24) << 20;
 std::size_t DefaultSvgBudget(int w, int h) {
     return std::max(kMinSvgBudget,
-                    std::size_t(4) * std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) * 4);
+                    std::size_t(6) * std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) * 4);
 }
 
 struct SvgKey {

@@ -60,7 +60,7 @@ class Renderer {
     // sprite at the same size again is the same texture. Null with one error line (naming
     // `sourceName`) on bad SVG or size; a bad SVG is remembered, so asking each frame stays quiet.
     //
-    // The cache is bounded in bytes (SvgCacheBudget(): four screens' worth of pixels, at least
+    // The cache is bounded in bytes (SvgCacheBudget(): six screens' worth of pixels, at least
     // 24 MB) and in entries (256): beyond either, the least recently used go, never one used since
     // the last BeginFrame. A texture a caller still holds stays valid when its entry goes.
     enum class SvgFit { Aspect, Stretch };
