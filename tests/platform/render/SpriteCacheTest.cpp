@@ -251,10 +251,11 @@ TEST_F(ZoomTest, ASpriteWhollyUnderAnOpaqueOneIsNotDrawn) {
         const auto copies = std::count_if(ops.begin(), ops.end(),
                                           [](const DrawOp& op) { return op.kind == DrawOp::Kind::Copy; });
         EXPECT_EQ(copies, c.drawn ? 2 : 1);
-        if (c.zooming)
+        if (c.zooming) {
             EXPECT_TRUE(std::all_of(ops.begin(), ops.end(), [](const DrawOp& op) {
                 return op.kind != DrawOp::Kind::Copy || !op.exact;
             })) << "scaled copies";
+        }
     }
 }
 
