@@ -201,6 +201,13 @@ bool Engine::Frame() {
     const float dt = _presented == 0 ? 0.0f : std::chrono::duration<float>(now - _lastFrameStart).count();
     _lastFrameStart = now;
     Step(dt);
+    // The first frame draws every picture for the first time: a pass that only notes them, then
+    // all of them rasterised on several threads at once, then the frame itself.
+    if (_presented == 0 && _renderer) {
+        _renderer->GatherSvgs();
+        RenderFrame();
+        _renderer->MakeGatheredSvgs();
+    }
     RenderFrame();
     Present();
     _lastWorkSeconds = std::chrono::duration<double>(clock::now() - now).count();

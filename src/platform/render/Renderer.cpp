@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Platform.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SvgWorker.h"
 #include "platform/render/Window.h"
@@ -9,6 +10,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -80,6 +83,8 @@ void ReleaseMedia() {
 constexpr std::size_t kSvgCacheMaxEntries = 256;
 // How far CachedSvgNear reaches on each side: a factor of 1.5 (its logarithm).
 const double kNearReach = std::log(1.5);
+// Threads besides the caller's that rasterise a gathered frame's pictures.
+constexpr std::size_t kGatherHelpers = 3;
 // Larger sprites are a size bug, not art; refuse them before allocating.
 constexpr int kMaxTextureSide = 8192;
 // The sprite cache's default byte bound: six full-screen textures, at least 24 MB.
@@ -227,6 +232,41 @@ struct Renderer::Impl {
         ready.erase(ready.begin(), ready.begin() + std::ptrdiff_t(i));
     }
 
+    // A first frame's pictures, noted while gathering and made together (MakeGatheredSvgs).
+    struct Gathered {
+        SvgKey key;
+        std::string svg, name;
+        SDL_Surface* made; // filled by the rasteriser threads
+        std::string error;
+    };
+    bool gathering = false;
+    std::vector<Gathered> gathered;
+
+    // Caches what a rasterisation made (taking the surface), or its failure, logged once: asked
+    // again, a failure stays quiet. Without `rasterised` the request was refused (and logged) before.
+    std::shared_ptr<Texture> Store(const SvgKey& key, bool rasterised, SDL_Surface* made,
+                                   const std::string& error, std::string_view sourceName) {
+        std::shared_ptr<Texture> texture;
+        if (rasterised) {
+            ++svgRasterised;
+            if (!made) {
+                Log::Error("Renderer: " + std::string(sourceName) + ": " + error);
+            } else {
+                texture = MakeTexture(made);
+                SDL_FreeSurface(made);
+                if (!texture)
+                    Log::Error("Renderer: " + std::string(sourceName) + ": cannot make a texture (" +
+                               SDL_GetError() + ")");
+            }
+        }
+        SvgEntry entry{
+            texture, texture ? std::size_t(texture->Width()) * std::size_t(texture->Height()) * 4 : 0, frame};
+        svgBytes += entry.bytes;
+        svgs.emplace(key, std::move(entry));
+        Evict();
+        return texture;
+    }
+
     std::shared_ptr<Texture> Use(SvgEntry& e) {
         e.lastUsed = frame;
         return e.texture;
@@ -322,6 +362,24 @@ struct Renderer::Impl {
             }
         SDL_UnlockSurface(s);
         return opaque;
+    }
+
+    // Whether opaque pictures are best kept in XRGB (a software renderer drawing to an X11 window).
+    bool XrgbTarget() const {
+        SDL_Surface* target = surface ? surface : (window ? SDL_GetWindowSurface(window) : nullptr);
+        return software && target && target->format->format == SDL_PIXELFORMAT_RGB888;
+    }
+    // What making the texture would do to the pixels on the renderer's thread, done by the thread
+    // that made them: the opacity scan and, for an opaque picture, the XRGB format (for a
+    // full-screen tile, most of the time making its texture took). Safe on any thread.
+    static SDL_Surface* InTargetFormat(SDL_Surface* made, bool xrgbTarget) {
+        if (made && xrgbTarget && AllOpaque(made)) {
+            if (SDL_Surface* same = SDL_ConvertSurfaceFormat(made, SDL_PIXELFORMAT_RGB888, 0)) {
+                SDL_FreeSurface(made);
+                made = same;
+            }
+        }
+        return made;
     }
 
     std::shared_ptr<Texture> MakeTexture(SDL_Surface* from) {
@@ -628,23 +686,11 @@ void Renderer::SetPrefetching(bool on) {
         return;
     }
     if (_impl->worker) return;
-    // The worker also does what making the texture would do to the pixels on this thread: the
-    // opacity scan and, for an opaque picture, the window surface's own format (for a full-screen
-    // tile, most of the time the adoption took).
-    SDL_Surface* target =
-        _impl->surface ? _impl->surface : (_impl->window ? SDL_GetWindowSurface(_impl->window) : nullptr);
-    const bool xrgbTarget = _impl->software && target && target->format->format == SDL_PIXELFORMAT_RGB888;
-    _impl->worker = std::make_unique<SvgWorker>([xrgbTarget](const std::string& svg, int w, int h) {
-        std::string error;
-        SDL_Surface* made = Rasterise(svg, w, h, true, error);
-        if (made && xrgbTarget && Impl::AllOpaque(made)) {
-            if (SDL_Surface* same = SDL_ConvertSurfaceFormat(made, SDL_PIXELFORMAT_RGB888, 0)) {
-                SDL_FreeSurface(made);
-                made = same;
-            }
-        }
-        return made;
-    });
+    _impl->worker =
+        std::make_unique<SvgWorker>([xrgb = _impl->XrgbTarget()](const std::string& svg, int w, int h) {
+            std::string error;
+            return Impl::InTargetFormat(Rasterise(svg, w, h, true, error), xrgb);
+        });
     if (!_impl->worker->Running()) _impl->worker.reset();
 }
 
@@ -687,36 +733,61 @@ std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixel
     auto& svgs = _impl->svgs;
     if (auto it = svgs.find(key); it != svgs.end()) return _impl->Use(it->second);
 
-    std::shared_ptr<Texture> texture;
     if (!RasterisableSize(pixelW, pixelH)) {
         Log::Error("Renderer: " + std::string(sourceName) + ": size " + SizeText(pixelW, pixelH) +
                    " is outside 1.." + std::to_string(kMaxTextureSide));
     } else if (svgText.find("<svg") == std::string::npos) {
         // SDL_image 2.6 leaks its parse result on text that has no picture; refuse that before it.
         Log::Error("Renderer: " + std::string(sourceName) + ": not an SVG (no <svg> element)");
+    } else if (_impl->gathering) {
+        const bool noted = std::any_of(_impl->gathered.begin(), _impl->gathered.end(),
+                                       [&](const Impl::Gathered& g) { return g.key == key; });
+        if (!noted) _impl->gathered.push_back({key, svgText, std::string(sourceName), nullptr, {}});
+        return nullptr;
     } else {
         std::string error;
         SDL_Surface* made = Rasterise(svgText, pixelW, pixelH, fit == SvgFit::Stretch, error);
-        ++_impl->svgRasterised;
-        if (!made) {
-            Log::Error("Renderer: " + std::string(sourceName) + ": " + error);
-        } else {
-            texture = _impl->MakeTexture(made);
-            SDL_FreeSurface(made);
-            if (!texture)
-                Log::Error("Renderer: " + std::string(sourceName) + ": cannot make a texture (" +
-                           SDL_GetError() + ")");
-        }
+        return _impl->Store(key, true, made, error, sourceName);
     }
+    return _impl->Store(key, false, nullptr, {}, sourceName);
+}
 
-    // Failures are kept too: asked again, they stay quiet.
-    Impl::SvgEntry entry{texture,
-                         texture ? std::size_t(texture->Width()) * std::size_t(texture->Height()) * 4 : 0,
-                         _impl->frame};
-    _impl->svgBytes += entry.bytes;
-    svgs.emplace(key, std::move(entry));
-    _impl->Evict();
-    return texture;
+void Renderer::GatherSvgs() {
+    _impl->gathering = true;
+    _impl->gathered.clear();
+}
+
+std::size_t Renderer::MakeGatheredSvgs() {
+    _impl->gathering = false;
+    std::vector<Impl::Gathered> jobs = std::move(_impl->gathered);
+    _impl->gathered.clear();
+    // Each picture is rasterised by whichever thread takes it next; SDL_image's SVG rasteriser keeps
+    // no shared state (the prefetch worker already runs it beside this thread).
+    // The largest first: a screen-sized tile takes as long as all the rest together.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Impl::Gathered& a, const Impl::Gathered& b) {
+        return std::int64_t(a.key.w) * a.key.h > std::int64_t(b.key.w) * b.key.h;
+    });
+    std::atomic<std::size_t> next{0};
+    auto work = [&jobs, &next, xrgb = _impl->XrgbTarget()] {
+        for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            Impl::Gathered& g = jobs[i];
+            g.made = Impl::InTargetFormat(Rasterise(g.svg, g.key.w, g.key.h, g.key.stretch, g.error), xrgb);
+        }
+    };
+    std::vector<std::thread> helpers;
+    if (Platform::HasThreads() && jobs.size() > 1) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t count = std::min<std::size_t>({cores - 1, kGatherHelpers, jobs.size() - 1});
+        for (std::size_t i = 0; i < count; ++i) helpers.emplace_back(work);
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+    for (Impl::Gathered& g : jobs)
+        if (!_impl->svgs.count(g.key))
+            _impl->Store(g.key, true, g.made, g.error, g.name);
+        else if (g.made)
+            SDL_FreeSurface(g.made);
+    return jobs.size();
 }
 
 std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int pixelW, int pixelH,

@@ -94,6 +94,12 @@ class Renderer {
     // remembers what it asked for asks again once this changes).
     std::size_t SvgPrefetchedCount() const;
     std::size_t SvgEvictedCount() const;
+    // For a frame that would rasterise many pictures (the first one): after GatherSvgs, LoadSvg
+    // makes nothing and returns null for a picture not cached, noting it; MakeGatheredSvgs then
+    // rasterises them all on several threads at once and caches them (failures too, reported as
+    // LoadSvg would), so drawing the frame again finds them made. Returns how many it made.
+    void GatherSvgs();
+    std::size_t MakeGatheredSvgs();
     std::shared_ptr<Texture> LoadSvgFile(const std::string& path, int pixelW, int pixelH);
     // Not cached: keep the handle. Null with an error line naming the file on failure.
     std::shared_ptr<Texture> LoadPng(const std::string& path);

@@ -178,6 +178,43 @@ TEST_F(RendererTest, BadSvgInputGivesNullAndOneErrorEach) {
     EXPECT_NE(log.errors[3].find("/nonexistent/leaf.png"), std::string::npos) << log.errors[3];
 }
 
+// A first frame notes its pictures and has them made together: nothing is made while noting, each
+// distinct picture once afterwards, drawn as if loaded one by one; a bad one is reported once.
+TEST_F(RendererTest, GatheredPicturesAreMadeTogetherAndDrawnAsLoadedOnes) {
+    LogCapture log;
+    renderer->GatherSvgs();
+    EXPECT_EQ(renderer->LoadSvg(kRedLeftGreenRight, 32, 32, "halves", Renderer::SvgFit::Stretch), nullptr);
+    EXPECT_EQ(renderer->LoadSvg(kRedLeftGreenRight, 32, 32, "halves", Renderer::SvgFit::Stretch), nullptr);
+    EXPECT_EQ(renderer->LoadSvg(kRedTopGreenBottom, 20, 40, "stacked"), nullptr);
+    EXPECT_EQ(renderer->LoadSvg("<svg broken", 16, 16, "sprite 'broken'"), nullptr);
+    EXPECT_EQ(renderer->SvgRasterisedCount(), 0u);
+    EXPECT_TRUE(log.errors.empty());
+
+    EXPECT_EQ(renderer->MakeGatheredSvgs(), 3u);
+    EXPECT_EQ(renderer->SvgRasterisedCount(), 3u);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("sprite 'broken'"), std::string::npos) << log.errors[0];
+
+    auto halves = renderer->LoadSvg(kRedLeftGreenRight, 32, 32, "halves", Renderer::SvgFit::Stretch);
+    auto stacked = renderer->LoadSvg(kRedTopGreenBottom, 20, 40, "stacked");
+    EXPECT_EQ(renderer->LoadSvg("<svg broken", 16, 16, "sprite 'broken'"), nullptr);
+    EXPECT_EQ(renderer->SvgRasterisedCount(), 3u) << "all cached, the failure too";
+    EXPECT_EQ(log.errors.size(), 1u);
+    ASSERT_TRUE(halves && stacked);
+    EXPECT_EQ(stacked->Width(), 20) << "the aspect kept, as LoadSvg would";
+    EXPECT_EQ(stacked->Height(), 20);
+    renderer->DrawTexture(*halves, 16, 16, 32, 32);
+    renderer->DrawTexture(*stacked, 48, 64, 20, 20);
+    EXPECT_TRUE(PixelNear(*renderer, 4, 16, kRed, 0));
+    EXPECT_TRUE(PixelNear(*renderer, 28, 16, kGreen, 0));
+    EXPECT_TRUE(PixelNear(*renderer, 48, 57, kRed, 0));
+    EXPECT_TRUE(PixelNear(*renderer, 48, 71, kGreen, 0));
+
+    // Gathering is over: the next picture is made at once.
+    EXPECT_NE(renderer->LoadSvg(kRedSquare, 8, 8), nullptr);
+    EXPECT_EQ(renderer->SvgRasterisedCount(), 4u);
+}
+
 TEST_F(RendererTest, TextureKeptPastItsRendererBecomesInert) {
     auto red = Load(kRedSquare);
     ASSERT_TRUE(red);
