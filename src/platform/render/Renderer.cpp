@@ -10,13 +10,15 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
@@ -232,15 +234,61 @@ struct Renderer::Impl {
         ready.erase(ready.begin(), ready.begin() + std::ptrdiff_t(i));
     }
 
-    // A first frame's pictures, noted while gathering and made together (MakeGatheredSvgs).
-    struct Gathered {
-        SvgKey key;
-        std::string svg, name;
-        SDL_Surface* made; // filled by the rasteriser threads
-        std::string error;
+    // A first frame's pictures (GatherSvgs): each is rasterised by the first free helper as soon
+    // as it is noted, so the screen-sized tile the world notes first is under way while the pages
+    // are noted; MakeGatheredSvgs then lends its own thread, waits for the helpers and caches it all.
+    struct Gathering {
+        struct Job {
+            SvgKey key;
+            std::string svg, name;
+            SDL_Surface* made = nullptr;
+            std::string error;
+        };
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Job> jobs; // references stay valid as jobs are added
+        std::size_t next = 0;
+        bool closed = false;
+        bool xrgb = false;
+        std::vector<std::thread> helpers;
+
+        // Takes jobs until none is left and no more will come.
+        void Work();
+        // Notes a picture, once.
+        void Note(const SvgKey& key, const std::string& svg, std::string_view name) {
+            {
+                std::lock_guard lock(mutex);
+                for (const Job& j : jobs)
+                    if (j.key == key) return;
+                jobs.push_back({key, svg, std::string(name), nullptr, {}});
+            }
+            wake.notify_one();
+        }
+        // Lets the helpers finish what is noted and stop.
+        void Close() {
+            {
+                std::lock_guard lock(mutex);
+                closed = true;
+            }
+            wake.notify_all();
+            Work();
+            for (std::thread& t : helpers) t.join();
+            helpers.clear();
+        }
+        // Unfinished (the renderer goes first): what is not started is dropped.
+        ~Gathering() {
+            {
+                std::lock_guard lock(mutex);
+                closed = true;
+                next = jobs.size();
+            }
+            wake.notify_all();
+            for (std::thread& t : helpers) t.join();
+            for (Job& j : jobs)
+                if (j.made) SDL_FreeSurface(j.made);
+        }
     };
-    bool gathering = false;
-    std::vector<Gathered> gathered;
+    std::unique_ptr<Gathering> gathering;
 
     // Caches what a rasterisation made (taking the surface), or its failure, logged once: asked
     // again, a failure stays quiet. Without `rasterised` the request was refused (and logged) before.
@@ -315,6 +363,7 @@ struct Renderer::Impl {
     }
 
     ~Impl() {
+        gathering.reset();
         StopWorker();
         fonts.reset();
         svgs.clear();
@@ -740,9 +789,7 @@ std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixel
         // SDL_image 2.6 leaks its parse result on text that has no picture; refuse that before it.
         Log::Error("Renderer: " + std::string(sourceName) + ": not an SVG (no <svg> element)");
     } else if (_impl->gathering) {
-        const bool noted = std::any_of(_impl->gathered.begin(), _impl->gathered.end(),
-                                       [&](const Impl::Gathered& g) { return g.key == key; });
-        if (!noted) _impl->gathered.push_back({key, svgText, std::string(sourceName), nullptr, {}});
+        _impl->gathering->Note(key, svgText, sourceName);
         return nullptr;
     } else {
         std::string error;
@@ -752,42 +799,49 @@ std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixel
     return _impl->Store(key, false, nullptr, {}, sourceName);
 }
 
+void Renderer::Impl::Gathering::Work() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+        if (next < jobs.size()) {
+            Job& job = jobs[next++];
+            lock.unlock();
+            job.made =
+                InTargetFormat(Rasterise(job.svg, job.key.w, job.key.h, job.key.stretch, job.error), xrgb);
+            lock.lock();
+        } else if (closed) {
+            return;
+        } else {
+            wake.wait(lock);
+        }
+    }
+}
+
 void Renderer::GatherSvgs() {
-    _impl->gathering = true;
-    _impl->gathered.clear();
+    _impl->gathering.reset();
+    _impl->gathering = std::make_unique<Impl::Gathering>();
+    Impl::Gathering& g = *_impl->gathering;
+    g.xrgb = _impl->XrgbTarget();
+    // SDL_image's SVG rasteriser keeps no shared state (the prefetch worker runs it beside this
+    // thread too).
+    if (Platform::HasThreads()) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (std::size_t i = 0; i < std::min<std::size_t>(cores - 1, kGatherHelpers); ++i)
+            g.helpers.emplace_back([&g] { g.Work(); });
+    }
 }
 
 std::size_t Renderer::MakeGatheredSvgs() {
-    _impl->gathering = false;
-    std::vector<Impl::Gathered> jobs = std::move(_impl->gathered);
-    _impl->gathered.clear();
-    // Each picture is rasterised by whichever thread takes it next; SDL_image's SVG rasteriser keeps
-    // no shared state (the prefetch worker already runs it beside this thread).
-    // The largest first: a screen-sized tile takes as long as all the rest together.
-    std::stable_sort(jobs.begin(), jobs.end(), [](const Impl::Gathered& a, const Impl::Gathered& b) {
-        return std::int64_t(a.key.w) * a.key.h > std::int64_t(b.key.w) * b.key.h;
-    });
-    std::atomic<std::size_t> next{0};
-    auto work = [&jobs, &next, xrgb = _impl->XrgbTarget()] {
-        for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-            Impl::Gathered& g = jobs[i];
-            g.made = Impl::InTargetFormat(Rasterise(g.svg, g.key.w, g.key.h, g.key.stretch, g.error), xrgb);
-        }
-    };
-    std::vector<std::thread> helpers;
-    if (Platform::HasThreads() && jobs.size() > 1) {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t count = std::min<std::size_t>({cores - 1, kGatherHelpers, jobs.size() - 1});
-        for (std::size_t i = 0; i < count; ++i) helpers.emplace_back(work);
+    if (!_impl->gathering) return 0;
+    std::unique_ptr<Impl::Gathering> g = std::move(_impl->gathering);
+    g->Close();
+    for (Impl::Gathering::Job& job : g->jobs) {
+        if (!_impl->svgs.count(job.key))
+            _impl->Store(job.key, true, job.made, job.error, job.name);
+        else if (job.made)
+            SDL_FreeSurface(job.made);
+        job.made = nullptr;
     }
-    work();
-    for (std::thread& t : helpers) t.join();
-    for (Impl::Gathered& g : jobs)
-        if (!_impl->svgs.count(g.key))
-            _impl->Store(g.key, true, g.made, g.error, g.name);
-        else if (g.made)
-            SDL_FreeSurface(g.made);
-    return jobs.size();
+    return g->jobs.size();
 }
 
 std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int pixelW, int pixelH,

@@ -213,6 +213,13 @@ TEST_F(RendererTest, GatheredPicturesAreMadeTogetherAndDrawnAsLoadedOnes) {
     // Gathering is over: the next picture is made at once.
     EXPECT_NE(renderer->LoadSvg(kRedSquare, 8, 8), nullptr);
     EXPECT_EQ(renderer->SvgRasterisedCount(), 4u);
+
+    // A renderer that goes while gathering stops its helpers and frees what they made.
+    auto other = Renderer::CreateOffscreen(8, 8);
+    ASSERT_NE(other, nullptr);
+    other->GatherSvgs();
+    for (int side = 100; side < 110; ++side) other->LoadSvg(kRedSquare, side, side);
+    other.reset();
 }
 
 TEST_F(RendererTest, TextureKeptPastItsRendererBecomesInert) {
