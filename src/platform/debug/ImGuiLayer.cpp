@@ -200,6 +200,7 @@ void ImGuiLayer::DrawFrame() {
     s.inFrame = false;
     s.labelsLastFrame = s.labelsThisFrame;
     ImGui::Render();
+    s.renderer->Flush(); // the pages' last fill goes under the console
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     s.wantsMouse = io.WantCaptureMouse;
 }

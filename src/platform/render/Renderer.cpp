@@ -455,6 +455,43 @@ struct Renderer::Impl {
     // SDL's software renderer blends a fill one pixel at a time through a multiply and a divide per
     // channel: a full-screen page dimmer at 1080x1920 took 5-9 ms. This does the same arithmetic, bit
     // for bit, four pixels at a time. False (SDL then does it) for small or unusual targets.
+    // A translucent fill waits for the next call: pages stack their shades over the same whole
+    // screen (a sub page's over the menu's), and the two become one fill of the colour they make
+    // together, one pass over the pixels instead of two (3 ms each at 1080x1920).
+    struct PendingFill {
+        bool active = false;
+        float x = 0, y = 0, w = 0, h = 0;
+        Color color;
+    } pending;
+
+    void Fill(float x, float y, float w, float h, Color color) {
+        const Uint8 r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
+        const bool blend = color.a < 1.0f;
+        if (!blend || !BlendFill(x, y, w, h, r, g, b, a)) {
+            // An opaque fill needs no blending (much cheaper on the software renderer).
+            SDL_SetRenderDrawBlendMode(renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer, r, g, b, a);
+            const SDL_FRect rect{x, y, w, h};
+            SDL_RenderFillRectF(renderer, &rect);
+        }
+        if (recording) recording->push_back(Op(DrawOp::Kind::Fill, x, y, w, h, color));
+    }
+
+    // Draws the waiting fill; every other call that draws, clips or reads the target comes here first.
+    void FlushFill() {
+        if (!pending.active) return;
+        pending.active = false;
+        Fill(pending.x, pending.y, pending.w, pending.h, pending.color);
+    }
+
+    // `over` blended over `under`, as one colour: what the two fills make of any pixel, to a byte.
+    static Color Over(Color under, Color over) {
+        const float a = over.a + under.a * (1 - over.a);
+        if (!(a > 0)) return {0, 0, 0, 0};
+        auto mix = [&](float u, float o) { return (o * over.a + u * under.a * (1 - over.a)) / a; };
+        return {mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b), a};
+    }
+
     bool BlendFill(float x, float y, float w, float h, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
         if (!software || w * h < 4096.0f) return false;
         SDL_Surface* target = surface ? surface : (window ? SDL_GetWindowSurface(window) : nullptr);
@@ -540,6 +577,7 @@ struct Renderer::Impl {
     }
 
     void CopyCropped(const Texture& texture, const SDL_Rect& src, const SDL_Rect& dst, Color tint) {
+        FlushFill();
         if (recording) {
             DrawOp op = CopyOp(texture, tint);
             op.wholeSource = false;
@@ -558,6 +596,7 @@ struct Renderer::Impl {
 
     void Copy(const Texture& texture, const SDL_Rect* src, float cx, float cy, float w, float h,
               float rotationDeg, Color tint) {
+        FlushFill();
         if (!Usable(texture) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(w) ||
             !std::isfinite(h) || w == 0.0f || h == 0.0f)
             return;
@@ -697,8 +736,10 @@ int Renderer::Height() const {
 
 bool Renderer::Offscreen() const { return _impl->surface != nullptr; }
 void* Renderer::SdlRenderer() const { return _impl->renderer; }
+void Renderer::Flush() { _impl->FlushFill(); }
 
 void Renderer::Clear(Color color) {
+    _impl->pending.active = false; // covered
     SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
                            ToByte(color.a));
     SDL_RenderClear(_impl->renderer);
@@ -937,19 +978,19 @@ void Renderer::DrawTextureFill(const Texture& texture, float centerX, float cent
 
 void Renderer::FillRect(float x, float y, float w, float h, Color color) {
     if (!(w > 0) || !(h > 0) || !std::isfinite(x) || !std::isfinite(y)) return;
-    const Uint8 r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
-    const bool blend = color.a < 1.0f;
-    if (!blend || !_impl->BlendFill(x, y, w, h, r, g, b, a)) {
-        // An opaque fill needs no blending (much cheaper on the software renderer).
-        SDL_SetRenderDrawBlendMode(_impl->renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(_impl->renderer, r, g, b, a);
-        const SDL_FRect rect{x, y, w, h};
-        SDL_RenderFillRectF(_impl->renderer, &rect);
+    auto& p = _impl->pending;
+    if (p.active && p.x == x && p.y == y && p.w == w && p.h == h) {
+        // Over the waiting fill's very box: an opaque fill hides it, a translucent one joins it.
+        p.color = color.a >= 1.0f ? color : Impl::Over(p.color, color);
+    } else {
+        _impl->FlushFill();
+        p = {true, x, y, w, h, color};
     }
-    if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Fill, x, y, w, h, color));
+    if (p.color.a >= 1.0f) _impl->FlushFill();
 }
 
 void Renderer::SetClip(float x, float y, float w, float h) {
+    _impl->FlushFill();
     SDL_Rect rect{0, 0, 0, 0};
     if (std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) {
         // Whole pixels that the rectangle touches at all.
@@ -963,11 +1004,15 @@ void Renderer::SetClip(float x, float y, float w, float h) {
 }
 
 void Renderer::ClearClip() {
+    _impl->FlushFill();
     SDL_RenderSetClipRect(_impl->renderer, nullptr);
     if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Unclip, 0, 0, 0, 0, {}));
 }
 
-void Renderer::Record(std::vector<DrawOp>* list) { _impl->recording = list; }
+void Renderer::Record(std::vector<DrawOp>* list) {
+    _impl->FlushFill();
+    _impl->recording = list;
+}
 
 namespace {
 // Fonts are rendered at whole sizes and the texture scaled to the exact requested height, so text
@@ -1109,6 +1154,7 @@ SDL_RWops* VectorStream(std::vector<char>& out) {
 } // namespace
 
 bool Renderer::SavePng(const std::string& path) {
+    _impl->FlushFill();
     const int w = Width(), h = Height();
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     bool ok = shot && SDL_RenderReadPixels(_impl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
@@ -1133,6 +1179,7 @@ bool Renderer::SavePng(const std::string& path) {
 }
 
 bool Renderer::ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
+    _impl->FlushFill();
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return false;
     const SDL_Rect rect{x, y, 1, 1};
     Uint32 pixel = 0;
@@ -1143,6 +1190,9 @@ bool Renderer::ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::ui
     return true;
 }
 
-void Renderer::Present() { SDL_RenderPresent(_impl->renderer); }
+void Renderer::Present() {
+    _impl->FlushFill();
+    SDL_RenderPresent(_impl->renderer);
+}
 
 } // namespace eng

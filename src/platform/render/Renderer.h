@@ -158,8 +158,12 @@ class Renderer {
     // Shows the frame in the window; offscreen the frame stays readable until the next Clear.
     void Present();
 
-    // The SDL_Renderer, opaque, for platform code (the log console).
+    // The SDL_Renderer, opaque, for platform code (the log console), which calls Flush before it
+    // draws through SDL itself.
     void* SdlRenderer() const;
+    // Draws what is held back: a translucent fill waits for the next call, to join a fill of the
+    // same box drawn over it (pages stack their shades) as one pass over the pixels.
+    void Flush();
 
     // While set, every call to SDL is also appended here (null stops). Textures are held by the
     // list, so a recorded frame can be replayed later.

@@ -4,8 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace eng;
 
@@ -69,6 +72,78 @@ TEST(BlendFillTest, LargeTranslucentFillsMatchSdlPixelForPixel) {
         ASSERT_TRUE(mine->ReadPixel(1, 1, r, g, b));
         EXPECT_EQ(r, 255);
         EXPECT_EQ(g, 0);
+    }
+}
+
+// Pages stack their shades over the same screen: fills of one box in a row are drawn as one fill of
+// the colour they make together (within a step of a byte of drawing each), and anything drawn in
+// between keeps them apart and in order.
+TEST(BlendFillTest, StackedFillsOfOneBoxAreOnePassOfTheColourTheyMake) {
+    const std::string kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4">)"
+                             R"(<rect width="4" height="4" fill="#ffffff"/></svg>)";
+    struct Fill {
+        SDL_FRect rect;
+        Color color;
+        bool copyBefore = false; // a sprite drawn just before this fill
+    };
+    struct Case {
+        const char* name;
+        std::vector<Fill> fills;
+        std::vector<DrawOp::Kind> recorded;
+    };
+    using K = DrawOp::Kind;
+    const SDL_FRect all{0, 0, 128, 96};
+    const Case cases[] = {
+        {"a sub page's shade over the menu's",
+         {{all, {0.03f, 0.04f, 0.11f, 0.68f}}, {all, {0.03f, 0.04f, 0.11f, 0.4f}}},
+         {K::Fill}},
+        {"three in a row",
+         {{all, {0.9f, 0.1f, 0.1f, 0.3f}}, {all, {0.1f, 0.9f, 0.1f, 0.5f}}, {all, {0.1f, 0.1f, 0.9f, 0.2f}}},
+         {K::Fill}},
+        {"an opaque fill hides the one under it",
+         {{all, {0.5f, 0.5f, 0.5f, 0.5f}}, {all, {0.2f, 0.6f, 0.4f, 1}}},
+         {K::Fill}},
+        {"another box", {{all, {0, 0, 0, 0.5f}}, {{8, 8, 64, 64}, {1, 1, 1, 0.5f}}}, {K::Fill, K::Fill}},
+        {"a sprite between",
+         {{all, {0, 0, 0, 0.5f}}, {all, {1, 1, 1, 0.5f}, true}},
+         {K::Fill, K::Copy, K::Fill}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mine = Renderer::CreateOffscreen(128, 96), sdls = Renderer::CreateOffscreen(128, 96);
+        ASSERT_TRUE(mine && sdls);
+        Paint(*mine);
+        Paint(*sdls);
+        const auto sprite = mine->LoadSvg(kSvg, 4, 4);
+        const auto sdlSprite = sdls->LoadSvg(kSvg, 4, 4);
+        ASSERT_TRUE(sprite && sdlSprite);
+        std::vector<DrawOp> ops;
+        mine->Record(&ops);
+        auto* sdl = static_cast<SDL_Renderer*>(sdls->SdlRenderer());
+        for (const Fill& f : c.fills) {
+            if (f.copyBefore) {
+                mine->DrawTexture(*sprite, 50, 50, 4, 4);
+                sdls->DrawTexture(*sdlSprite, 50, 50, 4, 4);
+            }
+            mine->FillRect(f.rect.x, f.rect.y, f.rect.w, f.rect.h, f.color);
+            SDL_SetRenderDrawBlendMode(sdl, f.color.a < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl, Uint8(std::lround(f.color.r * 255)),
+                                   Uint8(std::lround(f.color.g * 255)), Uint8(std::lround(f.color.b * 255)),
+                                   Uint8(std::lround(f.color.a * 255)));
+            SDL_RenderFillRectF(sdl, &f.rect);
+        }
+        mine->Record(nullptr);
+        std::vector<DrawOp::Kind> kinds;
+        for (const DrawOp& op : ops) kinds.push_back(op.kind);
+        EXPECT_EQ(kinds, c.recorded);
+        int worst = 0;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 128; ++x) {
+                std::uint8_t r1, g1, b1, r2, g2, b2;
+                ASSERT_TRUE(mine->ReadPixel(x, y, r1, g1, b1) && sdls->ReadPixel(x, y, r2, g2, b2));
+                worst = std::max({worst, std::abs(r1 - r2), std::abs(g1 - g2), std::abs(b1 - b2)});
+            }
+        EXPECT_LE(worst, 2);
     }
 }
 
