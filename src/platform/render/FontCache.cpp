@@ -50,8 +50,10 @@ struct FontCache::Impl {
         std::string key;
         std::shared_ptr<Texture> texture;
         std::size_t bytes = 0;
+        std::uint64_t usedFrame = 0;
     };
     std::size_t bytes = 0;
+    std::uint64_t frame = 0;
 
     TextureMaker makeTexture;
     std::string boldPath; // empty: synthetic bold of the regular font
@@ -159,6 +161,7 @@ std::shared_ptr<Texture> FontCache::Find(const std::string& utf8, int pixelSize,
     auto it = impl.index.find(TextKey(utf8, std::clamp(pixelSize, 1, kMaxPixelSize), bold, align));
     if (it == impl.index.end()) return nullptr;
     impl.lru.splice(impl.lru.begin(), impl.lru, it->second);
+    it->second->usedFrame = impl.frame;
     return it->second->texture;
 }
 
@@ -171,6 +174,7 @@ std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, 
     auto& impl = *_impl;
     if (auto it = impl.index.find(key); it != impl.index.end()) {
         impl.lru.splice(impl.lru.begin(), impl.lru, it->second);
+        it->second->usedFrame = impl.frame;
         return it->second->texture;
     }
 
@@ -195,7 +199,7 @@ std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, 
     if (!texture) return nullptr;
 
     const std::size_t bytes = std::size_t(texture->Width()) * std::size_t(texture->Height()) * 4;
-    impl.lru.push_front(Impl::Entry{key, texture, bytes});
+    impl.lru.push_front(Impl::Entry{key, texture, bytes, impl.frame});
     impl.bytes += bytes;
     impl.index.emplace(std::move(key), impl.lru.begin());
     // The newest always stays, however large.
@@ -205,6 +209,19 @@ std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, 
         impl.lru.pop_back();
     }
     return texture;
+}
+
+void FontCache::BeginFrame() { ++_impl->frame; }
+
+bool FontCache::MakeRoom(std::size_t bytes, std::uint64_t unusedFrames) {
+    auto& impl = *_impl;
+    while (impl.lru.size() + 1 > _capacity || impl.bytes + bytes > _byteCapacity) {
+        if (impl.lru.empty() || impl.lru.back().usedFrame + unusedFrames > impl.frame) return false;
+        impl.bytes -= impl.lru.back().bytes;
+        impl.index.erase(impl.lru.back().key);
+        impl.lru.pop_back();
+    }
+    return true;
 }
 
 void FontCache::Measure(const std::string& utf8, int pixelSize, bool bold, int& w, int& h) {

@@ -4,6 +4,7 @@
 // least-recently-used cache bounded in count and in bytes, so score texts that change every frame do
 // not pile up.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,12 @@ class FontCache {
     std::size_t CachedTextBytes() const;
     std::size_t ByteCapacity() const { return _byteCapacity; }
     void SetByteCapacity(std::size_t bytes) { _byteCapacity = bytes; }
+    // Counts frames, for MakeRoom's age of a text.
+    void BeginFrame();
+    // Room for one more text of `bytes` within both bounds, letting go only of texts not used for
+    // `unusedFrames` (a score the last run showed), least recently used first; false when those
+    // are not enough, and then nothing is let go that did not have to be.
+    bool MakeRoom(std::size_t bytes, std::uint64_t unusedFrames);
 
     // The first existing DejaVu Sans (or Bold) file in the usual font folders, or "".
     static std::string FindSystemFont(bool bold);

@@ -909,6 +909,7 @@ std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int
 
 void Renderer::BeginFrame() {
     ++_impl->frame;
+    if (_impl->fonts) _impl->fonts->BeginFrame();
     _impl->Adopt();
 }
 
@@ -1089,9 +1090,8 @@ bool Renderer::PrepareText(const std::string& utf8, float pixelHeight, bool bold
     if (fonts->Find(utf8, own, bold, align)) return false;
     int w = 0, h = 0;
     fonts->Measure(utf8, own, bold, w, h);
-    if (fonts->CachedTextCount() + 1 >= fonts->Capacity() ||
-        fonts->CachedTextBytes() + std::size_t(w) * std::size_t(h) * 4 > fonts->ByteCapacity())
-        return false;
+    // Into room the cache has, or makes from texts not drawn for a while.
+    if (!fonts->MakeRoom(std::size_t(w) * std::size_t(h) * 4, Impl::kStaleFrames)) return false;
     return fonts->Get(utf8, own, bold, align) != nullptr;
 }
 

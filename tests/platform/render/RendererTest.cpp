@@ -498,6 +498,25 @@ TEST_F(RendererTextTest, CacheStaysWithinItsBoundAndReusesEntries) {
     EXPECT_EQ(renderer->CachedTextCount(), renderer->TextCacheCapacity());
 }
 
+// Texts made ahead for a page not shown yet take the place of texts not drawn for ten seconds (the
+// last run's scores), never of one drawn since.
+TEST_F(RendererTextTest, PreparedTextTakesOnlyRoomFromTextsNotDrawnForAWhile) {
+    const std::size_t full = renderer->TextCacheCapacity();
+    for (std::size_t i = 0; i < full; ++i)
+        ASSERT_TRUE(renderer->PrepareText(std::to_string(i), 16, false)) << i;
+    ASSERT_EQ(renderer->CachedTextCount(), full);
+    EXPECT_FALSE(renderer->PrepareText("LATER", 16, false)) << "every text is fresh";
+    EXPECT_EQ(renderer->CachedTextCount(), full);
+
+    for (int frame = 0; frame <= 600; ++frame) renderer->BeginFrame();
+    renderer->DrawText("0", 120, 32, 16, {1, 1, 1, 1}); // still on screen
+    renderer->DrawText("0", 120, 32, 16, {1, 1, 1, 1}); // settled: its whole size, the one made ahead
+    EXPECT_TRUE(renderer->PrepareText("LATER", 16, false));
+    EXPECT_EQ(renderer->CachedTextCount(), full) << "one old text let go";
+    EXPECT_FALSE(renderer->PrepareText("0", 16, false)) << "the text drawn since stays cached";
+    EXPECT_TRUE(renderer->PrepareText("1", 16, false)) << "the oldest went";
+}
+
 TEST_F(RendererTextTest, BadHeightsAndMissingFontFilesDrawNothing) {
     LogCapture log;
     for (float bad : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
