@@ -1023,6 +1023,9 @@ int WholeFontSize(float pixelHeight) {
     return std::clamp(int(std::lround(pixelHeight)), 1, FontCache::kMaxPixelSize);
 }
 
+// Half a step of TextScale's ladder: the most it scales a rendering by.
+constexpr float kLadderHalfStep = 0.03f;
+
 bool TextScale(float pixelHeight, int& size, float& scale) {
     if (!std::isfinite(pixelHeight) || pixelHeight < 0.5f) return false;
     // Render at a size on a coarse ladder (about 6 % apart above 24 px) and scale the rest, so text
@@ -1043,30 +1046,40 @@ void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, f
     if (!_impl->fonts || !TextScale(pixelHeight, size, scale)) return;
     std::shared_ptr<Texture> texture;
     bool wholeSize = false;
+    // A cached rendering within `reach` font sizes of `around`, nearest first, either way; its
+    // size, or 0 when there is none.
+    auto nearest = [&](int around, int reach) {
+        for (int d = 0; d <= reach; ++d) {
+            for (int candidate : {around - d, around + d}) {
+                if (candidate < 1 || candidate > FontCache::kMaxPixelSize) continue;
+                if ((texture = _impl->fonts->Find(utf8, candidate, bold, align))) {
+                    scale = pixelHeight / float(candidate);
+                    return candidate;
+                }
+            }
+        }
+        return 0;
+    };
     if (!reuseNearest) {
         // Text that keeps its height (a page's captions) is rendered at the nearest whole font size
         // and copied unscaled (at most half a pixel of font size, about 1 %, from the height asked
         // for): a scaled, blended copy costs the software renderer several times more, every frame.
-        // Text whose height changes every frame (a pulsing label) stays on the ladder.
+        // Text whose height changes every frame (a pulsing label, a page settling in) stays on the
+        // ladder, but first takes a rendering as near as the ladder's own steps (the one made ahead
+        // at the page's resting size).
         const int own = WholeFontSize(pixelHeight);
-        texture = _impl->SettledText(utf8, bold, align, pixelHeight)
-                      ? _impl->fonts->Get(utf8, own, bold, align)
-                      : _impl->fonts->Find(utf8, own, bold, align);
-        if (texture) {
-            scale = pixelHeight / float(own);
-            wholeSize = own == int(std::lround(pixelHeight));
+        if (_impl->SettledText(utf8, bold, align, pixelHeight)) {
+            texture = _impl->fonts->Get(utf8, own, bold, align);
+            if (texture) {
+                scale = pixelHeight / float(own);
+                wholeSize = own == int(std::lround(pixelHeight));
+            }
+        } else {
+            const int found = nearest(own, std::max(1, int(float(own) * kLadderHalfStep)));
+            wholeSize = found == own && own == int(std::lround(pixelHeight));
         }
     } else {
-        // Nearest first, either way.
-        for (int d = 0; !texture && d <= std::max(1, size / 3); ++d) {
-            for (int candidate : {size - d, size + d}) {
-                if (candidate < 1 || candidate > FontCache::kMaxPixelSize) continue;
-                if ((texture = _impl->fonts->Find(utf8, candidate, bold, align))) {
-                    scale = pixelHeight / float(candidate);
-                    break;
-                }
-            }
-        }
+        nearest(size, std::max(1, size / 3));
     }
     if (!texture) texture = _impl->fonts->Get(utf8, size, bold, align);
     if (!texture) return;

@@ -480,6 +480,17 @@ TEST_F(RendererTextTest, SettledTextIsCopiedUnscaledAndPulsingTextReusesAFewSize
     for (int i = 0; i < 40; ++i) draw("TAP", 40.0f + 8.0f * std::sin(float(i) * 0.4f));
     // The ladder's eight or nine sizes between 32 and 48 px, not one for every whole pixel.
     EXPECT_LE(renderer->CachedTextCount(), before + 10);
+
+    // A page settling in moves its captions by a pixel or two: they take the rendering made ahead
+    // at the resting size, scaled by no more than the ladder would.
+    ASSERT_TRUE(renderer->PrepareText("GAME OVER", 60, true));
+    const std::size_t prepared = renderer->CachedTextCount();
+    for (float height : {59.0f, 61.2f, 58.6f, 60.0f}) {
+        renderer->DrawText("GAME OVER", 120, 32, height, {1, 1, 1, 1}, TextAlign::Center, true);
+        EXPECT_EQ(renderer->CachedTextCount(), prepared) << height;
+    }
+    renderer->DrawText("GAME OVER", 120, 32, 52, {1, 1, 1, 1}, TextAlign::Center, true);
+    EXPECT_EQ(renderer->CachedTextCount(), prepared + 1) << "farther than half a ladder step: its own";
 }
 
 TEST_F(RendererTextTest, CacheStaysWithinItsBoundAndReusesEntries) {
