@@ -64,6 +64,12 @@ struct FontCache::Impl {
     std::list<Entry> lru; // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> index;
 
+    void DropOldest() {
+        bytes -= lru.back().bytes;
+        index.erase(lru.back().key);
+        lru.pop_back();
+    }
+
     ~Impl() {
         index.clear();
         lru.clear();
@@ -203,11 +209,8 @@ std::shared_ptr<Texture> FontCache::Get(const std::string& utf8, int pixelSize, 
     impl.bytes += bytes;
     impl.index.emplace(std::move(key), impl.lru.begin());
     // The newest always stays, however large.
-    while (impl.lru.size() > 1 && (impl.lru.size() > _capacity || impl.bytes > _byteCapacity)) {
-        impl.bytes -= impl.lru.back().bytes;
-        impl.index.erase(impl.lru.back().key);
-        impl.lru.pop_back();
-    }
+    while (impl.lru.size() > 1 && (impl.lru.size() > _capacity || impl.bytes > _byteCapacity))
+        impl.DropOldest();
     return texture;
 }
 
@@ -217,9 +220,7 @@ bool FontCache::MakeRoom(std::size_t bytes, std::uint64_t unusedFrames) {
     auto& impl = *_impl;
     while (impl.lru.size() + 1 > _capacity || impl.bytes + bytes > _byteCapacity) {
         if (impl.lru.empty() || impl.lru.back().usedFrame + unusedFrames > impl.frame) return false;
-        impl.bytes -= impl.lru.back().bytes;
-        impl.index.erase(impl.lru.back().key);
-        impl.lru.pop_back();
+        impl.DropOldest();
     }
     return true;
 }

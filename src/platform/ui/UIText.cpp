@@ -17,16 +17,17 @@ float UIText::PixelHeight(Renderer& r, float w, float pixelsPerUnit) const {
 
 bool UIText::Prepare(Renderer& r, float w, float pixelsPerUnit) {
     if (text.empty()) return false;
-    if (_prepared == text && _preparedSize == fontSize && _preparedWidth == w &&
-        _preparedScale == pixelsPerUnit)
-        return false;
-    const float px = PixelHeight(r, w, pixelsPerUnit);
-    const bool rendered = px >= 0.5f && r.PrepareText(text, px, bold, alignment);
-    _prepared = text;
-    _preparedSize = fontSize;
-    _preparedWidth = w;
-    _preparedScale = pixelsPerUnit;
-    return rendered;
+    // The height is measured once for each text and box; asking the renderer again every time costs
+    // a lookup, and makes a text the cache let go since (a run's scores push texts out) again.
+    if (_prepared != text || _preparedSize != fontSize || _preparedWidth != w ||
+        _preparedScale != pixelsPerUnit) {
+        _preparedHeight = PixelHeight(r, w, pixelsPerUnit);
+        _prepared = text;
+        _preparedSize = fontSize;
+        _preparedWidth = w;
+        _preparedScale = pixelsPerUnit;
+    }
+    return _preparedHeight >= 0.5f && r.PrepareText(text, _preparedHeight, bold, alignment);
 }
 
 void UIText::Draw(Renderer& r, float left, float top, float w, float h, float pixelsPerUnit) {

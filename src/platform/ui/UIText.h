@@ -22,15 +22,15 @@ class UIText : public UIGraphic {
 
     void Draw(Renderer& renderer, float left, float top, float width, float height,
               float pixelsPerUnit) override;
-    // Renders ahead the text Draw would draw in this box (Renderer::PrepareText), once for each
-    // text and box; false when nothing was rendered.
+    // Renders ahead the text Draw would draw in this box (Renderer::PrepareText) unless the renderer
+    // has it; false when nothing was rendered.
     bool Prepare(Renderer& renderer, float width, float pixelsPerUnit);
 
   private:
     float PixelHeight(Renderer& renderer, float width, float pixelsPerUnit) const;
     // What Prepare last looked at: measuring a text to fit costs the font's layout.
     std::string _prepared;
-    float _preparedSize = 0, _preparedWidth = 0, _preparedScale = 0;
+    float _preparedSize = 0, _preparedWidth = 0, _preparedScale = 0, _preparedHeight = 0;
 };
 
 } // namespace eng

@@ -254,4 +254,28 @@ TEST_F(PagePrefetchTest, AHiddenPagesImagesAndTextsAreReadyWhenItShows) {
     EXPECT_EQ(r.SvgRasterisedCount(), made) << "the art it switched to was made ahead";
 }
 
+// A text made ahead that the cache lets go while its page stays hidden (a run's scores push texts
+// out) is made again by a later look-ahead pass.
+TEST_F(PagePrefetchTest, AHiddenPagesTextLetGoIsMadeAgain) {
+    Renderer& r = *engine->GetRenderer();
+    r.SetPrefetching(true);
+    GameObject* later = UIBuilder::AddPanel(canvas->gameObject, "Later");
+    UIBuilder::AddText(later, "Title", "LATER", UILayout::At({0.5f, 1}, {0, -100}, {400, 100}), 60);
+    later->SetActive(false);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Frames(1);
+            engine->RenderFrame();
+        }
+    };
+    const float px = 60 * canvas->ScaleFactor();
+    frames(31);
+    ASSERT_FALSE(r.PrepareText("LATER", px, false)) << "made ahead: nothing left to make";
+    for (std::size_t i = 0; i < r.TextCacheCapacity(); ++i)
+        r.DrawText(std::to_string(i), 10, 10, 12, {1, 1, 1, 1});
+    for (int i = 0; i <= 600; ++i) r.BeginFrame(); // the scores are old news
+    frames(31);
+    EXPECT_FALSE(r.PrepareText("LATER", px, false)) << "made again";
+}
+
 } // namespace
