@@ -133,8 +133,8 @@ TEST(BlendFillTest, StackedFillsOfOneBoxAreOnePassOfTheColourTheyMake) {
             SDL_RenderFillRectF(sdl, &f.rect);
         }
         mine->Record(nullptr);
-        std::vector<DrawOp::Kind> kinds;
-        for (const DrawOp& op : ops) kinds.push_back(op.kind);
+        std::vector<DrawOp::Kind> kinds(ops.size());
+        std::transform(ops.begin(), ops.end(), kinds.begin(), [](const DrawOp& op) { return op.kind; });
         EXPECT_EQ(kinds, c.recorded);
         int worst = 0;
         for (int y = 0; y < 96; ++y)
