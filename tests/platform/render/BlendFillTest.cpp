@@ -26,6 +26,17 @@ void Paint(Renderer& r) {
         }
 }
 
+// Two renderers painted alike: one drawn through the renderer, the other by SDL directly.
+struct Pair {
+    std::unique_ptr<Renderer> mine = Renderer::CreateOffscreen(128, 96),
+                              sdls = Renderer::CreateOffscreen(128, 96);
+    Pair() {
+        if (!mine || !sdls) return;
+        Paint(*mine);
+        Paint(*sdls);
+    }
+};
+
 TEST(BlendFillTest, LargeTranslucentFillsMatchSdlPixelForPixel) {
     struct Case {
         const char* name;
@@ -43,10 +54,9 @@ TEST(BlendFillTest, LargeTranslucentFillsMatchSdlPixelForPixel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto mine = Renderer::CreateOffscreen(128, 96), sdls = Renderer::CreateOffscreen(128, 96);
+        Pair pair;
+        auto& [mine, sdls] = pair;
         ASSERT_TRUE(mine && sdls);
-        Paint(*mine);
-        Paint(*sdls);
         if (c.clipped) {
             mine->SetClip(20, 10, 60, 50);
             sdls->SetClip(20, 10, 60, 50);
@@ -110,10 +120,9 @@ TEST(BlendFillTest, StackedFillsOfOneBoxAreOnePassOfTheColourTheyMake) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto mine = Renderer::CreateOffscreen(128, 96), sdls = Renderer::CreateOffscreen(128, 96);
+        Pair pair;
+        auto& [mine, sdls] = pair;
         ASSERT_TRUE(mine && sdls);
-        Paint(*mine);
-        Paint(*sdls);
         const auto sprite = mine->LoadSvg(kSvg, 4, 4);
         const auto sdlSprite = sdls->LoadSvg(kSvg, 4, 4);
         ASSERT_TRUE(sprite && sdlSprite);

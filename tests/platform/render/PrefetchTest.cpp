@@ -218,7 +218,16 @@ INSTANTIATE_TEST_SUITE_P(Prefetch, UndrawnPrefetch,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A page not yet shown has its images and texts made while another is on screen.
-class PagePrefetchTest : public UIFixture {};
+class PagePrefetchTest : public UIFixture {
+  protected:
+    // Frames stepped and drawn, as a window does them.
+    void DrawnFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Frames(1);
+            engine->RenderFrame();
+        }
+    }
+};
 
 // ...and so is the art an image will be switched to as the page plays.
 TEST_F(PagePrefetchTest, AHiddenPagesImagesAndTextsAreReadyWhenItShows) {
@@ -234,23 +243,17 @@ TEST_F(PagePrefetchTest, AHiddenPagesImagesAndTextsAreReadyWhenItShows) {
     panel->upcoming = {next};
     UIBuilder::AddText(later, "Title", "LATER", UILayout::At({0.5f, 1}, {0, -100}, {400, 100}), 60);
     later->SetActive(false);
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            Frames(1);
-            engine->RenderFrame();
-        }
-    };
-    frames(70); // two look-ahead passes: an image asks for one picture a pass
+    DrawnFrames(70); // two look-ahead passes: an image asks for one picture a pass
     ASSERT_TRUE(FramesUntil(r, [&] { return r.SvgPrefetchedCount() >= 2; }));
 
     const std::size_t made = r.SvgRasterisedCount(), texts = r.CachedTextCount();
     page->SetActive(false);
     later->SetActive(true);
-    frames(2);
+    DrawnFrames(2);
     EXPECT_EQ(r.SvgRasterisedCount(), made) << "the page's image was made ahead";
     EXPECT_EQ(r.CachedTextCount(), texts) << "and its title rendered ahead";
     panel->sprite = next;
-    frames(1);
+    DrawnFrames(1);
     EXPECT_EQ(r.SvgRasterisedCount(), made) << "the art it switched to was made ahead";
 }
 
@@ -262,19 +265,13 @@ TEST_F(PagePrefetchTest, AHiddenPagesTextLetGoIsMadeAgain) {
     GameObject* later = UIBuilder::AddPanel(canvas->gameObject, "Later");
     UIBuilder::AddText(later, "Title", "LATER", UILayout::At({0.5f, 1}, {0, -100}, {400, 100}), 60);
     later->SetActive(false);
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            Frames(1);
-            engine->RenderFrame();
-        }
-    };
     const float px = 60 * canvas->ScaleFactor();
-    frames(31);
+    DrawnFrames(31);
     ASSERT_FALSE(r.PrepareText("LATER", px, false)) << "made ahead: nothing left to make";
     for (std::size_t i = 0; i < r.TextCacheCapacity(); ++i)
         r.DrawText(std::to_string(i), 10, 10, 12, {1, 1, 1, 1});
     for (int i = 0; i <= 600; ++i) r.BeginFrame(); // the scores are old news
-    frames(31);
+    DrawnFrames(31);
     EXPECT_FALSE(r.PrepareText("LATER", px, false)) << "made again";
 }
 
