@@ -867,7 +867,10 @@ void Renderer::GatherSvgs() {
     if (Platform::HasThreads()) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         for (std::size_t i = 0; i < std::min<std::size_t>(cores - 1, kGatherHelpers); ++i)
-            g.helpers.emplace_back([&g] { g.Work(); });
+            g.helpers.emplace_back([&g] {
+                g.Work();
+                SDL_TLSCleanup(); // a picture that failed left SDL's error text in this thread
+            });
     }
 }
 

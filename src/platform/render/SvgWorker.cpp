@@ -9,7 +9,11 @@
 namespace eng {
 
 SvgWorker::SvgWorker(Rasterise rasterise) : _rasterise(std::move(rasterise)) {
-    if (Platform::HasThreads()) _thread = std::thread([this] { Run(); });
+    if (Platform::HasThreads())
+        _thread = std::thread([this] {
+            Run();
+            SDL_TLSCleanup(); // a picture that failed left SDL's error text in this thread
+        });
 }
 
 SvgWorker::~SvgWorker() {

@@ -179,27 +179,26 @@ TEST_F(RendererTest, BadSvgInputGivesNullAndOneErrorEach) {
 }
 
 // A first frame notes its pictures and has them made together: nothing is made while noting, each
-// distinct picture once afterwards, drawn as if loaded one by one; a bad one is reported once.
+// distinct picture once afterwards, drawn as if loaded one by one; a bad size is reported once.
 TEST_F(RendererTest, GatheredPicturesAreMadeTogetherAndDrawnAsLoadedOnes) {
     LogCapture log;
     renderer->GatherSvgs();
     EXPECT_EQ(renderer->LoadSvg(kRedLeftGreenRight, 32, 32, "halves", Renderer::SvgFit::Stretch), nullptr);
     EXPECT_EQ(renderer->LoadSvg(kRedLeftGreenRight, 32, 32, "halves", Renderer::SvgFit::Stretch), nullptr);
     EXPECT_EQ(renderer->LoadSvg(kRedTopGreenBottom, 20, 40, "stacked"), nullptr);
-    EXPECT_EQ(renderer->LoadSvg("<svg broken", 16, 16, "sprite 'broken'"), nullptr);
+    EXPECT_EQ(renderer->LoadSvg(kRedSquare, 0, 16, "sprite 'flat'"), nullptr);
     EXPECT_EQ(renderer->SvgRasterisedCount(), 0u);
-    EXPECT_TRUE(log.errors.empty());
+    ASSERT_EQ(log.errors.size(), 1u) << "a bad size is told at once";
+    EXPECT_NE(log.errors[0].find("sprite 'flat'"), std::string::npos) << log.errors[0];
 
-    EXPECT_EQ(renderer->MakeGatheredSvgs(), 3u);
-    EXPECT_EQ(renderer->SvgRasterisedCount(), 3u);
-    ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_NE(log.errors[0].find("sprite 'broken'"), std::string::npos) << log.errors[0];
+    EXPECT_EQ(renderer->MakeGatheredSvgs(), 2u);
+    EXPECT_EQ(renderer->SvgRasterisedCount(), 2u);
 
     auto halves = renderer->LoadSvg(kRedLeftGreenRight, 32, 32, "halves", Renderer::SvgFit::Stretch);
     auto stacked = renderer->LoadSvg(kRedTopGreenBottom, 20, 40, "stacked");
-    EXPECT_EQ(renderer->LoadSvg("<svg broken", 16, 16, "sprite 'broken'"), nullptr);
-    EXPECT_EQ(renderer->SvgRasterisedCount(), 3u) << "all cached, the failure too";
-    EXPECT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(renderer->LoadSvg(kRedSquare, 0, 16, "sprite 'flat'"), nullptr);
+    EXPECT_EQ(renderer->SvgRasterisedCount(), 2u) << "all cached";
+    EXPECT_EQ(log.errors.size(), 1u) << "the failure remembered";
     ASSERT_TRUE(halves && stacked);
     EXPECT_EQ(stacked->Width(), 20) << "the aspect kept, as LoadSvg would";
     EXPECT_EQ(stacked->Height(), 20);
@@ -212,7 +211,7 @@ TEST_F(RendererTest, GatheredPicturesAreMadeTogetherAndDrawnAsLoadedOnes) {
 
     // Gathering is over: the next picture is made at once.
     EXPECT_NE(renderer->LoadSvg(kRedSquare, 8, 8), nullptr);
-    EXPECT_EQ(renderer->SvgRasterisedCount(), 4u);
+    EXPECT_EQ(renderer->SvgRasterisedCount(), 3u);
 
     // A renderer that goes while gathering stops its helpers and frees what they made.
     auto other = Renderer::CreateOffscreen(8, 8);
