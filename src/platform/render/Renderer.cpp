@@ -437,12 +437,8 @@ struct Renderer::Impl {
         // SDL copies and scales between equal formats with its fast blitters only (a scaled
         // background tile in the game-over zoom took the per-pixel converting path).
         SDL_Surface* same = nullptr;
-        if (opaque && software) {
-            SDL_Surface* target = surface ? surface : (window ? SDL_GetWindowSurface(window) : nullptr);
-            if (target && target->format->format != from->format->format &&
-                target->format->format == SDL_PIXELFORMAT_RGB888)
-                same = SDL_ConvertSurfaceFormat(from, SDL_PIXELFORMAT_RGB888, 0);
-        }
+        if (opaque && from->format->format != SDL_PIXELFORMAT_RGB888 && XrgbTarget())
+            same = SDL_ConvertSurfaceFormat(from, SDL_PIXELFORMAT_RGB888, 0);
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, same ? same : from);
         if (same) SDL_FreeSurface(same);
         if (!texture) return nullptr;
