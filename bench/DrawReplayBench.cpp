@@ -27,6 +27,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/render/DrawReplay.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/UISystem.h"
@@ -49,49 +50,6 @@ Bucket BucketOf(const eng::DrawOp& op) {
     case eng::DrawOp::Kind::Fill: return op.blend ? kFillBlend : kFillOpaque;
     case eng::DrawOp::Kind::Clear: return kClear;
     default: return kOther;
-    }
-}
-
-// The same SDL calls the renderer made, and nothing else.
-void Replay(SDL_Renderer* r, const eng::DrawOp& op) {
-    switch (op.kind) {
-    case eng::DrawOp::Kind::Clear:
-        SDL_SetRenderDrawColor(r, op.r, op.g, op.b, op.a);
-        SDL_RenderClear(r);
-        break;
-    case eng::DrawOp::Kind::Fill: {
-        SDL_SetRenderDrawBlendMode(r, op.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, op.r, op.g, op.b, op.a);
-        const SDL_FRect rect{op.x, op.y, op.w, op.h};
-        SDL_RenderFillRectF(r, &rect);
-        break;
-    }
-    case eng::DrawOp::Kind::Clip: {
-        const SDL_Rect rect{int(op.x), int(op.y), int(op.w), int(op.h)};
-        SDL_RenderSetClipRect(r, &rect);
-        break;
-    }
-    case eng::DrawOp::Kind::Unclip: SDL_RenderSetClipRect(r, nullptr); break;
-    case eng::DrawOp::Kind::Copy: {
-        auto* t = static_cast<SDL_Texture*>(op.texture->SdlTexture());
-        if (!t) break;
-        SDL_SetTextureColorMod(t, op.r, op.g, op.b);
-        SDL_SetTextureAlphaMod(t, op.a);
-        SDL_SetTextureBlendMode(t, op.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        const SDL_Rect src{op.srcX, op.srcY, op.srcW, op.srcH};
-        const SDL_Rect* s = op.wholeSource ? nullptr : &src;
-        const SDL_FRect dst{op.x, op.y, op.w, op.h};
-        if (op.exact) {
-            const SDL_Rect whole{int(std::lround(op.x)), int(std::lround(op.y)), op.texture->Width(),
-                                 op.texture->Height()};
-            SDL_RenderCopy(r, t, nullptr, &whole);
-        } else if (op.angle == 0.0 && op.flip == 0) {
-            SDL_RenderCopyF(r, t, s, &dst);
-        } else {
-            SDL_RenderCopyExF(r, t, s, &dst, op.angle, nullptr, SDL_RendererFlip(op.flip));
-        }
-        break;
-    }
     }
 }
 
@@ -160,7 +118,7 @@ void BM_GameVsReplay(benchmark::State& state) {
         double replay = 0;
         for (const eng::DrawOp& op : list) {
             const auto a = Clock::now();
-            Replay(sdl, op);
+            eng::ReplayToSdl(sdl, op);
             const double us = Us(Clock::now() - a);
             replay += us;
             bucketUs[BucketOf(op)] += us;

@@ -200,8 +200,11 @@ void ImGuiLayer::DrawFrame() {
     s.inFrame = false;
     s.labelsLastFrame = s.labelsThisFrame;
     ImGui::Render();
-    s.renderer->Flush(); // the pages' last fill goes under the console
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    // Only when the console shows: drawing through SDL has the renderer draw the next frame whole.
+    if (ImGui::GetDrawData()->TotalVtxCount > 0) {
+        s.renderer->Flush(); // the pages' last fill goes under the console
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    }
     s.wantsMouse = io.WantCaptureMouse;
 }
 

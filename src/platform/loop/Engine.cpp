@@ -183,7 +183,10 @@ bool Engine::PumpEvents() {
     EventPump::Hooks hooks;
     hooks.seeFirst = _eventHook;
     hooks.focusChanged = onFocusChanged;
-    hooks.resized = [this] { UpdateScreenArea(); };
+    hooks.resized = [this] {
+        UpdateScreenArea();
+        if (_renderer) _renderer->RedrawAll(); // a new window surface holds no frame
+    };
     if (!_pump.Pump(*_window, hooks)) _quit = true;
     return !_quit;
 }

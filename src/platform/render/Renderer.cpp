@@ -2,6 +2,8 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
+#include "platform/render/Damage.h"
+#include "platform/render/DrawReplay.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SvgWorker.h"
 #include "platform/render/Window.h"
@@ -363,6 +365,8 @@ struct Renderer::Impl {
     }
 
     ~Impl() {
+        frameOps.clear();
+        lastOps.clear();
         gathering.reset();
         StopWorker();
         fonts.reset();
@@ -460,18 +464,7 @@ struct Renderer::Impl {
         Color color;
     } pending;
 
-    void Fill(float x, float y, float w, float h, Color color) {
-        const Uint8 r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
-        const bool blend = color.a < 1.0f;
-        if (!blend || !BlendFill(x, y, w, h, r, g, b, a)) {
-            // An opaque fill needs no blending (much cheaper on the software renderer).
-            SDL_SetRenderDrawBlendMode(renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer, r, g, b, a);
-            const SDL_FRect rect{x, y, w, h};
-            SDL_RenderFillRectF(renderer, &rect);
-        }
-        if (recording) recording->push_back(Op(DrawOp::Kind::Fill, x, y, w, h, color));
-    }
+    void Fill(float x, float y, float w, float h, Color color) { Submit(Op(DrawOp::Kind::Fill, x, y, w, h, color)); }
 
     // Draws the waiting fill; every other call that draws, clips or reads the target comes here first.
     void FlushFill() {
@@ -573,21 +566,17 @@ struct Renderer::Impl {
     }
 
     void CopyCropped(const Texture& texture, const SDL_Rect& src, const SDL_Rect& dst, Color tint) {
-        FlushFill();
-        if (recording) {
-            DrawOp op = CopyOp(texture, tint);
-            op.wholeSource = false;
-            op.srcX = src.x;
-            op.srcY = src.y;
-            op.srcW = src.w;
-            op.srcH = src.h;
-            op.x = float(dst.x);
-            op.y = float(dst.y);
-            op.w = float(dst.w);
-            op.h = float(dst.h);
-            recording->push_back(std::move(op));
-        }
-        SDL_RenderCopy(renderer, static_cast<SDL_Texture*>(texture.SdlTexture()), &src, &dst);
+        DrawOp op = CopyOp(texture, tint);
+        op.wholeSource = false;
+        op.srcX = src.x;
+        op.srcY = src.y;
+        op.srcW = src.w;
+        op.srcH = src.h;
+        op.x = float(dst.x);
+        op.y = float(dst.y);
+        op.w = float(dst.w);
+        op.h = float(dst.h);
+        Submit(std::move(op));
     }
 
     void Copy(const Texture& texture, const SDL_Rect* src, float cx, float cy, float w, float h,
@@ -605,12 +594,6 @@ struct Renderer::Impl {
             h = -h;
             flip |= SDL_FLIP_VERTICAL;
         }
-        auto* sdl = static_cast<SDL_Texture*>(texture.SdlTexture());
-        // The texture is shared by every drawer; its tint is set per draw.
-        SDL_SetTextureColorMod(sdl, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
-        SDL_SetTextureAlphaMod(sdl, ToByte(tint.a));
-        SDL_SetTextureBlendMode(sdl, texture.Opaque() && tint.a >= 1.0f ? SDL_BLENDMODE_NONE
-                                                                        : SDL_BLENDMODE_BLEND);
         const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
         const double angle = std::isfinite(rotationDeg) ? double(rotationDeg) : 0.0;
         // The plain copy is much cheaper on the software renderer than the rotating one, and an
@@ -625,32 +608,130 @@ struct Renderer::Impl {
             case Crop::Inside: break;
             }
         }
-        if (recording) {
-            DrawOp op = CopyOp(texture, tint);
-            op.wholeSource = !src;
-            if (src) {
-                op.srcX = src->x;
-                op.srcY = src->y;
-                op.srcW = src->w;
-                op.srcH = src->h;
-            }
-            op.x = dst.x;
-            op.y = dst.y;
-            op.w = dst.w;
-            op.h = dst.h;
-            op.angle = angle;
-            op.flip = flip;
-            op.exact = angle == 0.0 && flip == SDL_FLIP_NONE && exact;
-            recording->push_back(std::move(op));
+        DrawOp op = CopyOp(texture, tint);
+        op.wholeSource = !src;
+        if (src) {
+            op.srcX = src->x;
+            op.srcY = src->y;
+            op.srcW = src->w;
+            op.srcH = src->h;
         }
-        if (angle == 0.0 && flip == SDL_FLIP_NONE && exact) {
-            const SDL_Rect whole{int(std::lround(dst.x)), int(std::lround(dst.y)), texture.Width(),
-                                 texture.Height()};
-            SDL_RenderCopy(renderer, sdl, nullptr, &whole);
-        } else if (angle == 0.0 && flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(renderer, sdl, src, &dst);
-        else
-            SDL_RenderCopyExF(renderer, sdl, src, &dst, angle, nullptr, SDL_RendererFlip(flip));
+        op.x = dst.x;
+        op.y = dst.y;
+        op.w = dst.w;
+        op.h = dst.h;
+        op.angle = angle;
+        op.flip = flip;
+        op.exact = angle == 0.0 && flip == SDL_FLIP_NONE && exact;
+        Submit(std::move(op));
+    }
+
+    // Every call reaches SDL here, as recorded; a large translucent fill takes the fast loop.
+    void Execute(const DrawOp& op) {
+        if (op.kind == DrawOp::Kind::Fill && op.blend && BlendFill(op.x, op.y, op.w, op.h, op.r, op.g, op.b, op.a))
+            return;
+        ReplayToSdl(renderer, op);
+    }
+
+    // Damage tracking: a software target keeps its pixels, so a frame is drawn only where it
+    // differs from the one before (DrawDamaged). Its calls wait here until Present, unless
+    // something reads or draws on the target first (then they go now, and the rest as they come).
+    bool tracking = false;
+    bool direct = false;    // this frame's calls so far are on the target
+    bool drawnOver = false; // drawn on through SDL this frame: the next frame is drawn whole
+    bool redrawAll = true;  // the target's pixels are not the last frame's
+    std::vector<DrawOp> frameOps, lastOps;
+    std::vector<PlacedOp> lastPlaced;
+    std::size_t gatherFrom = 0; // the noting pass's calls start here
+    const void* lastTarget = nullptr;
+    PixelRect lastBounds;
+    std::size_t damagedArea = 0;
+    // The clip as the calls so far leave it, and as the frame found it.
+    struct ClipState {
+        bool on = false;
+        PixelRect rect;
+    } clipNow, clipAtStart, clipAtGather;
+
+    void Submit(DrawOp op) {
+        FlushFill();
+        if (recording) recording->push_back(op);
+        if (op.kind == DrawOp::Kind::Clip)
+            clipNow = {true, {int(op.x), int(op.y), int(op.w), int(op.h)}};
+        else if (op.kind == DrawOp::Kind::Unclip)
+            clipNow = {};
+        if (!tracking || direct) Execute(op);
+        if (tracking) frameOps.push_back(std::move(op));
+    }
+
+    void SetSdlClip(const ClipState& c) {
+        const SDL_Rect rect{c.rect.x, c.rect.y, c.rect.w, c.rect.h};
+        SDL_RenderSetClipRect(renderer, c.on ? &rect : nullptr);
+    }
+
+    SDL_Surface* TargetSurface() const {
+        return surface ? surface : (window ? SDL_GetWindowSurface(window) : nullptr);
+    }
+
+    // The frame's calls so far go on the target now, and the rest as they come.
+    void DrawWaiting() {
+        FlushFill();
+        if (!tracking || direct) return;
+        SetSdlClip(clipAtStart);
+        for (const DrawOp& op : frameOps) Execute(op);
+        direct = true;
+    }
+
+    // At Present: the frame's calls, where they change the target, and its bookkeeping.
+    void EndFrame() {
+        FlushFill();
+        if (!tracking) return;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        const PixelRect bounds{0, 0, w, h};
+        const PixelRect startClip = clipAtStart.on ? Intersect(clipAtStart.rect, bounds) : bounds;
+        std::vector<PlacedOp> placed = Place(frameOps, bounds, startClip);
+        const void* target = TargetSurface();
+        if (!direct) {
+            const bool kept = !redrawAll && target == lastTarget && bounds == lastBounds;
+            const std::vector<PixelRect> rects =
+                kept ? Damage(lastOps, lastPlaced, frameOps, placed, bounds) : std::vector<PixelRect>{bounds};
+            DrawDamaged(rects, placed, bounds);
+        } else {
+            damagedArea = std::size_t(bounds.Area());
+        }
+        redrawAll = drawnOver;
+        drawnOver = direct = false;
+        lastTarget = target;
+        lastBounds = bounds;
+        lastOps.swap(frameOps);
+        frameOps.clear();
+        lastPlaced = std::move(placed);
+        clipAtStart = clipNow;
+    }
+
+    // Each rectangle's part of the frame: the calls that touch it, clipped to it.
+    void DrawDamaged(const std::vector<PixelRect>& rects, const std::vector<PlacedOp>& placed,
+                     const PixelRect& bounds) {
+        damagedArea = 0;
+        for (const PixelRect& r : rects) {
+            damagedArea += std::size_t(r.Area());
+            for (const PlacedOp& p : placed) {
+                if (Intersect(p.box, r).Empty()) continue;
+                const DrawOp& op = frameOps[p.index];
+                if (op.kind == DrawOp::Kind::Clear && !(r == bounds)) {
+                    // A clear ignores the clip; this is the same pixels written inside it.
+                    SetSdlClip({true, r});
+                    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+                    SDL_SetRenderDrawColor(renderer, op.r, op.g, op.b, op.a);
+                    const SDL_Rect rect{r.x, r.y, r.w, r.h};
+                    SDL_RenderFillRect(renderer, &rect);
+                    continue;
+                }
+                SetSdlClip({true, Intersect(p.clip, r)});
+                Execute(op);
+            }
+        }
+        SetSdlClip(clipNow);
     }
 };
 
@@ -715,6 +796,9 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window) {
     Log::Info("Renderer: sprite textures cached up to " + std::to_string(impl->svgBudget >> 20) + " MB");
     std::unique_ptr<Renderer> made(new Renderer(std::move(impl)));
     made->SetPrefetching(true); // a window has frames to keep on time
+    // Only a software renderer keeps the last frame's pixels (an accelerated back buffer is
+    // undefined after a present).
+    if (made->_impl->software) made->SetDamageTracking(true);
     return made;
 }
 
@@ -732,14 +816,30 @@ int Renderer::Height() const {
 
 bool Renderer::Offscreen() const { return _impl->surface != nullptr; }
 void* Renderer::SdlRenderer() const { return _impl->renderer; }
-void Renderer::Flush() { _impl->FlushFill(); }
+void Renderer::Flush() {
+    _impl->DrawWaiting();
+    _impl->drawnOver = true;
+}
+
+void Renderer::SetDamageTracking(bool on) {
+    if (on == _impl->tracking) return;
+    _impl->DrawWaiting();
+    _impl->tracking = on;
+    _impl->frameOps.clear();
+    _impl->lastOps.clear();
+    _impl->lastPlaced.clear();
+    _impl->direct = false;
+    _impl->redrawAll = true;
+    _impl->clipAtStart = _impl->clipNow;
+}
+
+bool Renderer::DamageTracking() const { return _impl->tracking; }
+void Renderer::RedrawAll() { _impl->redrawAll = true; }
+std::size_t Renderer::DrawnArea() const { return _impl->damagedArea; }
 
 void Renderer::Clear(Color color) {
     _impl->pending.active = false; // covered
-    SDL_SetRenderDrawColor(_impl->renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
-                           ToByte(color.a));
-    SDL_RenderClear(_impl->renderer);
-    if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Clear, 0, 0, 0, 0, color));
+    _impl->Submit(Op(DrawOp::Kind::Clear, 0, 0, 0, 0, color));
 }
 
 namespace {
@@ -855,6 +955,8 @@ void Renderer::Impl::Gathering::Work() {
 
 void Renderer::GatherSvgs() {
     _impl->gathering.reset();
+    _impl->gatherFrom = _impl->frameOps.size();
+    _impl->clipAtGather = _impl->clipNow;
     _impl->gathering = std::make_unique<Impl::Gathering>();
     Impl::Gathering& g = *_impl->gathering;
     g.xrgb = _impl->XrgbTarget();
@@ -874,6 +976,11 @@ std::size_t Renderer::MakeGatheredSvgs() {
     if (!_impl->gathering) return 0;
     std::unique_ptr<Impl::Gathering> g = std::move(_impl->gathering);
     g->Close();
+    // What the noting pass drew lacks its pictures and is drawn over: it need not be drawn at all.
+    if (_impl->tracking && !_impl->direct && _impl->gatherFrom <= _impl->frameOps.size()) {
+        _impl->frameOps.resize(_impl->gatherFrom);
+        _impl->clipNow = _impl->clipAtGather;
+    }
     for (Impl::Gathering::Job& job : g->jobs) {
         if (!_impl->svgs.count(job.key))
             _impl->Store(job.key, true, job.made, job.error, job.name);
@@ -997,17 +1104,10 @@ void Renderer::SetClip(float x, float y, float w, float h) {
         const int left = int(std::floor(x)), top = int(std::floor(y));
         rect = SDL_Rect{left, top, int(std::ceil(x + w)) - left, int(std::ceil(y + h)) - top};
     }
-    SDL_RenderSetClipRect(_impl->renderer, &rect);
-    if (_impl->recording)
-        _impl->recording->push_back(
-            Op(DrawOp::Kind::Clip, float(rect.x), float(rect.y), float(rect.w), float(rect.h), {}));
+    _impl->Submit(Op(DrawOp::Kind::Clip, float(rect.x), float(rect.y), float(rect.w), float(rect.h), {}));
 }
 
-void Renderer::ClearClip() {
-    _impl->FlushFill();
-    SDL_RenderSetClipRect(_impl->renderer, nullptr);
-    if (_impl->recording) _impl->recording->push_back(Op(DrawOp::Kind::Unclip, 0, 0, 0, 0, {}));
-}
+void Renderer::ClearClip() { _impl->Submit(Op(DrawOp::Kind::Unclip, 0, 0, 0, 0, {})); }
 
 void Renderer::Record(std::vector<DrawOp>* list) {
     _impl->FlushFill();
@@ -1166,7 +1266,7 @@ SDL_RWops* VectorStream(std::vector<char>& out) {
 } // namespace
 
 bool Renderer::SavePng(const std::string& path) {
-    _impl->FlushFill();
+    _impl->DrawWaiting();
     const int w = Width(), h = Height();
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     bool ok = shot && SDL_RenderReadPixels(_impl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
@@ -1191,7 +1291,7 @@ bool Renderer::SavePng(const std::string& path) {
 }
 
 bool Renderer::ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
-    _impl->FlushFill();
+    _impl->DrawWaiting();
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return false;
     const SDL_Rect rect{x, y, 1, 1};
     Uint32 pixel = 0;
@@ -1203,7 +1303,7 @@ bool Renderer::ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::ui
 }
 
 void Renderer::Present() {
-    _impl->FlushFill();
+    _impl->EndFrame();
     SDL_RenderPresent(_impl->renderer);
 }
 

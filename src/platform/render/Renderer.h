@@ -162,12 +162,27 @@ class Renderer {
     // The SDL_Renderer, opaque, for platform code (the log console), which calls Flush before it
     // draws through SDL itself.
     void* SdlRenderer() const;
-    // Draws what is held back: a translucent fill waits for the next call, to join a fill of the
-    // same box drawn over it (pages stack their shades) as one pass over the pixels.
+    // For a caller about to draw through SDL itself: draws what is held back (a translucent fill
+    // waits for the next call, to join a fill of the same box drawn over it, as pages stack their
+    // shades; with damage tracking the frame's calls wait for Present), and has the next frame
+    // drawn whole, since what the caller draws is not known here.
     void Flush();
 
-    // While set, every call to SDL is also appended here (null stops). Textures are held by the
-    // list, so a recorded frame can be replayed later.
+    // Damage tracking, for a software target (its pixels stay from one frame to the next): the
+    // frame's calls wait for Present, which draws them only inside the rectangles where they differ
+    // from the last frame's, giving the same pixels as drawing them all. A still page with a
+    // counting score costs the score's pixels. Reading the target (SavePng, ReadPixel) or Flush
+    // draws what waits first. On for software window renderers; off by default offscreen.
+    void SetDamageTracking(bool on);
+    bool DamageTracking() const;
+    // The next frame is drawn whole (the target's pixels may be lost: a resized window).
+    void RedrawAll();
+    // Pixels the last Present drew (with tracking; the whole target when the frame was drawn whole).
+    std::size_t DrawnArea() const;
+
+    // While set, every call to SDL is also appended here (null stops), as drawing the frame whole
+    // makes it (with damage tracking, Present may make only parts of them). Textures are held by
+    // the list, so a recorded frame can be replayed later (ReplayToSdl).
     void Record(std::vector<DrawOp>* list);
 
   private:
