@@ -18,6 +18,7 @@
 #include "snake/Snake.h"
 #include "snake/SnakeManager.h"
 #include "ui/GamePlayUI.h"
+#include "ui/MainMenu.h"
 
 GamePlayManager* GamePlayManager::instance = nullptr;
 int GamePlayManager::gamePlayCount = -1;
@@ -92,6 +93,9 @@ void GamePlayManager::StartGameOver() {
     isGameStart = false;
     isGameOver = true;
     if (auto* ui = GamePlayUI::instance) ui->DisablePauseButtton();
+    // The game-over page shows this score once the shake and any offer are over: set now, its
+    // large text is rendered ahead while they run instead of on the page's first frame.
+    if (auto* menu = MainMenu::instance) menu->SetScoreInScoreText();
     // Not listed in runningRoutines: it always runs to its end.
     StartRoutine(GameOverRoutine());
 }

@@ -85,6 +85,15 @@ TEST_F(MainMenuTest, RestartFromPauseRaisesGameOverTwiceThenPlaysANewRun) {
     EXPECT_FALSE(Ui().mainMenuPage->ActiveSelf());
 }
 
+TEST_F(MainMenuTest, TheGameOverPageHasTheRunsScoreFromTheMomentTheRunEnds) {
+    PressPlay();
+    GameData::instance->SetScoreDirectly(41);
+    Gpm().StartGameOver();
+    Step(1);
+    EXPECT_FALSE(Shown(Menu().gameOverPage)) << "still shaking";
+    EXPECT_EQ(Menu().scoreText->text, "41"); // so the page's look-ahead can render it
+}
+
 struct BestCase {
     const char* name;
     int best, score;
