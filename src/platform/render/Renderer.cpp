@@ -1122,6 +1122,11 @@ int WholeFontSize(float pixelHeight) {
     return std::clamp(int(std::lround(pixelHeight)), 1, FontCache::kMaxPixelSize);
 }
 
+// A prepared text takes the room of texts not drawn for two seconds. Less than the sprites' ten:
+// a run's score texts, each drawn for a moment, fill the cache within seconds, and the game-over
+// page's score must still be made ahead at the end of a long run.
+constexpr std::uint64_t kTextStaleFrames = 120;
+
 // Half a step of TextScale's ladder: the most it scales a rendering by.
 constexpr float kLadderHalfStep = 0.03f;
 
@@ -1203,7 +1208,7 @@ bool Renderer::PrepareText(const std::string& utf8, float pixelHeight, bool bold
     int w = 0, h = 0;
     fonts->Measure(utf8, own, bold, w, h);
     // Into room the cache has, or makes from texts not drawn for a while.
-    if (!fonts->MakeRoom(std::size_t(w) * std::size_t(h) * 4, Impl::kStaleFrames)) return false;
+    if (!fonts->MakeRoom(std::size_t(w) * std::size_t(h) * 4, kTextStaleFrames)) return false;
     return fonts->Get(utf8, own, bold, align) != nullptr;
 }
 

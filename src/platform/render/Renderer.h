@@ -135,7 +135,7 @@ class Renderer {
                   TextAlign align = TextAlign::Center, bool bold = false, bool reuseNearest = false);
     // Renders, ahead of its first DrawText, the text a page not yet shown will draw at this height,
     // so that frame copies it. Only into room the text cache has, or makes from texts not drawn for
-    // ten seconds (a guess never pushes out what is drawn); false when nothing was rendered.
+    // two seconds (a guess never pushes out what is drawn); false when nothing was rendered.
     bool PrepareText(const std::string& utf8, float pixelHeight, bool bold,
                      TextAlign align = TextAlign::Center);
     // The box DrawText would fill, in pixels; 0 x 0 without a font.
