@@ -45,10 +45,16 @@ void MainMenu::Start() {
     Show(ratePopUp, false);
     realTotalSnake = int(snakeInMainMenu.size()) - 1;
     _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] { OnGameOver(); });
+    // A point scored in the game-over shake (the block being paid) reaches the page's score, which
+    // was set when the run ended so that its text is rendered ahead.
+    _onScoreChanged = GameData::scoreChangedEvent.Subscribe([this] {
+        if (const auto* gpm = GamePlayManager::instance; gpm && gpm->isGameOver) SetScoreInScoreText();
+    });
 }
 
 void MainMenu::OnDestroy() {
     _onGameOver.Reset();
+    _onScoreChanged.Reset();
     if (instance == this) instance = nullptr;
 }
 

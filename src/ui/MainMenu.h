@@ -96,4 +96,5 @@ class MainMenu : public eng::Behaviour {
   private:
     void ChooseSubPage();
     eng::Subscription _onGameOver;
+    eng::Subscription _onScoreChanged;
 };

@@ -92,6 +92,8 @@ TEST_F(MainMenuTest, TheGameOverPageHasTheRunsScoreFromTheMomentTheRunEnds) {
     Step(1);
     EXPECT_FALSE(Shown(Menu().gameOverPage)) << "still shaking";
     EXPECT_EQ(Menu().scoreText->text, "41"); // so the page's look-ahead can render it
+    GameData::instance->ScoreChange(1);        // the block being paid pays on
+    EXPECT_EQ(Menu().scoreText->text, "42");
 }
 
 struct BestCase {
