@@ -582,8 +582,9 @@ struct Renderer::Impl {
     void Copy(const Texture& texture, const SDL_Rect* src, float cx, float cy, float w, float h,
               float rotationDeg, Color tint) {
         FlushFill();
+        // Fully transparent (a faded-out label) blends to the pixels already there: nothing to do.
         if (!Usable(texture) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(w) ||
-            !std::isfinite(h) || w == 0.0f || h == 0.0f)
+            !std::isfinite(h) || w == 0.0f || h == 0.0f || ToByte(tint.a) == 0)
             return;
         int flip = SDL_FLIP_NONE;
         if (w < 0) {

@@ -346,10 +346,12 @@ TEST_F(RendererTest, ScaledCopyPastTheEdgeShowsTheSamePartOfThePicture) {
                 ASSERT_TRUE(PixelNear(*renderer, x, y, x < c.redUpTo ? kRed : kGreen)) << "column " << x;
             }
     }
-    // Wholly off the target: nothing is drawn at all.
+    // Wholly off the target, or wholly transparent (a faded-out label): nothing is drawn at all.
     std::vector<DrawOp> ops;
     renderer->Record(&ops);
     renderer->DrawTexture(*texture, -200, 48, 150, 80);
+    renderer->DrawTexture(*texture, 32, 48, 60, 60, 0, {1, 1, 1, 0});
+    renderer->DrawTexture(*texture, 32, 48, 60, 60, 0, {1, 1, 1, 0.001f});
     renderer->Record(nullptr);
     EXPECT_TRUE(ops.empty());
 }
