@@ -103,16 +103,20 @@ void GameData::DiamondChange(int diamondChange) {
 void GameData::PayForRun() {
     if (!_runUnpaid) return;
     _runUnpaid = false;
-    const int screens = Spawner::instance ? Spawner::instance->currengtMovingScreen : 0;
-    // Screens past the first, so a run lost at once earns nothing. Kept within int for any setting.
-    const long long earned = (long long)diamondsPerScreen * std::max(screens - 1, 0);
-    lastRunDiamonds = int(std::min<long long>(earned, 1000000));
+    lastRunDiamonds = RunEarnings();
     if (lastRunDiamonds <= 0) return;
     // From the saved balance: a purchase made since the run started is not undone.
     currentDiamond = PlayerPrefManager::collectedDiamond();
     const long long after = (long long)currentDiamond + lastRunDiamonds;
     DiamondChange(int(std::min<long long>(after, std::numeric_limits<int>::max()) - currentDiamond));
     eng::Log::Info("Run earned " + std::to_string(lastRunDiamonds) + " diamonds");
+}
+
+int GameData::RunEarnings() const {
+    const int screens = Spawner::instance ? Spawner::instance->currengtMovingScreen : 0;
+    // Screens past the first, so a run lost at once earns nothing. Kept within int for any setting.
+    const long long earned = (long long)diamondsPerScreen * std::max(screens - 1, 0);
+    return int(std::min<long long>(earned, 1000000));
 }
 
 void GameData::SetCurrentSnake(int currentSnake) { PlayerPrefManager::currentSnake(currentSnake); }

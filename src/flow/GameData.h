@@ -50,6 +50,8 @@ class GameData : public eng::Behaviour, public GameDataSettings {
     // Pays the run's diamonds once, at the first game over after its start (clean-up game overs of
     // Play, Restart and Home pay nothing more).
     void PayForRun();
+    // What the run has earned so far, as PayForRun will pay it.
+    int RunEarnings() const;
     void SetCurrentSnake(int currentSnake);
     // World size of the axis-aligned box of the object's sprite as drawn now; zero without a sprite.
     static eng::Vec3 SizeOfObj(const eng::GameObject& obj);

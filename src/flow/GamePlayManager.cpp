@@ -93,9 +93,9 @@ void GamePlayManager::StartGameOver() {
     isGameStart = false;
     isGameOver = true;
     if (auto* ui = GamePlayUI::instance) ui->DisablePauseButtton();
-    // The game-over page shows this score once the shake and any offer are over: set now, its
-    // large text is rendered ahead while they run instead of on the page's first frame.
-    if (auto* menu = MainMenu::instance) menu->SetScoreInScoreText();
+    // The game-over page shows the run's figures once the shake and any offer are over: set now,
+    // their texts are rendered ahead while they run instead of on the page's first frame.
+    if (auto* menu = MainMenu::instance) menu->ShowRunResultsAhead();
     // Not listed in runningRoutines: it always runs to its end.
     StartRoutine(GameOverRoutine());
 }

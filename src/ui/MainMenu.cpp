@@ -48,7 +48,7 @@ void MainMenu::Start() {
     // A point scored in the game-over shake (the block being paid) reaches the page's score, which
     // was set when the run ended so that its text is rendered ahead.
     _onScoreChanged = GameData::scoreChangedEvent.Subscribe([this] {
-        if (const auto* gpm = GamePlayManager::instance; gpm && gpm->isGameOver) SetScoreInScoreText();
+        if (const auto* gpm = GamePlayManager::instance; gpm && gpm->isGameOver) ShowRunResultsAhead();
     });
 }
 
@@ -163,6 +163,16 @@ void MainMenu::SetScoreInScoreText() {
         t->text = std::to_string(GameData::instance->score);
     if (eng::UIText* t = runDiamondText.Get(); t && GameData::instance)
         t->text = "+" + std::to_string(GameData::instance->lastRunDiamonds);
+}
+
+void MainMenu::ShowRunResultsAhead() {
+    const GameData* data = GameData::instance;
+    if (!data) return;
+    if (eng::UIText* t = scoreText.Get()) t->text = std::to_string(data->score);
+    if (eng::UIText* t = runDiamondText.Get()) t->text = "+" + std::to_string(data->RunEarnings());
+    // A run that beats the best becomes it (SetHighScoreText).
+    if (eng::UIText* t = highScoreText.Get())
+        t->text = std::to_string(std::max(data->score, PlayerPrefManager::highestScore()));
 }
 
 float MainMenu::SavedSkinPosition() const {

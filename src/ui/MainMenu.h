@@ -80,6 +80,10 @@ class MainMenu : public eng::Behaviour {
     void SetSubPage(eng::Ref<eng::GameObject> page);
     // The run's score, and the diamonds it earned.
     void SetScoreInScoreText();
+    // The game-over page's figures (score, diamonds earned, best) as the run's end will set them,
+    // from the moment the run ends: the pages' look-ahead renders them during the game-over shake
+    // and any offer, ahead of the page's first frame.
+    void ShowRunResultsAhead();
     // The carousel position of the saved skin (clamped to the skins).
     float SavedSkinPosition() const;
     // A strictly better score is saved as the best (with the rate popup while not rated); then the

@@ -2,6 +2,8 @@
 // the best score with the rate popup; the skin carousel's arrows and their guards.
 #include <string>
 
+#include "field/Spawner.h"
+#include "flow/GameData.h"
 #include "flow/PlayerPrefManager.h"
 #include "platform/engine/Time.h"
 #include "platform/render/SpriteRenderer.h"
@@ -85,15 +87,40 @@ TEST_F(MainMenuTest, RestartFromPauseRaisesGameOverTwiceThenPlaysANewRun) {
     EXPECT_FALSE(Ui().mainMenuPage->ActiveSelf());
 }
 
-TEST_F(MainMenuTest, TheGameOverPageHasTheRunsScoreFromTheMomentTheRunEnds) {
+// With the field, whose screens the run's diamonds are counted in.
+class RunResultsTest : public MainMenuTest {
+  protected:
+    void SetUp() override {
+        keepField = true;
+        MainMenuTest::SetUp();
+    }
+};
+
+TEST_F(RunResultsTest, TheGameOverPageHasTheRunsFiguresFromTheMomentTheRunEnds) {
+    PlayerPrefManager::highestScore(30);
     PressPlay();
+    Spawner::instance->currengtMovingScreen = 4; // three screens past the first
     GameData::instance->SetScoreDirectly(41);
     Gpm().StartGameOver();
     Step(1);
     EXPECT_FALSE(Shown(Menu().gameOverPage)) << "still shaking";
-    EXPECT_EQ(Menu().scoreText->text, "41"); // so the page's look-ahead can render it
-    GameData::instance->ScoreChange(1);        // the block being paid pays on
+    // So the page's look-ahead can render them; nothing is saved yet.
+    EXPECT_EQ(Menu().scoreText->text, "41");
+    EXPECT_EQ(Menu().runDiamondText->text, "+" + std::to_string(3 * GameData::instance->diamondsPerScreen));
+    EXPECT_EQ(Menu().highScoreText->text, "41") << "the best this run makes";
+    EXPECT_EQ(PlayerPrefManager::highestScore(), 30);
+    GameData::instance->ScoreChange(1); // the block being paid pays on
     EXPECT_EQ(Menu().scoreText->text, "42");
+    EXPECT_EQ(Menu().highScoreText->text, "42");
+
+    // The page then shows what the run's end saved: the same figures.
+    Gpm().InstantGameOver();
+    Step(1);
+    EXPECT_TRUE(Shown(Menu().gameOverPage));
+    EXPECT_EQ(Menu().scoreText->text, "42");
+    EXPECT_EQ(Menu().runDiamondText->text, "+" + std::to_string(3 * GameData::instance->diamondsPerScreen));
+    EXPECT_EQ(PlayerPrefManager::highestScore(), 42);
+    EXPECT_EQ(Menu().highScoreText->text, "42");
 }
 
 struct BestCase {
