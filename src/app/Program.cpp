@@ -96,6 +96,10 @@ eng::EngineConfig EngineConfigOf(const CommandLine& cl) {
     ec.render = !cl.headless || !cl.screenshot.empty();
     // The autopilot cannot answer a sign-in page; it plays signed out.
     ec.serviceScreens = !cl.autoplay;
+    // The first frame's screen-sized pictures are read back on the next start, beside the sounds
+    // (not in a browser, whose files live in memory and go with the page).
+    if (!cl.headless && !eng::Platform::InBrowser() && !SoundCache::DefaultDir().empty())
+        ec.pictureCacheDir = SoundCache::DefaultDir() + "/pictures";
     return ec;
 }
 

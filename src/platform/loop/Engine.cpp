@@ -90,6 +90,7 @@ bool Engine::Init(std::string& error) {
             error = std::string("cannot create a renderer: ") + SDL_GetError();
             return false;
         }
+        _renderer->SetPictureCache(_config.pictureCacheDir);
         if (_config.openAudio) AudioSystem::Get().Open();
         PageLifecycle::Watch(*this);
     }

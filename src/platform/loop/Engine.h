@@ -37,6 +37,8 @@ struct EngineConfig {
     // Window runs: the phone services' stand-ins may open pages that wait for the player (sign-in).
     // Off for the autopilot, which must not be stopped by one.
     bool serviceScreens = true;
+    // Window runs: where the first frame's large pictures are kept between starts; empty keeps none.
+    std::string pictureCacheDir;
 };
 
 class Engine {

@@ -4,6 +4,7 @@
 #include "platform/engine/Platform.h"
 #include "platform/render/Damage.h"
 #include "platform/render/DrawReplay.h"
+#include "platform/render/PictureCache.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SvgWorker.h"
 #include "platform/render/Window.h"
@@ -186,7 +187,9 @@ struct Renderer::Impl {
     std::unordered_map<SvgKey, SvgEntry, SvgKeyHash> svgs;
     std::size_t svgBytes = 0;
     std::size_t svgBudget = kMinSvgBudget;
-    std::size_t svgRasterised = 0;
+    std::size_t svgRasterised = 0, svgLoaded = 0;
+    std::shared_ptr<const PictureCache> pictureCache;
+    bool pictureCacheWarned = false;
     uint64_t frame = 1;
     // Pictures asked for ahead (Prefetch): made on the worker, adopted at BeginFrame.
     struct Flight {
@@ -245,6 +248,8 @@ struct Renderer::Impl {
             std::string svg, name;
             SDL_Surface* made = nullptr;
             std::string error;
+            bool loaded = false;                  // read from the picture cache
+            std::string refusal, keepingProblem; // the picture cache's, logged by the renderer's thread
         };
         std::mutex mutex;
         std::condition_variable wake;
@@ -252,6 +257,7 @@ struct Renderer::Impl {
         std::size_t next = 0;
         bool closed = false;
         bool xrgb = false;
+        std::shared_ptr<const PictureCache> cache;
         std::vector<std::thread> helpers;
 
         // Takes jobs until none is left and no more will come.
@@ -294,11 +300,12 @@ struct Renderer::Impl {
 
     // Caches what a rasterisation made (taking the surface), or its failure, logged once: asked
     // again, a failure stays quiet. Without `rasterised` the request was refused (and logged) before.
+    // `loaded`: read back from the picture cache rather than rasterised.
     std::shared_ptr<Texture> Store(const SvgKey& key, bool rasterised, SDL_Surface* made,
-                                   const std::string& error, std::string_view sourceName) {
+                                   const std::string& error, std::string_view sourceName, bool loaded = false) {
         std::shared_ptr<Texture> texture;
         if (rasterised) {
-            ++svgRasterised;
+            ++(loaded ? svgLoaded : svgRasterised);
             if (!made) {
                 Log::Error("Renderer: " + std::string(sourceName) + ": " + error);
             } else {
@@ -943,8 +950,15 @@ void Renderer::Impl::Gathering::Work() {
         if (next < jobs.size()) {
             Job& job = jobs[next++];
             lock.unlock();
-            job.made =
-                InTargetFormat(Rasterise(job.svg, job.key.w, job.key.h, job.key.stretch, job.error), xrgb);
+            const PictureCache::Key kept{job.svg, job.key.w, job.key.h, job.key.stretch, xrgb};
+            const bool keep = cache && PictureCache::Worth(kept);
+            if (keep) job.made = cache->Load(kept, job.refusal);
+            job.loaded = job.made != nullptr;
+            if (!job.made) {
+                job.made = InTargetFormat(Rasterise(job.svg, job.key.w, job.key.h, job.key.stretch, job.error),
+                                          xrgb);
+                if (keep && job.made) cache->Save(kept, job.made, job.keepingProblem);
+            }
             lock.lock();
         } else if (closed) {
             return;
@@ -961,6 +975,7 @@ void Renderer::GatherSvgs() {
     _impl->gathering = std::make_unique<Impl::Gathering>();
     Impl::Gathering& g = *_impl->gathering;
     g.xrgb = _impl->XrgbTarget();
+    g.cache = _impl->pictureCache;
     // SDL_image's SVG rasteriser keeps no shared state (the prefetch worker runs it beside this
     // thread too).
     if (Platform::HasThreads()) {
@@ -983,8 +998,16 @@ std::size_t Renderer::MakeGatheredSvgs() {
         _impl->clipNow = _impl->clipAtGather;
     }
     for (Impl::Gathering::Job& job : g->jobs) {
+        if (!job.refusal.empty() && g->cache)
+            Log::Warning("Renderer: " +
+                         g->cache->PathOf({job.svg, job.key.w, job.key.h, job.key.stretch, g->xrgb}) +
+                         ", the kept picture of " + job.name + ", is " + job.refusal + "; made again");
+        if (!job.keepingProblem.empty() && !_impl->pictureCacheWarned) {
+            _impl->pictureCacheWarned = true;
+            Log::Warning("Renderer: pictures are not kept between starts: " + job.keepingProblem);
+        }
         if (!_impl->svgs.count(job.key))
-            _impl->Store(job.key, true, job.made, job.error, job.name);
+            _impl->Store(job.key, true, job.made, job.error, job.name, job.loaded);
         else if (job.made)
             SDL_FreeSurface(job.made);
         job.made = nullptr;
@@ -1027,6 +1050,11 @@ void Renderer::SetSvgCacheBudget(std::size_t bytes) {
     _impl->Evict();
 }
 std::size_t Renderer::SvgRasterisedCount() const { return _impl->svgRasterised; }
+std::size_t Renderer::SvgLoadedCount() const { return _impl->svgLoaded; }
+
+void Renderer::SetPictureCache(const std::string& dir) {
+    _impl->pictureCache = dir.empty() ? nullptr : std::make_shared<const PictureCache>(dir);
+}
 
 std::shared_ptr<Texture> Renderer::LoadSvgFile(const std::string& path, int pixelW, int pixelH) {
     std::ifstream in(path, std::ios::binary);

@@ -100,6 +100,12 @@ class Renderer {
     // LoadSvg would), so drawing the frame again finds them made. Returns how many it made.
     void GatherSvgs();
     std::size_t MakeGatheredSvgs();
+    // Large pictures a gathered frame makes are kept in `dir` between starts and read back the next
+    // time instead of rasterised (a file of another picture or a damaged one is refused, with a
+    // warning, and made again); empty keeps none (the default).
+    void SetPictureCache(const std::string& dir);
+    // Gathered pictures read back from that folder.
+    std::size_t SvgLoadedCount() const;
     std::shared_ptr<Texture> LoadSvgFile(const std::string& path, int pixelW, int pixelH);
     // Not cached: keep the handle. Null with an error line naming the file on failure.
     std::shared_ptr<Texture> LoadPng(const std::string& path);
