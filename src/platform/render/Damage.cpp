@@ -59,8 +59,7 @@ bool SameCall(const DrawOp& a, const DrawOp& b) {
     if (a.texture != b.texture || a.exact != b.exact || a.angle != b.angle || a.flip != b.flip ||
         a.wholeSource != b.wholeSource)
         return false;
-    return a.wholeSource ||
-           (a.srcX == b.srcX && a.srcY == b.srcY && a.srcW == b.srcW && a.srcH == b.srcH);
+    return a.wholeSource || (a.srcX == b.srcX && a.srcY == b.srcY && a.srcW == b.srcW && a.srcH == b.srcH);
 }
 
 // How far ahead a call is looked for when the two frames part: a sprite more or fewer keeps the
@@ -75,7 +74,9 @@ std::vector<PlacedOp> Place(const std::vector<DrawOp>& ops, const PixelRect& tar
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const DrawOp& op = ops[i];
         switch (op.kind) {
-        case DrawOp::Kind::Clip: clip = Intersect({int(op.x), int(op.y), int(op.w), int(op.h)}, target); break;
+        case DrawOp::Kind::Clip:
+            clip = Intersect({int(op.x), int(op.y), int(op.w), int(op.h)}, target);
+            break;
         case DrawOp::Kind::Unclip: clip = target; break;
         case DrawOp::Kind::Clear: placed.push_back({i, target, target, false}); break; // ignores the clip
         case DrawOp::Kind::Fill:

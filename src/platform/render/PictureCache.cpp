@@ -91,7 +91,8 @@ SDL_Surface* PictureCache::Load(const Key& key, std::string& problem) const {
     const std::size_t row = std::size_t(key.w) * 4;
     bool ok = true;
     for (int y = 0; y < key.h && ok; ++y)
-        ok = bool(in.read(static_cast<char*>(s->pixels) + std::ptrdiff_t(y) * s->pitch, std::streamsize(row)));
+        ok =
+            bool(in.read(static_cast<char*>(s->pixels) + std::ptrdiff_t(y) * s->pitch, std::streamsize(row)));
     if (!ok || in.peek() != std::char_traits<char>::eof()) {
         problem = ok ? "longer than its picture" : "cut short";
     } else if (PixelSum(s) != h.checksum) {

@@ -248,7 +248,7 @@ struct Renderer::Impl {
             std::string svg, name;
             SDL_Surface* made = nullptr;
             std::string error;
-            bool loaded = false;                  // read from the picture cache
+            bool loaded = false;                 // read from the picture cache
             std::string refusal, keepingProblem; // the picture cache's, logged by the renderer's thread
         };
         std::mutex mutex;
@@ -302,7 +302,8 @@ struct Renderer::Impl {
     // again, a failure stays quiet. Without `rasterised` the request was refused (and logged) before.
     // `loaded`: read back from the picture cache rather than rasterised.
     std::shared_ptr<Texture> Store(const SvgKey& key, bool rasterised, SDL_Surface* made,
-                                   const std::string& error, std::string_view sourceName, bool loaded = false) {
+                                   const std::string& error, std::string_view sourceName,
+                                   bool loaded = false) {
         std::shared_ptr<Texture> texture;
         if (rasterised) {
             ++(loaded ? svgLoaded : svgRasterised);
@@ -471,7 +472,9 @@ struct Renderer::Impl {
         Color color;
     } pending;
 
-    void Fill(float x, float y, float w, float h, Color color) { Submit(Op(DrawOp::Kind::Fill, x, y, w, h, color)); }
+    void Fill(float x, float y, float w, float h, Color color) {
+        Submit(Op(DrawOp::Kind::Fill, x, y, w, h, color));
+    }
 
     // Draws the waiting fill; every other call that draws, clips or reads the target comes here first.
     void FlushFill() {
@@ -636,7 +639,8 @@ struct Renderer::Impl {
 
     // Every call reaches SDL here, as recorded; a large translucent fill takes the fast loop.
     void Execute(const DrawOp& op) {
-        if (op.kind == DrawOp::Kind::Fill && op.blend && BlendFill(op.x, op.y, op.w, op.h, op.r, op.g, op.b, op.a))
+        if (op.kind == DrawOp::Kind::Fill && op.blend &&
+            BlendFill(op.x, op.y, op.w, op.h, op.r, op.g, op.b, op.a))
             return;
         ReplayToSdl(renderer, op);
     }
@@ -955,8 +959,8 @@ void Renderer::Impl::Gathering::Work() {
             if (keep) job.made = cache->Load(kept, job.refusal);
             job.loaded = job.made != nullptr;
             if (!job.made) {
-                job.made = InTargetFormat(Rasterise(job.svg, job.key.w, job.key.h, job.key.stretch, job.error),
-                                          xrgb);
+                job.made = InTargetFormat(
+                    Rasterise(job.svg, job.key.w, job.key.h, job.key.stretch, job.error), xrgb);
                 if (keep && job.made) cache->Save(kept, job.made, job.keepingProblem);
             }
             lock.lock();
@@ -999,9 +1003,9 @@ std::size_t Renderer::MakeGatheredSvgs() {
     }
     for (Impl::Gathering::Job& job : g->jobs) {
         if (!job.refusal.empty() && g->cache)
-            Log::Warning("Renderer: " +
-                         g->cache->PathOf({job.svg, job.key.w, job.key.h, job.key.stretch, g->xrgb}) +
-                         ", the kept picture of " + job.name + ", is " + job.refusal + "; made again");
+            Log::Warning(
+                "Renderer: " + g->cache->PathOf({job.svg, job.key.w, job.key.h, job.key.stretch, g->xrgb}) +
+                ", the kept picture of " + job.name + ", is " + job.refusal + "; made again");
         if (!job.keepingProblem.empty() && !_impl->pictureCacheWarned) {
             _impl->pictureCacheWarned = true;
             Log::Warning("Renderer: pictures are not kept between starts: " + job.keepingProblem);

@@ -31,8 +31,8 @@ const char* const kTexts[] = {"12", "345", "BEST"};
 
 struct Item {
     enum Kind { Sprite, Region, Fill, Text, ClipOn, ClipOff } kind = Sprite;
-    int art = 0;              // Sprite: kArt; Region: the texture's top-left quarter; Text: kTexts
-    int size = 32;            // the texture's side (Sprite, Region)
+    int art = 0;   // Sprite: kArt; Region: the texture's top-left quarter; Text: kTexts
+    int size = 32; // the texture's side (Sprite, Region)
     float x = 0, y = 0, w = 0, h = 0, angle = 0;
     Color tint{1, 1, 1, 1};
 };
@@ -45,8 +45,10 @@ struct Scene {
 
 // `midway` runs after the first `at` items.
 void Draw(Renderer& r, const Scene& s, std::size_t at = 0, const std::function<void()>& midway = {}) {
-    if (s.clearFirst) r.Clear(s.background);
-    else r.FillRect(0, 0, kW, kH, s.background);
+    if (s.clearFirst)
+        r.Clear(s.background);
+    else
+        r.FillRect(0, 0, kW, kH, s.background);
     for (std::size_t i = 0; i < s.items.size(); ++i) {
         if (midway && i == at) midway();
         const Item& it = s.items[i];
@@ -54,8 +56,10 @@ void Draw(Renderer& r, const Scene& s, std::size_t at = 0, const std::function<v
         case Item::Sprite:
         case Item::Region:
             if (auto t = r.LoadSvg(kArt[it.art], it.size, it.size, "art", Renderer::SvgFit::Stretch)) {
-                if (it.kind == Item::Sprite) r.DrawTexture(*t, it.x, it.y, it.w, it.h, it.angle, it.tint);
-                else r.DrawTextureRegion(*t, 0, 0, 0.5f, 0.5f, it.x, it.y, it.w, it.h, it.angle, it.tint);
+                if (it.kind == Item::Sprite)
+                    r.DrawTexture(*t, it.x, it.y, it.w, it.h, it.angle, it.tint);
+                else
+                    r.DrawTextureRegion(*t, 0, 0, 0.5f, 0.5f, it.x, it.y, it.w, it.h, it.angle, it.tint);
             }
             break;
         case Item::Fill: r.FillRect(it.x, it.y, it.w, it.h, it.tint); break;
@@ -99,7 +103,11 @@ Item RandomItem(std::mt19937& rng) {
     std::uniform_real_distribution<float> pos(-20, float(kW) + 20), size(4, 70), unit(0, 1);
     Item it;
     const int k = int(rng() % 10);
-    it.kind = k < 5 ? Item::Sprite : k < 6 ? Item::Region : k < 8 ? Item::Fill : k < 9 ? Item::Text : Item::ClipOn;
+    it.kind = k < 5   ? Item::Sprite
+              : k < 6 ? Item::Region
+              : k < 8 ? Item::Fill
+              : k < 9 ? Item::Text
+                      : Item::ClipOn;
     it.art = int(rng() % kArtCount);
     it.size = (rng() % 2) ? 32 : 20;
     it.x = pos(rng);
@@ -123,11 +131,13 @@ void Change(Scene& s, std::mt19937& rng) {
     std::uniform_real_distribution<float> unit(0, 1);
     auto pick = [&]() -> Item& { return s.items[rng() % s.items.size()]; };
     switch (rng() % 9) {
-    case 0: break; // the same frame again
+    case 0: break;                                     // the same frame again
     case 1: pick().x += (unit(rng) - 0.5f) * 2; break; // a sub-pixel drift
     case 2: pick().y += float(int(rng() % 9) - 4); break;
     case 3: pick().tint.a = unit(rng); break;
-    case 4: s.items.insert(s.items.begin() + std::ptrdiff_t(rng() % (s.items.size() + 1)), RandomItem(rng)); break;
+    case 4:
+        s.items.insert(s.items.begin() + std::ptrdiff_t(rng() % (s.items.size() + 1)), RandomItem(rng));
+        break;
     case 5:
         if (s.items.size() > 2) s.items.erase(s.items.begin() + std::ptrdiff_t(rng() % s.items.size()));
         break;

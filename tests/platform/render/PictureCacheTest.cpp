@@ -113,7 +113,8 @@ TEST(PictureCacheTest, AFileThatIsNotThePictureIsRefusedAndTheRealOneMadeAgain) 
         {"a pixel flipped", [](std::vector<char>& f) { f[f.size() / 2] ^= 0x10; }, "damaged"},
         {"cut short", [](std::vector<char>& f) { f.resize(f.size() - 100); }, "cut short"},
         {"padded", [](std::vector<char>& f) { f.push_back(0); }, "longer"},
-        {"not ours", [](std::vector<char>& f) { std::memcpy(f.data(), "GIF89a..", 8); }, "not a picture file"},
+        {"not ours", [](std::vector<char>& f) { std::memcpy(f.data(), "GIF89a..", 8); },
+         "not a picture file"},
         {"another picture's", [](std::vector<char>& f) { f[32] ^= 1; }, "another picture"},
         {"empty", [](std::vector<char>& f) { f.clear(); }, "not a picture file"},
     };
@@ -165,7 +166,8 @@ TEST(PictureCacheTest, TheFolderKeepsTheMostRecentlyUsedPictures) {
         }
     }
     std::size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder.path)) files += e.path().extension() == ".pict";
+    for (const auto& e : std::filesystem::directory_iterator(folder.path))
+        files += e.path().extension() == ".pict";
     EXPECT_EQ(files, PictureCache::kMaxFiles);
 
     // A folder that cannot be made: false, saying why.

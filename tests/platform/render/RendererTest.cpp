@@ -523,7 +523,7 @@ TEST_F(RendererTextTest, PreparedTextTakesOnlyRoomFromTextsNotDrawnForAWhile) {
     for (int frame = 0; frame < 60; ++frame) renderer->BeginFrame();
     EXPECT_FALSE(renderer->PrepareText("LATER", 16, false)) << "drawn a second ago";
     for (int frame = 0; frame <= 60; ++frame) renderer->BeginFrame(); // two seconds
-    renderer->DrawText("0", 120, 32, 16, {1, 1, 1, 1}); // still on screen
+    renderer->DrawText("0", 120, 32, 16, {1, 1, 1, 1});               // still on screen
     renderer->DrawText("0", 120, 32, 16, {1, 1, 1, 1}); // settled: its whole size, the one made ahead
     EXPECT_TRUE(renderer->PrepareText("LATER", 16, false));
     EXPECT_EQ(renderer->CachedTextCount(), full) << "one old text let go";
