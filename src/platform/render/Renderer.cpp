@@ -268,7 +268,10 @@ struct Renderer::Impl {
                 std::lock_guard lock(mutex);
                 for (const Job& j : jobs)
                     if (j.key == key) return;
-                jobs.push_back({key, svg, std::string(name), nullptr, {}});
+                Job& job = jobs.emplace_back();
+                job.key = key;
+                job.svg = svg;
+                job.name = std::string(name);
             }
             wake.notify_one();
         }
