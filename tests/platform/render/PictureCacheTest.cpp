@@ -154,8 +154,9 @@ TEST(PictureCacheTest, TheFolderKeepsTheMostRecentlyUsedPictures) {
     for (std::size_t i = 0; i < made; ++i) {
         // Eight by eight, saved under sizes of its own: the folder sees as many pictures.
         const PictureCache::Key key{svg, 8, 8, i % 2 == 0, false};
+        const std::string text = svg + std::string(i, ' ');
         PictureCache::Key named = key;
-        named.svg = svg + std::string(i, ' ');
+        named.svg = text;
         ASSERT_TRUE(cache.Save(named, s, problem)) << problem;
         // The first one is read back each time: in use, it stays.
         if (i > 0) {
