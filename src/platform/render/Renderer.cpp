@@ -69,6 +69,53 @@ void BlendRow(Uint32* px, int n, Uint32 inva, Uint32 premul, bool keepAlpha) {
     }
 }
 
+// One row of a tinted copy of ARGB8888 pixels: SDL's own arithmetic for a blended copy with colour
+// and alpha modulation, bit for bit, four pixels at a time. Each source channel is first scaled by
+// its modulation (alpha by alphaMod), the colour then by the resulting alpha; a destination
+// channel d becomes s + d * (255 - a) / 255, alpha included. keepAlpha false writes 0 in the top
+// byte (an RGB888 target). mods holds alphaMod, r, g, b in the bytes of ARGB.
+void BlendCopyRow(Uint32* dst, const Uint32* src, int n, Uint32 mods, bool keepAlpha) {
+    const Uint32 mask = keepAlpha ? 0xffffffffu : 0x00ffffffu;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i mod = _mm_unpacklo_epi8(_mm_set1_epi32(int(mods)), zero);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); // the top lane of each pixel
+    const __m128i keep = _mm_set1_epi32(int(mask));
+    auto div = [&](__m128i t) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
+    };
+    // Two pixels in 16-bit lanes.
+    auto blend = [&](__m128i s, __m128i d) {
+        s = div(_mm_mullo_epi16(s, mod));
+        // Each pixel's alpha in all its lanes.
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+        // Colour times alpha; alpha itself times 255 (unchanged).
+        s = div(_mm_mullo_epi16(
+            s, _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, full))));
+        return _mm_add_epi16(s, div(_mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+    }
+#endif
+    auto div255 = [](Uint32 t) { return (t + 1 + (t >> 8)) >> 8; };
+    for (; i < n; ++i) {
+        const Uint32 s = src[i], d = dst[i];
+        const Uint32 a = div255((s >> 24) * (mods >> 24));
+        Uint32 out = (a + div255((255 - a) * (d >> 24))) << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const Uint32 c = div255(div255(((s >> shift) & 0xff) * ((mods >> shift) & 0xff)) * a);
+            out |= (c + div255((255 - a) * ((d >> shift) & 0xff))) << shift;
+        }
+        dst[i] = out & mask;
+    }
+}
+
 // SDL_image is started once for all renderers and stopped with the last; IMG_Quit is not counted by
 // SDL_image itself. SDL_ttf counts its own starts (FontCache), SDL counts video (Window), and the
 // offscreen path needs neither a display nor SDL's video subsystem.
@@ -454,12 +501,25 @@ struct Renderer::Impl {
         SDL_Surface* same = nullptr;
         if (opaque && from->format->format != SDL_PIXELFORMAT_RGB888 && XrgbTarget())
             same = SDL_ConvertSurfaceFormat(from, SDL_PIXELFORMAT_RGB888, 0);
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, same ? same : from);
+        SDL_Texture* texture = nullptr;
+        bool readable = false;
+        if (!same && software && from->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(from)) {
+            // Streaming: the software renderer then lends its pixels (BlendCopy reads them).
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        from->w, from->h);
+            if (texture && SDL_UpdateTexture(texture, nullptr, from->pixels, from->pitch) != 0) {
+                SDL_DestroyTexture(texture);
+                texture = nullptr;
+            }
+            readable = texture != nullptr;
+        }
+        if (!texture) texture = SDL_CreateTextureFromSurface(renderer, same ? same : from);
         if (same) SDL_FreeSurface(same);
         if (!texture) return nullptr;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         auto made = std::shared_ptr<Texture>(new Texture(texture, from->w, from->h, alive));
         made->_opaque = opaque;
+        made->_readable = readable;
         return made;
     }
 
@@ -519,6 +579,49 @@ struct Renderer::Impl {
                          rect.x,
                      rect.w, 255u - a, premul, alpha);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        return true;
+    }
+
+    // SDL's software renderer blends a tinted or faded copy through its generic per-pixel blitter
+    // (a magnet's 840x600 reach drawn at 43 % took 5 ms at 1080x1920). An unscaled copy of a
+    // readable texture is done here instead, with the same arithmetic. False (SDL then does it)
+    // for anything else.
+    bool BlendCopy(const DrawOp& op) {
+        if (!software || !op.exact || !op.texture || !op.texture->_readable) return false;
+        SDL_Surface* target = TargetSurface();
+        if (!target || target->format->BytesPerPixel != 4) return false;
+        const Uint32 format = target->format->format;
+        if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+        auto* sdl = static_cast<SDL_Texture*>(op.texture->SdlTexture());
+        if (!sdl) return false;
+        const SDL_Rect whole{int(std::lround(op.x)), int(std::lround(op.y)), op.texture->Width(),
+                             op.texture->Height()};
+        SDL_Rect rect = whole;
+        const SDL_Rect bounds{0, 0, target->w, target->h};
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(renderer, &clip);
+        if (SDL_RenderIsClipEnabled(renderer) && !SDL_IntersectRect(&rect, &clip, &rect)) return true;
+        if (!SDL_IntersectRect(&rect, &bounds, &rect)) return true;
+        // Earlier draws must be on the target first.
+        if (SDL_RenderFlush(renderer) != 0) return false;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(sdl, nullptr, &pixels, &pitch) != 0) return false;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+            SDL_UnlockTexture(sdl);
+            return false;
+        }
+        const Uint32 mods = (Uint32(op.a) << 24) | (Uint32(op.r) << 16) | (Uint32(op.g) << 8) | op.b;
+        for (int row = rect.y; row < rect.y + rect.h; ++row)
+            BlendCopyRow(reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
+                                                   std::ptrdiff_t(row) * target->pitch) +
+                             rect.x,
+                         reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) +
+                                                         std::ptrdiff_t(row - whole.y) * pitch) +
+                             (rect.x - whole.x),
+                         rect.w, mods, format == SDL_PIXELFORMAT_ARGB8888);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        SDL_UnlockTexture(sdl);
         return true;
     }
 
@@ -644,6 +747,11 @@ struct Renderer::Impl {
     void Execute(const DrawOp& op) {
         if (op.kind == DrawOp::Kind::Fill && op.blend &&
             BlendFill(op.x, op.y, op.w, op.h, op.r, op.g, op.b, op.a))
+            return;
+        // Tinted or faded: SDL's modulating blitter is the slow one. (A plain blended copy takes its
+        // fast path, which rounds differently; it stays SDL's.)
+        if (op.kind == DrawOp::Kind::Copy && op.blend &&
+            (op.a < 255 || op.r < 255 || op.g < 255 || op.b < 255) && BlendCopy(op))
             return;
         ReplayToSdl(renderer, op);
     }

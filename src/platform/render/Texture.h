@@ -31,6 +31,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
     int _width = 0;
     int _height = 0;
     bool _opaque = false;
+    bool _readable = false; // software renderer, streaming ARGB8888: its pixels can be read (BlendCopy)
     std::weak_ptr<void> _rendererAlive;
 };
 

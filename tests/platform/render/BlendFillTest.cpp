@@ -1,4 +1,6 @@
-// Large translucent fills take the renderer's own blending loop; it must give SDL's pixels exactly.
+// Large translucent fills and tinted or faded copies take the renderer's own blending loops; they
+// must give SDL's pixels exactly.
+#include "platform/render/DrawReplay.h"
 #include "platform/render/Renderer.h"
 
 #include <SDL.h>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace eng;
@@ -153,6 +156,62 @@ TEST(BlendFillTest, StackedFillsOfOneBoxAreOnePassOfTheColourTheyMake) {
                 worst = std::max({worst, std::abs(r1 - r2), std::abs(g1 - g2), std::abs(b1 - b2)});
             }
         EXPECT_LE(worst, 2);
+    }
+}
+
+// A tinted or faded unscaled copy (a coloured text, a fading label, a magnet's reach) is blended
+// by the renderer itself, with SDL's arithmetic: the pixels of SDL's own blitter, exactly.
+TEST(BlendFillTest, TintedAndFadedCopiesMatchSdlPixelForPixel) {
+    // Translucent edges and a soft middle; 37 px wide leaves a row's last pixels to the plain loop.
+    const std::string kSvg =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="37" height="29"><defs><radialGradient id="g">)svg"
+        R"svg(<stop offset="0" stop-color="#ffcc33"/><stop offset="1" stop-color="#3366ff" stop-opacity="0.2"/>)svg"
+        R"svg(</radialGradient></defs><ellipse cx="18.5" cy="14.5" rx="18" ry="14" fill="url(#g)"/></svg>)svg";
+    struct Case {
+        const char* name;
+        Color tint;
+        float cx, cy;
+        bool clipped = false;
+    };
+    const Case cases[] = {
+        {"faded", {1, 1, 1, 0.43f}, 40, 30},
+        {"tinted", {0.9f, 0.3f, 0.6f, 1}, 40, 30},
+        {"tinted and faded", {0.2f, 0.8f, 0.5f, 0.85f}, 64.5f, 47.5f},
+        {"off the top left", {1, 1, 1, 0.6f}, 5, 3},
+        {"off the bottom right", {0.5f, 0.5f, 1, 0.7f}, 125, 93},
+        {"clipped", {1, 0.9f, 0.9f, 0.5f}, 40, 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair pair;
+        auto& [mine, sdls] = pair;
+        ASSERT_TRUE(mine && sdls);
+        const auto sprite = mine->LoadSvg(kSvg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
+        const auto sdlSprite = sdls->LoadSvg(kSvg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
+        ASSERT_TRUE(sprite && sdlSprite);
+        std::vector<DrawOp> ops;
+        mine->Record(&ops);
+        if (c.clipped) mine->SetClip(30, 20, 21, 17);
+        mine->DrawTexture(*sprite, c.cx, c.cy, 37, 29, 0, c.tint);
+        mine->Record(nullptr);
+        ASSERT_FALSE(ops.empty());
+        DrawOp op = ops.back();
+        ASSERT_TRUE(op.exact);
+        op.texture = sdlSprite; // the same call, to SDL's own blitter
+        auto* sdl = static_cast<SDL_Renderer*>(sdls->SdlRenderer());
+        if (c.clipped) {
+            const SDL_Rect clip{30, 20, 21, 17};
+            SDL_RenderSetClipRect(sdl, &clip);
+        }
+        ReplayToSdl(sdl, op);
+        int differing = 0;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 128; ++x) {
+                std::uint8_t r1, g1, b1, r2, g2, b2;
+                ASSERT_TRUE(mine->ReadPixel(x, y, r1, g1, b1) && sdls->ReadPixel(x, y, r2, g2, b2));
+                differing += r1 != r2 || g1 != g2 || b1 != b2;
+            }
+        EXPECT_EQ(differing, 0);
     }
 }
 
