@@ -554,21 +554,35 @@ struct Renderer::Impl {
         return {mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b), a};
     }
 
-    bool BlendFill(float x, float y, float w, float h, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
-        if (!software || w * h < 4096.0f) return false;
-        SDL_Surface* target = surface ? surface : (window ? SDL_GetWindowSurface(window) : nullptr);
-        if (!target || target->format->BytesPerPixel != 4) return false;
+    // The target of the renderer's own blending loops, with `rect` cut to the clip and the target
+    // and earlier draws flushed onto it; null when the loops cannot draw there (SDL then does),
+    // with `hidden` set (and nothing flushed) when none of `rect` shows.
+    SDL_Surface* BlendTarget(SDL_Rect& rect, bool& hidden) {
+        hidden = false;
+        SDL_Surface* target = TargetSurface();
+        if (!software || !target || target->format->BytesPerPixel != 4) return nullptr;
         const Uint32 format = target->format->format;
-        if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
-        // Whole pixels as SDL's software renderer takes them, inside the clip and the target.
-        SDL_Rect rect{int(x), int(y), std::max(int(w), 1), std::max(int(h), 1)};
+        if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return nullptr;
         const SDL_Rect bounds{0, 0, target->w, target->h};
         SDL_Rect clip;
         SDL_RenderGetClipRect(renderer, &clip);
-        if (SDL_RenderIsClipEnabled(renderer) && !SDL_IntersectRect(&rect, &clip, &rect)) return true;
-        if (!SDL_IntersectRect(&rect, &bounds, &rect)) return true;
-        // Earlier draws must be on the target first.
-        if (SDL_RenderFlush(renderer) != 0) return false;
+        if ((SDL_RenderIsClipEnabled(renderer) && !SDL_IntersectRect(&rect, &clip, &rect)) ||
+            !SDL_IntersectRect(&rect, &bounds, &rect)) {
+            hidden = true;
+            return target;
+        }
+        return SDL_RenderFlush(renderer) == 0 ? target : nullptr;
+    }
+
+    bool BlendFill(float x, float y, float w, float h, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+        if (!software || w * h < 4096.0f) return false;
+        // Whole pixels as SDL's software renderer takes them.
+        SDL_Rect rect{int(x), int(y), std::max(int(w), 1), std::max(int(h), 1)};
+        bool hidden = false;
+        SDL_Surface* target = BlendTarget(rect, hidden);
+        if (!target) return false;
+        if (hidden) return true;
+        const Uint32 format = target->format->format;
         if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
         auto mul = [](unsigned p, unsigned q) { return (p * q) / 255u; };
         const Uint32 premul = (Uint32(a) << 24) | (mul(r, a) << 16) | (mul(g, a) << 8) | mul(b, a);
@@ -588,22 +602,16 @@ struct Renderer::Impl {
     // for anything else.
     bool BlendCopy(const DrawOp& op) {
         if (!software || !op.exact || !op.texture || !op.texture->_readable) return false;
-        SDL_Surface* target = TargetSurface();
-        if (!target || target->format->BytesPerPixel != 4) return false;
-        const Uint32 format = target->format->format;
-        if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
         auto* sdl = static_cast<SDL_Texture*>(op.texture->SdlTexture());
         if (!sdl) return false;
         const SDL_Rect whole{int(std::lround(op.x)), int(std::lround(op.y)), op.texture->Width(),
                              op.texture->Height()};
         SDL_Rect rect = whole;
-        const SDL_Rect bounds{0, 0, target->w, target->h};
-        SDL_Rect clip;
-        SDL_RenderGetClipRect(renderer, &clip);
-        if (SDL_RenderIsClipEnabled(renderer) && !SDL_IntersectRect(&rect, &clip, &rect)) return true;
-        if (!SDL_IntersectRect(&rect, &bounds, &rect)) return true;
-        // Earlier draws must be on the target first.
-        if (SDL_RenderFlush(renderer) != 0) return false;
+        bool hidden = false;
+        SDL_Surface* target = BlendTarget(rect, hidden);
+        if (!target) return false;
+        if (hidden) return true;
+        const Uint32 format = target->format->format;
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(sdl, nullptr, &pixels, &pitch) != 0) return false;
