@@ -38,6 +38,18 @@ struct Pair {
         Paint(*mine);
         Paint(*sdls);
     }
+    // Pixels the two targets disagree on.
+    int Differing() const {
+        int n = 0;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 128; ++x) {
+                std::uint8_t r1 = 0, g1 = 0, b1 = 0, r2 = 1, g2 = 1, b2 = 1;
+                mine->ReadPixel(x, y, r1, g1, b1);
+                sdls->ReadPixel(x, y, r2, g2, b2);
+                n += r1 != r2 || g1 != g2 || b1 != b2;
+            }
+        return n;
+    }
 };
 
 TEST(BlendFillTest, LargeTranslucentFillsMatchSdlPixelForPixel) {
@@ -70,14 +82,7 @@ TEST(BlendFillTest, LargeTranslucentFillsMatchSdlPixelForPixel) {
         SDL_SetRenderDrawColor(sdl, Uint8(std::lround(c.color.r * 255)), Uint8(std::lround(c.color.g * 255)),
                                Uint8(std::lround(c.color.b * 255)), Uint8(std::lround(c.color.a * 255)));
         SDL_RenderFillRectF(sdl, &c.rect);
-        int differing = 0;
-        for (int y = 0; y < 96; ++y)
-            for (int x = 0; x < 128; ++x) {
-                std::uint8_t r1, g1, b1, r2, g2, b2;
-                ASSERT_TRUE(mine->ReadPixel(x, y, r1, g1, b1) && sdls->ReadPixel(x, y, r2, g2, b2));
-                differing += r1 != r2 || g1 != g2 || b1 != b2;
-            }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(pair.Differing(), 0);
         // And a later draw lands over the fill, not under it.
         mine->ClearClip();
         mine->FillRect(0, 0, 4, 4, {1, 0, 0, 1});
@@ -204,14 +209,7 @@ TEST(BlendFillTest, TintedAndFadedCopiesMatchSdlPixelForPixel) {
             SDL_RenderSetClipRect(sdl, &clip);
         }
         ReplayToSdl(sdl, op);
-        int differing = 0;
-        for (int y = 0; y < 96; ++y)
-            for (int x = 0; x < 128; ++x) {
-                std::uint8_t r1, g1, b1, r2, g2, b2;
-                ASSERT_TRUE(mine->ReadPixel(x, y, r1, g1, b1) && sdls->ReadPixel(x, y, r2, g2, b2));
-                differing += r1 != r2 || g1 != g2 || b1 != b2;
-            }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(pair.Differing(), 0);
     }
 }
 
