@@ -477,7 +477,7 @@ struct Renderer::Impl {
 
     // Whether opaque pictures are best kept in XRGB (a software renderer drawing to an X11 window).
     bool XrgbTarget() const {
-        SDL_Surface* target = surface ? surface : (window ? SDL_GetWindowSurface(window) : nullptr);
+        const SDL_Surface* target = TargetSurface();
         return software && target && target->format->format == SDL_PIXELFORMAT_RGB888;
     }
     // What making the texture would do to the pixels on the renderer's thread, done by the thread
