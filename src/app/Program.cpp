@@ -307,6 +307,11 @@ int RunProgram(const CommandLine& given) {
     // On the heap: in a browser the session outlives this call's stack (see RunSession).
     auto owned = std::make_unique<Engine>(EngineConfigOf(cl));
     Engine& engine = *owned;
+#ifdef __EMSCRIPTEN__
+    // The page's frames run after this stack has unwound, which destroys what it owns: the engine
+    // belongs to the page for as long as it is open.
+    (void)owned.release();
+#endif
     std::string error;
     if (!engine.Init(error)) {
         std::cerr << "quillaby: " << error << "\n";
