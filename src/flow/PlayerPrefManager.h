@@ -3,7 +3,8 @@
 // get and writes it through on set; nothing is cached. Keys and encodings are the saved format:
 //   "highestScore" int 0, "diamond" int 0, "currentSnake" int 0, "soundStatus" float 1,
 //   "musicStatus" float 1, "notification" flag 1, "isRated" flag 0, "boughtSnakeIndex" int 0,
-//   boughtSnakeString + i int 0 (the i-th bought skin), "PushId" int 0, "steerSensitivity" float 1.
+//   boughtSnakeString + i int 0 (the i-th bought skin), "PushId" int 0, "steerSensitivity" float 1,
+//   "vibration" flag 1 (short buzzes where the device has them).
 // A flag is stored as int 1 or 0 and reads true only when the stored int is exactly 1.
 #include <functional>
 #include <string>
@@ -39,6 +40,8 @@ class PlayerPrefManager : public eng::Behaviour {
     static void musicStatus(float v);
     static bool notification();
     static void notification(bool v);
+    static bool vibration();
+    static void vibration(bool v);
     static bool isRated();
     static void isRated(bool v);
     static int pushId();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "audio/Buzz.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "field/CameraScript.h"
@@ -353,6 +354,7 @@ eng::Routine SnakeManager::AfterBlockDestroy(DestroyObjAfterUse destroyObjAfterU
         bigParticalSystem->gameObject->SetPosition(HeadPosition() + eng::Vec3{0, HeadHeight() / 2, 0});
     PlayBlastAnimationOfObstecal();
     PlayClip(Sounds::blockCollisionLouder);
+    PlayBuzz(Buzz::blockPaid);
     co_await eng::NextFrame();
     StopBlastAnimationOfObstecal();
     SetStopped(false);
@@ -415,6 +417,7 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
             bigParticalSystem->gameObject->SetPosition(HeadPosition() + eng::Vec3{0, HeadHeight() / 2, 0});
         PlayBlastAnimationOfObstecal();
         PlayClip(Sounds::blockCollisionLouder);
+        PlayBuzz(Buzz::blockPaid);
         co_await eng::NextFrame();
         StopBlastAnimationOfObstecal();
     }
