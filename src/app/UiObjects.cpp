@@ -12,6 +12,7 @@
 #include "diagnostics/Debugger.h"
 #include "flow/PlayerPrefManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Platform.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIBuilder.h"
@@ -647,6 +648,7 @@ void BuildUiObjects(SceneBuild& b) {
     ui->gamePlayPage = hudPage;
     ui->settingPage = settingPage;
     ui->instructionPage = instructionPage;
-    ui->storePagePrefix = cfg.services.store.storePagePrefix;
-    ui->bundleId = cfg.services.store.bundleId;
+    const ServicesConfig::Link link = cfg.services.RatingLink(eng::Platform::PageAddress());
+    ui->storePagePrefix = link.prefix;
+    ui->bundleId = link.id;
 }
