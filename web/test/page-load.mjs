@@ -152,12 +152,15 @@ async function update() {
       check(shown && during === "first", `a new version downloads in the background and says "Update ready" (page still ${during})`);
       await tab.page.screenshot({ path: path.join(outDir, "update-ready-390x844.png") });
 
-      tab.lines.length = 0;
-      await tab.page.reload();
-      await tab.waitFor((s) => s.page === "ready", "the menu of the new version", 30);
-      const after = await version();
-      check(after === "next", `the next start is the new version (${after})`);
+      // The next start: the page closed, then opened again.
       check(tab.errors().length === 0, `update: no page errors ${tab.errors().join(" | ")}`);
+      await tab.page.close();
+      const again = await Tab.open(browser);
+      await again.page.goto(url());
+      await again.waitFor((s) => s.page === "ready", "the menu of the new version", 90);
+      const after = await again.page.evaluate(() => document.querySelector('meta[name="quillaby-version"]')?.content || "first");
+      check(after === "next", `the next start is the new version (${after})`);
+      check(again.errors().length === 0, `the new version: no page errors ${again.errors().join(" | ")}`);
     } finally {
       fs.rmSync(root);
       fs.symlinkSync(path.resolve(siteDir), root);
