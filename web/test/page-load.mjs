@@ -249,13 +249,37 @@ async function twoTabs() {
   }
 }
 
+// A phone turned sideways mid-run: the hint covers the game and the run pauses.
+async function sideways() {
+  const browser = await launch();
+  try {
+    const tab = await Tab.open(browser, browser.context.pages()[0]);
+    await tab.page.goto(url());
+    await tab.waitFor((s) => s.page === "ready", "the menu", 30);
+    await tab.toMenu();
+    if (!(await tab.tapButton("PlayButton", 10))) throw new Error("the menu offers no PLAY");
+    await tab.waitFor((s) => s.page === "run", "a run to start", 15);
+    await sleep(500);
+    await tab.page.setViewportSize({ width: browser.height, height: browser.width });
+    const before = tab.lines.length;
+    await sleep(2500);
+    const after = tab.lines.slice(before).filter((l) => l.startsWith('{"page":"playing"')).map((l) => JSON.parse(l));
+    const hint = await tab.page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
+    check(hint && after.length > 0 && after.every((s) => s.paused),
+      `turned sideways mid-run, the page asks to turn back and the run pauses (${after.length} lines, hint ${hint})`);
+    check(tab.errors().length === 0, `sideways: no page errors ${tab.errors().join(" | ")}`);
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   // Timed loads alone; then the parts that only need time side by side; offline last, as it stops
   // the server.
   const stages = [
     { "slow-4g": () => loadOver("Slow 4G", 6.5) },
     { "4g": () => loadOver("4G", 1.5) },
-    { update, storage: storageFails, tabs: twoTabs },
+    { update, storage: storageFails, tabs: twoTabs, sideways },
     { offline },
   ];
   for (const stage of stages) {
