@@ -249,7 +249,8 @@ async function twoTabs() {
   }
 }
 
-// A phone turned sideways mid-run: the hint covers the game and the run pauses.
+// A phone turned sideways mid-run: the hint covers the game and the run pauses, and the screen
+// that a run keeps awake may sleep again.
 async function sideways() {
   const browser = await launch();
   try {
@@ -259,10 +260,13 @@ async function sideways() {
     await tab.toMenu();
     if (!(await tab.tapButton("PlayButton", 10))) throw new Error("the menu offers no PLAY");
     await tab.waitFor((s) => s.page === "run", "a run to start", 15);
-    await sleep(500);
+    await sleep(1200);
+    const awake = await tab.page.evaluate(() => Module.qbAwake);
     await tab.page.setViewportSize({ width: browser.height, height: browser.width });
     const before = tab.lines.length;
     await sleep(2500);
+    const asleep = await tab.page.evaluate(() => Module.qbAwake);
+    check(awake === true && asleep === false, `the screen is kept awake during the run and let go at the pause (${awake}, ${asleep})`);
     const after = tab.lines.slice(before).filter((l) => l.startsWith('{"page":"playing"')).map((l) => JSON.parse(l));
     const hint = await tab.page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
     check(hint && after.length > 0 && after.every((s) => s.paused),
