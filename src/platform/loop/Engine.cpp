@@ -188,6 +188,10 @@ bool Engine::PumpEvents() {
         UpdateScreenArea();
         if (_renderer) _renderer->RedrawAll(); // a new window surface holds no frame
     };
+    // A software window presents only what changed: shown again, it needs the whole frame.
+    hooks.exposed = [this] {
+        if (_renderer) _renderer->RedrawAll();
+    };
     if (!_pump.Pump(*_window, hooks)) _quit = true;
     return !_quit;
 }

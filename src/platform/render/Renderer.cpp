@@ -395,10 +395,12 @@ struct Renderer::Impl {
         direct = true;
     }
 
-    // At Present: the frame's calls, where they change the target, and its bookkeeping.
-    void EndFrame() {
+    // At Present: the frame's calls, where they change the target, and its bookkeeping. With
+    // tracking, the rectangles in which the frame differs from the last one; else null.
+    std::vector<PixelRect> changed;
+    const std::vector<PixelRect>* EndFrame() {
         FlushFill();
-        if (!tracking) return;
+        if (!tracking) return nullptr;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
         const PixelRect bounds{0, 0, w, h};
@@ -407,10 +409,11 @@ struct Renderer::Impl {
         const void* target = TargetSurface();
         if (!direct) {
             const bool kept = !redrawAll && target == lastTarget && bounds == lastBounds;
-            const std::vector<PixelRect> rects =
+            changed =
                 kept ? Damage(lastOps, lastPlaced, frameOps, placed, bounds) : std::vector<PixelRect>{bounds};
-            DrawDamaged(rects, placed, bounds);
+            DrawDamaged(changed, placed, bounds);
         } else {
+            changed.assign(1, bounds);
             damagedArea = std::size_t(bounds.Area());
         }
         redrawAll = drawnOver;
@@ -421,6 +424,7 @@ struct Renderer::Impl {
         frameOps.clear();
         lastPlaced = std::move(placed);
         clipAtStart = clipNow;
+        return &changed;
     }
 
     // Each rectangle's part of the frame: the calls that touch it, clipped to it.
@@ -671,9 +675,6 @@ bool Renderer::ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::ui
     return _impl->target->ReadPixel(x, y, r, g, b);
 }
 
-void Renderer::Present() {
-    _impl->EndFrame();
-    _impl->target->Present(nullptr);
-}
+void Renderer::Present() { _impl->target->Present(_impl->EndFrame()); }
 
 } // namespace eng

@@ -1,10 +1,12 @@
 #include "platform/render/WindowTarget.h"
 
 #include "platform/engine/Log.h"
+#include "platform/render/Damage.h"
 
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -34,6 +36,20 @@ std::unique_ptr<WindowTarget> WindowTarget::Create(SDL_Window* window) {
 
 SDL_Surface* WindowTarget::Surface() const { return _software ? SDL_GetWindowSurface(_window) : nullptr; }
 
-void WindowTarget::Present(const std::vector<PixelRect>*) { SDL_RenderPresent(_renderer); }
+void WindowTarget::Present(const std::vector<PixelRect>* changed) {
+    if (!_software || !changed) {
+        SDL_RenderPresent(_renderer);
+        return;
+    }
+    // SDL's software present sends the whole window surface to the display (about a millisecond
+    // at 1080x1920 for a still frame); only what changed needs to go.
+    SDL_RenderFlush(_renderer);
+    if (changed->empty()) return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(changed->size());
+    for (const PixelRect& r : *changed) rects.push_back({r.x, r.y, r.w, r.h});
+    if (SDL_UpdateWindowSurfaceRects(_window, rects.data(), int(rects.size())) != 0)
+        SDL_RenderPresent(_renderer);
+}
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 // The window back end: an accelerated SDL renderer with vsync, or SDL's software renderer into
-// the window's own surface when there is none (or SDL_RENDER_DRIVER asks for it).
+// the window's own surface when there is none (or SDL_RENDER_DRIVER asks for it). A software
+// window presents only the rectangles that changed; an accelerated one always the whole frame.
 #include "platform/render/RenderTarget.h"
 
 #include <memory>
