@@ -13,11 +13,13 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/loop/PageLifecycle.h"
+#include "platform/loop/StepClock.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/render/StepPoses.h"
 #include "platform/render/Window.h"
 #include "platform/render/WorldRenderer.h"
 #include "platform/services/PlatformServices.h"
@@ -91,6 +93,8 @@ bool Engine::Init(std::string& error) {
             return false;
         }
         _renderer->SetPictureCache(_config.pictureCacheDir);
+        _poses = std::make_unique<StepPoses>();
+        FollowDisplay();
         if (_config.openAudio) AudioSystem::Get().Open();
         PageLifecycle::Watch(*this);
     }
@@ -143,6 +147,7 @@ void Engine::Step(float unscaledDelta) {
     const float dt = Time::DeltaTime();
     for (auto* p : ComponentList<ParticleSystem>::All()) p->Simulate(dt);
     scene.ProcessDestroys();
+    if (onAfterStep) onAfterStep();
     _lastFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 }
 
@@ -160,7 +165,7 @@ void Engine::RenderFrame() {
     if (!Camera::Main() || a.x > 0 || a.y > 0 || a.width < _renderer->Width() ||
         a.height < _renderer->Height())
         _renderer->Clear({0.02f, 0.02f, 0.03f, 1});
-    WorldRenderer::Draw(*_renderer);
+    WorldRenderer::Draw(*_renderer, _window ? _poses.get() : nullptr);
     for (auto& o : _overlays) o(*_renderer);
 }
 
@@ -196,6 +201,21 @@ bool Engine::PumpEvents() {
     return !_quit;
 }
 
+void Engine::FollowDisplay() {
+    int rate = _config.fps;
+    if (rate <= 0) {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window->SdlWindow()));
+        rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                   ? mode.refresh_rate
+                   : 60;
+    }
+    if (rate != _displayRate || _presented == 0)
+        Log::Info("frames drawn at " + std::to_string(rate) + " Hz" +
+                  (_config.fps > 0 ? " (--fps)" : " (the display's rate)"));
+    _displayRate = rate;
+}
+
 bool Engine::Frame() {
     if (_quit) return false;
     if (!_window) {
@@ -205,10 +225,24 @@ bool Engine::Frame() {
     if (!PumpEvents()) return false;
     using clock = std::chrono::steady_clock;
     const auto now = clock::now();
-    // The first frame has no predecessor: it runs with no time passed.
-    const float dt = _presented == 0 ? 0.0f : std::chrono::duration<float>(now - _lastFrameStart).count();
+    if (_presented > 0 && _presented % 120 == 0) FollowDisplay(); // the window may have moved
+    const double fixed = _config.fixedDeltaTime;
+    if (_presented == 0) {
+        // The first frame has no predecessor: it runs with no time passed.
+        Step(0);
+        _poses->NoteStep();
+    } else {
+        const double elapsed = std::chrono::duration<double>(now - _lastFrameStart).count();
+        const FrameSteps frame =
+            StepsForFrame(_behind, elapsed, 1.0 / _displayRate, fixed, kMaxStepsPerFrame, kMaxFrameTime);
+        for (int i = 0; i < frame.steps; ++i) {
+            Step(float(fixed));
+            _poses->NoteStep();
+        }
+        _behind = frame.behind;
+    }
     _lastFrameStart = now;
-    Step(dt);
+    _poses->SetBlend(float(_behind / fixed));
     // The first frame draws every picture for the first time: a pass that only notes them, then
     // all of them rasterised on several threads at once, then the frame itself.
     if (_presented == 0 && _renderer) {

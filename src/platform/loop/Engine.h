@@ -17,6 +17,7 @@
 namespace eng {
 
 class Renderer;
+class StepPoses;
 class Window;
 class SettingsStore;
 class PlatformServices;
@@ -39,6 +40,8 @@ struct EngineConfig {
     bool serviceScreens = true;
     // Window runs: where the first frame's large pictures are kept between starts; empty keeps none.
     std::string pictureCacheDir;
+    // Window runs: frames drawn per second; 0 follows the display's refresh rate (60 when unknown).
+    int fps = 0;
 };
 
 class Engine {
@@ -65,12 +68,14 @@ class Engine {
     void Step(float unscaledDelta);
     // Headless: n frames of the fixed frame time; draws only when asked.
     void StepFrames(int n);
+    // Window frames draw moving things between the last two steps (StepPoses); others where they are.
     void RenderFrame();
     void Present();
     bool SaveScreenshot(const std::string& path);
 
     // One frame as the host sees it. Headless: one step of the fixed frame time, nothing drawn.
-    // Window: events, one step of the wall time since the last frame, drawing and present.
+    // Window: events, as many steps of the fixed frame time as the wall time since the last frame
+    // holds (none on some frames of a display faster than the step), drawing and present.
     // False, doing nothing, once the player closed the window or a quit was requested.
     bool Frame();
     // Window: polls events into the input layer. False once the player closed the window.
@@ -86,11 +91,16 @@ class Engine {
     std::function<void(bool)> onFocusChanged;
     // Called every frame before input is read and before the physics steps (the autopilot steers here).
     std::function<void()> onBeforeFrame;
+    // Called at the end of every Step (a recording reads the step's input here).
+    std::function<void()> onAfterStep;
 
     void UpdateScreenArea();
     double LastFrameSeconds() const { return _lastFrameSeconds; }
     // Window: the wall time of the last frame's work (input, steps, drawing, present).
     double LastWorkSeconds() const { return _lastWorkSeconds; }
+    // Window: the frames per second the host should pace the loop to (EngineConfig::fps, else the
+    // refresh rate of the window's display, followed as the window moves).
+    int DisplayRate() const { return _displayRate; }
 
   private:
     EngineConfig _config;
@@ -101,7 +111,12 @@ class Engine {
     std::unique_ptr<Scene> _scene;
     std::vector<std::function<void(Renderer&)>> _overlays;
     std::function<bool(const void*)> _eventHook;
+    void FollowDisplay();
+
     double _accumulator = 0;
+    double _behind = 0; // window: wall time not yet stepped, under one fixed step after a frame
+    int _displayRate = 60;
+    std::unique_ptr<StepPoses> _poses;
     double _lastFrameSeconds = 0;
     double _lastWorkSeconds = 0;
     bool _quit = false;

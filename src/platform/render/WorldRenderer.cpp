@@ -1,6 +1,7 @@
 #include "platform/render/WorldRenderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/SpritePreload.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/StepPoses.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/Texture.h"
 
@@ -180,7 +182,7 @@ void WorldRenderer::Reset() {
     g_framesAtScale = WorldRenderer::kSettleFrames;
 }
 
-void WorldRenderer::Draw(Renderer& r) {
+void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
     Camera* cam = Camera::Main();
     if (!cam || !cam->gameObject) return;
     const ScreenRect area = Screen::Area();
@@ -193,8 +195,14 @@ void WorldRenderer::Draw(Renderer& r) {
         ++g_framesAtScale;
     const bool zooming = g_framesAtScale < kSettleFrames;
     g_lastPpu = ppu;
-    const Vec3 c = cam->gameObject->Position();
     const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;
+    // A step moves nothing by a quarter of the view: a longer move is a jump, drawn where it lands.
+    const float reach = halfH * 0.5f;
+    const Vec3 c =
+        poses ? poses->PlaceCamera(*cam, cam->gameObject->Position(), reach) : cam->gameObject->Position();
+    auto placed = [&](StepPoses::Kind kind, std::uint64_t sequence, const GameObject& o) {
+        return poses ? poses->Place(kind, sequence, o.Position(), reach) : o.Position();
+    };
     auto toPx = [&](float wx, float wy, float& px, float& py) {
         px = float(area.x) + (wx - c.x + halfW) * ppu;
         py = float(area.y) + (halfH - (wy - c.y)) * ppu;
@@ -222,7 +230,7 @@ void WorldRenderer::Draw(Renderer& r) {
     for (Item& it : items) {
         if (it.kind != 0) continue;
         auto* s = static_cast<SpriteRenderer*>(const_cast<void*>(it.ptr));
-        const Vec3 p = s->gameObject->Position();
+        const Vec3 p = placed(StepPoses::Kind::Sprite, s->Sequence(), *s->gameObject);
         const Vec3 sc = s->gameObject->LossyScale();
         const float w = s->sprite->width * std::fabs(sc.x), h = s->sprite->height * std::fabs(sc.y);
         if (!visible(p.x, p.y, std::max(w, h))) continue;
@@ -292,7 +300,7 @@ void WorldRenderer::Draw(Renderer& r) {
             }
         } else {
             auto* t = static_cast<const TextMesh*>(it.ptr);
-            const Vec3 p = t->gameObject->Position();
+            const Vec3 p = placed(StepPoses::Kind::Text, t->Sequence(), *t->gameObject);
             if (!visible(p.x, p.y, t->characterSize * 8)) continue;
             const float px_h = t->characterSize * std::fabs(t->gameObject->LossyScale().y) * ppu;
             float px, py;

@@ -3,10 +3,12 @@
 namespace eng {
 
 class Renderer;
+class StepPoses;
 
 class WorldRenderer {
   public:
-    static void Draw(Renderer& renderer);
+    // With poses, moving things (and the camera) are drawn between the last two steps of the game.
+    static void Draw(Renderer& renderer, const StepPoses* poses = nullptr);
     static int LastDrawCount();
     // Forgets the last frame (the engine calls it when it starts): the next frame is not a zoom.
     static void Reset();
