@@ -33,6 +33,7 @@
 #include "platform/input/Input.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/FramePacer.h"
+#include "platform/render/Screen.h"
 #include "platform/loop/HostLoop.h"
 #include "platform/ui/UISystem.h"
 
@@ -322,9 +323,12 @@ int RunProgram(const CommandLine& given) {
     }
     if (replay) LoadPrefs(replay->header(), engine.Store());
     ReplayWriter recording;
+    // The size played at: a window larger than the display is made smaller, and the recorded input
+    // is in its pixels.
+    const int playedW = cl.headless ? cl.width : Screen::OutputWidth();
+    const int playedH = cl.headless ? cl.height : Screen::OutputHeight();
     if (!cl.record.empty() &&
-        !recording.Open(cl.record, {baseSeed, digest, cl.width, cl.height, engine.Store().Entries()},
-                        error)) {
+        !recording.Open(cl.record, {baseSeed, digest, playedW, playedH, engine.Store().Entries()}, error)) {
         std::cerr << "quillaby: " << error << "\n";
         return 1;
     }
