@@ -38,7 +38,7 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)), _created(std::
     Time::SetFixedDeltaTime(_config.fixedDeltaTime);
     Input::Clear();
     Platform::SetHeadless(_config.headless);
-    WorldRenderer::Reset();
+    _world = std::make_unique<WorldRenderer>();
     if (!_config.logFile.empty() && !Log::SetFile(_config.logFile))
         Log::Error("log file " + _config.logFile + ": cannot be opened for writing");
     _scene = std::make_unique<Scene>();
@@ -165,7 +165,7 @@ void Engine::RenderFrame() {
     if (!Camera::Main() || a.x > 0 || a.y > 0 || a.width < _renderer->Width() ||
         a.height < _renderer->Height())
         _renderer->Clear({0.02f, 0.02f, 0.03f, 1});
-    WorldRenderer::Draw(*_renderer, _window ? _poses.get() : nullptr);
+    _world->Draw(*_renderer, _window ? _poses.get() : nullptr);
     for (auto& o : _overlays) o(*_renderer);
 }
 

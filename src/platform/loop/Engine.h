@@ -19,6 +19,7 @@ namespace eng {
 class Renderer;
 class StepPoses;
 class Window;
+class WorldRenderer;
 class SettingsStore;
 class PlatformServices;
 
@@ -117,6 +118,7 @@ class Engine {
     double _behind = 0; // window: wall time not yet stepped, under one fixed step after a frame
     int _displayRate = 60;
     std::unique_ptr<StepPoses> _poses;
+    std::unique_ptr<WorldRenderer> _world;
     double _lastFrameSeconds = 0;
     double _lastWorkSeconds = 0;
     bool _quit = false;

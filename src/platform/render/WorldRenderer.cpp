@@ -20,15 +20,8 @@
 
 namespace eng {
 namespace {
-int g_lastDrawCount = 0;
 // Pixels beyond which a sprite counts as screen-sized art.
 constexpr int kLargeSprite = 512 * 512;
-// The last frame's scale; below 0 when there was none (a new engine draws its first frame at rest).
-float g_lastPpu = -1;
-// Frames the view's scale has held, up to WorldRenderer::kSettleFrames. On its way out the game-over
-// pulse stops a step short of its rest size for a frame or two, and settling there made every
-// sprite, and a screen-sized tile of 8 MB, at a size drawn for those frames only.
-int g_framesAtScale = WorldRenderer::kSettleFrames;
 
 const std::string& DotSvg() {
     static const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
@@ -151,9 +144,7 @@ bool Covered(const std::vector<Item>& items, const ScreenRect& area) {
 // made on the renderer's worker, so a power-up's first appearance does not rasterise its art on the
 // frame. A few dozen asks a pass (each hashes the picture); the next pass goes on where this one
 // stopped.
-constexpr int kPrefetchEveryFrames = 30;
 constexpr int kPrefetchAsksPerPass = 24;
-int g_framesToPrefetch = kPrefetchEveryFrames;
 
 void PrefetchUndrawn(Renderer& r, float ppu) {
     int asks = kPrefetchAsksPerPass;
@@ -176,12 +167,6 @@ void PrefetchUndrawn(Renderer& r, float ppu) {
 }
 } // namespace
 
-int WorldRenderer::LastDrawCount() { return g_lastDrawCount; }
-void WorldRenderer::Reset() {
-    g_lastPpu = -1;
-    g_framesAtScale = WorldRenderer::kSettleFrames;
-}
-
 void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
     Camera* cam = Camera::Main();
     if (!cam || !cam->gameObject) return;
@@ -189,12 +174,12 @@ void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
     const float ppu = cam->PixelsPerUnit();
     // The view is zooming when its scale changed within the last few frames drawn; the first frame
     // has nothing to compare with and is at rest.
-    if (g_lastPpu >= 0 && std::fabs(ppu - g_lastPpu) > 1e-4f)
-        g_framesAtScale = 0;
-    else if (g_framesAtScale < kSettleFrames)
-        ++g_framesAtScale;
-    const bool zooming = g_framesAtScale < kSettleFrames;
-    g_lastPpu = ppu;
+    if (_lastPpu >= 0 && std::fabs(ppu - _lastPpu) > 1e-4f)
+        _framesAtScale = 0;
+    else if (_framesAtScale < kSettleFrames)
+        ++_framesAtScale;
+    const bool zooming = _framesAtScale < kSettleFrames;
+    _lastPpu = ppu;
     const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;
     // A step moves nothing by a quarter of the view: a longer move is a jump, drawn where it lands.
     const float reach = halfH * 0.5f;
@@ -272,13 +257,11 @@ void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
     // The camera's colour shows only where no opaque sprite covers the area.
     if (!Covered(items, area))
         r.FillRect(float(area.x), float(area.y), float(area.width), float(area.height), cam->backgroundColor);
-    int drawn = 0;
     for (const Item& it : items) {
         if (it.kind == 0) {
             if (!it.tex) continue;
             auto* s = static_cast<const SpriteRenderer*>(it.ptr);
             r.DrawTexture(*it.tex, it.px, it.py, it.w, it.h, -s->gameObject->Rotation(), s->color);
-            ++drawn;
         } else if (it.kind == 1) {
             auto* ps = static_cast<const ParticleSystem*>(it.ptr);
             const std::string& svg = ps->sprite ? ps->sprite->svg : DotSvg();
@@ -296,7 +279,6 @@ void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
                 float px, py;
                 toPx(pt.position.x, pt.position.y, px, py);
                 r.DrawTexture(*tex, px, py, size, size, -pt.angle, col);
-                ++drawn;
             }
         } else {
             auto* t = static_cast<const TextMesh*>(it.ptr);
@@ -306,13 +288,11 @@ void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
             float px, py;
             toPx(p.x, p.y, px, py);
             r.DrawText(t->text, px, py, px_h, t->color, t->alignment, t->bold, zooming);
-            ++drawn;
         }
     }
     r.ClearClip();
-    g_lastDrawCount = drawn;
-    if (r.Prefetching() && !zooming && --g_framesToPrefetch <= 0) {
-        g_framesToPrefetch = kPrefetchEveryFrames;
+    if (r.Prefetching() && !zooming && --_framesToPrefetch <= 0) {
+        _framesToPrefetch = kPrefetchEveryFrames;
         PrefetchUndrawn(r, ppu);
     }
 }
