@@ -544,6 +544,8 @@ void Renderer::BeginFrame() {
     _impl->text->BeginFrame();
 }
 
+std::uint64_t Renderer::FrameNumber() const { return _impl->svgs->Frame() - 1; }
+
 std::size_t Renderer::SvgCacheBytes() const { return _impl->svgs->Bytes(); }
 std::size_t Renderer::SvgCacheBudget() const { return _impl->svgs->Budget(); }
 void Renderer::SetSvgCacheBudget(std::size_t bytes) { _impl->svgs->SetBudget(bytes); }

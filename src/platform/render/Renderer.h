@@ -75,6 +75,8 @@ class Renderer {
                                            bool anyScale = false);
     // Starts a frame for the cache's bookkeeping (the engine calls it before drawing).
     void BeginFrame();
+    // Frames begun so far.
+    std::uint64_t FrameNumber() const;
     std::size_t SvgCacheBytes() const;
     std::size_t SvgCacheBudget() const;
     void SetSvgCacheBudget(std::size_t bytes);

@@ -51,6 +51,7 @@ class SvgCache {
     std::shared_ptr<Texture> CachedNear(const std::string& svgText, int pixelW, int pixelH, bool anyScale);
     // Counts a frame (the age of an entry) and takes what the worker finished.
     void BeginFrame();
+    std::uint64_t Frame() const { return _frame; }
 
     std::size_t Bytes() const { return _bytes; }
     std::size_t Budget() const { return _budget; }
