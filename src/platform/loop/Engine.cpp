@@ -27,13 +27,12 @@
 
 namespace eng {
 namespace {
-Engine* g_engine = nullptr;
 constexpr int kMaxStepsPerFrame = 8;
 constexpr float kMaxFrameTime = 1.0f / 3.0f; // a long stall is not replayed as many steps
 } // namespace
 
 Engine::Engine(EngineConfig config) : _config(std::move(config)), _created(std::chrono::steady_clock::now()) {
-    g_engine = this;
+    _current = this;
     Time::Reset();
     Time::SetFixedDeltaTime(_config.fixedDeltaTime);
     Input::Clear();
@@ -56,11 +55,13 @@ Engine::~Engine() {
     _window.reset();
     AudioSystem::Get().Close();
     if (_sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    if (g_engine == this) g_engine = nullptr;
+    if (_current == this) _current = nullptr;
     if (!_config.logFile.empty()) Log::SetFile("");
 }
 
-Engine* Engine::Current() { return g_engine; }
+Engine* Engine::_current = nullptr;
+
+Engine* Engine::Current() { return _current; }
 
 bool Engine::Init(std::string& error) {
     _store = _config.dataDir.empty() ? SettingsStore::OpenInMemory() : SettingsStore::Open(_config.dataDir);

@@ -104,6 +104,7 @@ class Engine {
     int DisplayRate() const { return _displayRate; }
 
   private:
+    static Engine* _current; // the last made, until it goes
     EngineConfig _config;
     std::unique_ptr<Window> _window;
     std::unique_ptr<Renderer> _renderer;
