@@ -26,16 +26,19 @@ namespace {
 // SDL_image is started once for all renderers and stopped with the last; IMG_Quit is not counted by
 // SDL_image itself. SDL_ttf counts its own starts (FontCache), SDL counts video (Window), and the
 // offscreen path needs neither a display nor SDL's video subsystem.
-int gMediaUsers = 0;
+int& MediaUsers() {
+    static int users = 0;
+    return users;
+}
 
 void AcquireMedia() {
-    if (gMediaUsers++ > 0) return;
+    if (MediaUsers()++ > 0) return;
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         Log::Warning(std::string("Renderer: SDL_image has no PNG support (") + SDL_GetError() + ")");
 }
 
 void ReleaseMedia() {
-    if (--gMediaUsers == 0) IMG_Quit();
+    if (--MediaUsers() == 0) IMG_Quit();
 }
 
 Uint8 ToByte(float v) {
