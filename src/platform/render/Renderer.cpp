@@ -499,7 +499,6 @@ void Renderer::SetDamageTracking(bool on) {
     _impl->clipAtStart = _impl->clipNow;
 }
 
-bool Renderer::DamageTracking() const { return _impl->tracking; }
 void Renderer::RedrawAll() { _impl->redrawAll = true; }
 std::size_t Renderer::DrawnArea() const { return _impl->damagedArea; }
 

@@ -182,7 +182,6 @@ class Renderer {
     // counting score costs the score's pixels. Reading the target (SavePng, ReadPixel) or Flush
     // draws what waits first. On for software window renderers; off by default offscreen.
     void SetDamageTracking(bool on);
-    bool DamageTracking() const;
     // The next frame is drawn whole (the target's pixels may be lost: a resized window).
     void RedrawAll();
     // Pixels the last Present drew (with tracking; the whole target when the frame was drawn whole).

@@ -18,7 +18,6 @@ class StepPoses {
     void NoteStep();
     // How far the frame to draw is from the step before the last (0) to the last step (1).
     void SetBlend(float alpha) { _blend = Clamp(alpha, 0.0f, 1.0f); }
-    float Blend() const { return _blend; }
     // Sprites and texts count their Sequence() apart.
     enum class Kind { Sprite, Text };
     // Where to draw a sprite or text (by its Sequence()) that stands at `now`: between its place at
