@@ -117,7 +117,6 @@ void Engine::UpdateScreenArea() {
 }
 
 void Engine::Step(float unscaledDelta) {
-    const auto wallStart = std::chrono::steady_clock::now();
     unscaledDelta = std::clamp(unscaledDelta, 0.0f, kMaxFrameTime);
     // The autopilot feeds its finger here, so this frame's input already carries it.
     if (onBeforeFrame) onBeforeFrame();
@@ -149,11 +148,6 @@ void Engine::Step(float unscaledDelta) {
     for (auto* p : ComponentList<ParticleSystem>::All()) p->Simulate(dt);
     scene.ProcessDestroys();
     if (onAfterStep) onAfterStep();
-    _lastFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-}
-
-void Engine::StepFrames(int n) {
-    for (int i = 0; i < n; ++i) Step(_config.fixedDeltaTime);
 }
 
 void Engine::RenderFrame() {

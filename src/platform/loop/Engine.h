@@ -67,8 +67,6 @@ class Engine {
 
     // One frame of the loop with the given unscaled frame time (seconds).
     void Step(float unscaledDelta);
-    // Headless: n frames of the fixed frame time; draws only when asked.
-    void StepFrames(int n);
     // Window frames draw moving things between the last two steps (StepPoses); others where they are.
     void RenderFrame();
     void Present();
@@ -77,12 +75,10 @@ class Engine {
     // One frame as the host sees it. Headless: one step of the fixed frame time, nothing drawn.
     // Window: events, as many steps of the fixed frame time as the wall time since the last frame
     // holds (none on some frames of a display faster than the step), drawing and present.
-    // False, doing nothing, once the player closed the window or a quit was requested.
+    // False, doing nothing, once the player closed the window.
     bool Frame();
     // Window: polls events into the input layer. False once the player closed the window.
     bool PumpEvents();
-    void RequestQuit() { _quit = true; }
-    bool QuitRequested() const { return _quit; }
 
     // Screen-space layers drawn after the world (pages, then the console), in the order added.
     void AddOverlay(std::function<void(Renderer&)> draw);
@@ -96,7 +92,6 @@ class Engine {
     std::function<void()> onAfterStep;
 
     void UpdateScreenArea();
-    double LastFrameSeconds() const { return _lastFrameSeconds; }
     // Window: the wall time of the last frame's work (input, steps, drawing, present).
     double LastWorkSeconds() const { return _lastWorkSeconds; }
     // Window: the frames per second the host should pace the loop to (EngineConfig::fps, else the
@@ -120,7 +115,6 @@ class Engine {
     int _displayRate = 60;
     std::unique_ptr<StepPoses> _poses;
     std::unique_ptr<WorldRenderer> _world;
-    double _lastFrameSeconds = 0;
     double _lastWorkSeconds = 0;
     bool _quit = false;
     bool _sdlVideo = false;
