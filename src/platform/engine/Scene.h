@@ -79,8 +79,6 @@ class Scene {
     void ProcessDestroys();
     void DestroyEverything();
 
-    size_t BehaviourCount() const { return _behaviours.size(); }
-
   private:
     friend class GameObject;
     static Scene* _current; // the last made, until it goes
