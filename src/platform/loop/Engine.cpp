@@ -153,7 +153,7 @@ void Engine::Step(float unscaledDelta) {
 void Engine::RenderFrame() {
     if (!_renderer) return;
     UpdateScreenArea();
-    _renderer->BeginFrame();
+    _renderer->BeginFrame(_window ? _poses->Steps() : 0);
     // The world draws the whole play area (its camera's colour where no sprite covers it); only bars
     // beside it, or a frame without a camera, need clearing.
     const ScreenRect a = Screen::Area();

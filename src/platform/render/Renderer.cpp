@@ -74,6 +74,7 @@ struct Renderer::Impl {
     std::unique_ptr<TextCache> text;
     std::unique_ptr<SvgCache> svgs;
     std::vector<DrawOp>* recording = nullptr;
+    std::uint64_t step = 0; // BeginFrame's
 
     explicit Impl(std::unique_ptr<RenderTarget> made) : target(std::move(made)) {
         renderer = target->Sdl();
@@ -541,10 +542,13 @@ std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int
     return _impl->svgs->CachedNear(svgText, pixelW, pixelH, anyScale);
 }
 
-void Renderer::BeginFrame() {
+void Renderer::BeginFrame(std::uint64_t step) {
     _impl->svgs->BeginFrame();
-    _impl->text->BeginFrame();
+    _impl->step = step > 0 ? step : FrameNumber();
+    _impl->text->BeginFrame(_impl->step);
 }
+
+std::uint64_t Renderer::Step() const { return _impl->step; }
 
 std::uint64_t Renderer::FrameNumber() const { return _impl->svgs->Frame() - 1; }
 

@@ -73,10 +73,15 @@ class Renderer {
     // middle of a zoom costs more than the blur of scaling further.
     std::shared_ptr<Texture> CachedSvgNear(const std::string& svgText, int pixelW, int pixelH,
                                            bool anyScale = false);
-    // Starts a frame for the cache's bookkeeping (the engine calls it before drawing).
-    void BeginFrame();
+    // Starts a frame for the cache's bookkeeping (the engine calls it before drawing). `step`
+    // counts the game's steps where a display draws several frames of one step (0: every frame is
+    // a step of its own); what changes size or height only from one step to the next is judged
+    // by it, so a second frame of the same step does not make a size look settled.
+    void BeginFrame(std::uint64_t step = 0);
     // Frames begun so far.
     std::uint64_t FrameNumber() const;
+    // The step the frame shows (the frame's number when none was given).
+    std::uint64_t Step() const;
     std::size_t SvgCacheBytes() const;
     std::size_t SvgCacheBudget() const;
     void SetSvgCacheBudget(std::size_t bytes);

@@ -9,6 +9,7 @@
 namespace eng {
 
 void StepPoses::NoteStep() {
+    ++_steps;
     for (int k = 0; k < 2; ++k) {
         _before[k].swap(_last[k]);
         _last[k].clear();

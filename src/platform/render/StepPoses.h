@@ -16,6 +16,8 @@ class StepPoses {
   public:
     // After each step of the game: what is drawn now is remembered as the step before the next.
     void NoteStep();
+    // Steps noted so far.
+    std::uint64_t Steps() const { return _steps; }
     // How far the frame to draw is from the step before the last (0) to the last step (1).
     void SetBlend(float alpha) { _blend = Clamp(alpha, 0.0f, 1.0f); }
     // Sprites and texts count their Sequence() apart.
@@ -35,6 +37,7 @@ class StepPoses {
     const Camera* _cameraLast = nullptr;
     Vec3 _cameraBeforeAt, _cameraLastAt;
     float _blend = 1;
+    std::uint64_t _steps = 0;
 };
 
 } // namespace eng

@@ -48,10 +48,14 @@ bool TextCache::Settled(const std::string& utf8, bool bold, TextAlign align, flo
     std::string key = utf8;
     key += char(bold ? 1 : 2);
     key += char(3 + int(align));
-    auto [it, added] = _heights.try_emplace(std::move(key), pixelHeight);
-    const bool same = !added && it->second == pixelHeight;
-    it->second = pixelHeight;
-    return same;
+    auto [it, added] = _heights.try_emplace(std::move(key), Seen{pixelHeight, _step, false});
+    Seen& seen = it->second;
+    if (seen.height != pixelHeight)
+        seen = {pixelHeight, _step, false};
+    else if (!added && (seen.step != _step || _step == 0)) // 0: no frames counted, each draw its own
+        seen.settled = true;
+    seen.step = _step;
+    return seen.settled;
 }
 
 bool TextCache::Choose(const std::string& utf8, float pixelHeight, TextAlign align, bool bold,

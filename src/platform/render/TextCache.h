@@ -7,6 +7,7 @@
 #include "platform/render/FontCache.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,8 +29,11 @@ class TextCache {
     bool Prepare(const std::string& utf8, float pixelHeight, bool bold, TextAlign align);
     void Measure(const std::string& utf8, float pixelHeight, bool bold, float& w, float& h);
     bool SetFontFiles(const std::string& regularPath, const std::string& boldPath);
-    // Counts frames, for the age of a rendering.
-    void BeginFrame() { _fonts->BeginFrame(); }
+    // Counts frames, for the age of a rendering; `step` is the game's step the frame shows.
+    void BeginFrame(std::uint64_t step) {
+        _fonts->BeginFrame();
+        _step = step;
+    }
 
     bool HasFont() const { return _fonts->HasFont(); }
     std::size_t CachedTextCount() const { return _fonts->CachedTextCount(); }
@@ -37,12 +41,18 @@ class TextCache {
     std::size_t Capacity() const { return _fonts->Capacity(); }
 
   private:
-    // Whether the text was drawn at this very height the last time too (it has settled).
+    // Whether the text was drawn at this very height at an earlier step too (it has settled).
     bool Settled(const std::string& utf8, bool bold, TextAlign align, float pixelHeight);
 
     FontCache::TextureMaker _makeTexture;
     std::unique_ptr<FontCache> _fonts;
-    std::unordered_map<std::string, float> _heights; // each text's last drawn height
+    struct Seen {
+        float height = 0;
+        std::uint64_t step = 0;
+        bool settled = false;
+    };
+    std::unordered_map<std::string, Seen> _heights; // each text's last drawn height
+    std::uint64_t _step = 0;
 };
 
 } // namespace eng

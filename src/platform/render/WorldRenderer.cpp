@@ -174,10 +174,12 @@ void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
     const float ppu = cam->PixelsPerUnit();
     // The view is zooming when its scale changed within the last few frames drawn; the first frame
     // has nothing to compare with and is at rest.
+    // Counted in steps: more frames of one step (a display faster than the step) hold no new scale.
     if (_lastPpu >= 0 && std::fabs(ppu - _lastPpu) > 1e-4f)
         _framesAtScale = 0;
-    else if (_framesAtScale < kSettleFrames)
+    else if (_framesAtScale < kSettleFrames && r.Step() != _lastStep)
         ++_framesAtScale;
+    _lastStep = r.Step();
     const bool zooming = _framesAtScale < kSettleFrames;
     _lastPpu = ppu;
     const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;
@@ -225,8 +227,9 @@ void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
         // several frames, and every step of a zoom or a spin would make another.
         const int texW = std::max(1, int(std::lround(w * ppu)));
         const int texH = std::max(1, int(std::lround(h * ppu)));
-        const bool resizing =
-            zooming || (s->drawnPixelW > 0 && (s->drawnPixelW != texW || s->drawnPixelH != texH));
+        const bool newSize = s->drawnPixelW > 0 && (s->drawnPixelW != texW || s->drawnPixelH != texH);
+        if (newSize) s->drawnSizeStep = r.Step();
+        const bool resizing = zooming || newSize || (s->drawnSizeStep == r.Step() && s->drawnSizeStep > 0);
         s->drawnPixelW = texW;
         s->drawnPixelH = texH;
         // Screen-sized art (the background tiles) is never rasterised mid-zoom: each one is

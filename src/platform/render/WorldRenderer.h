@@ -1,5 +1,7 @@
 #pragma once
 // Draws the world through the main camera: sprites, texts and particles by sorting order.
+#include <cstdint>
+
 namespace eng {
 
 class Renderer;
@@ -24,6 +26,7 @@ class WorldRenderer {
     // sprite, and a screen-sized tile of 8 MB, at a size drawn for those frames only.
     int _framesAtScale = kSettleFrames;
     int _framesToPrefetch = kPrefetchEveryFrames;
+    std::uint64_t _lastStep = 0;
 };
 
 } // namespace eng
