@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,31 @@ TEST_F(RendererTextTest, SettledTextIsCopiedUnscaledAndPulsingTextReusesAFewSize
     }
     renderer->DrawText("GAME OVER", 120, 32, 52, {1, 1, 1, 1}, TextAlign::Center, true);
     EXPECT_EQ(renderer->CachedTextCount(), prepared + 1) << "farther than half a ladder step: its own";
+}
+
+// A display faster than the game's step draws each step's height more than once: a pulsing label
+// is not taken for a settled one on the step's second frame (each of those would render the text
+// at a size of its own), while a caption settles at the next step as before.
+TEST_F(RendererTextTest, RepeatedFramesOfOneStepDoNotSettleAPulsingText) {
+    std::uint64_t step = 0;
+    for (int i = 0; i < 40; ++i) {
+        ++step;
+        for (int frame = 0; frame < 2; ++frame) {
+            renderer->BeginFrame(step);
+            renderer->DrawText("TAP", 120, 32, 40.0f + 8.0f * std::sin(float(i) * 0.4f), {1, 1, 1, 1});
+        }
+    }
+    EXPECT_LE(renderer->CachedTextCount(), 10u) << "the ladder's sizes, not one for every whole pixel";
+    std::vector<DrawOp> ops;
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer->BeginFrame(++step);
+        renderer->Record(&ops);
+        renderer->DrawText("Best 12", 120, 32, 37.3f, {1, 1, 1, 1});
+        renderer->Record(nullptr);
+    }
+    ASSERT_EQ(ops.size(), 3u);
+    EXPECT_FALSE(ops[0].exact);
+    EXPECT_TRUE(ops[1].exact) << "settled at the next step";
 }
 
 TEST_F(RendererTextTest, CacheStaysWithinItsBoundAndReusesEntries) {
