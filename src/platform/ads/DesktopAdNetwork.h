@@ -39,6 +39,9 @@ struct DesktopAdSettings {
     float showFailureRate = 0.0f;       // share of shows that fail
     float closeBeforeRewardRate = 0.0f; // share of videos the viewer closes halfway, unrewarded
     uint32_t seed = 1;                  // of the draws above
+    // Off, the worker does not sleep: the game's clock alone times the start, as it always does, but
+    // a replay faster than play is not held for startSeconds of wall time.
+    bool startWaitsWallTime = true;
 };
 
 class DesktopAdNetwork : public AdNetwork {
