@@ -315,7 +315,7 @@ int RunProgram(const CommandLine& given) {
     if (replay) LoadPrefs(replay->header(), engine.Store());
     ReplayWriter recording;
     if (!cl.record.empty() &&
-        !recording.Open(cl.record, {baseSeed, digest, cl.width, cl.height, engine.Store().Entries()},
+        !recording.Open(cl.record, {baseSeed, digest, cl.width, cl.height, engine.Store().Entries(), {}, {}},
                         error)) {
         std::cerr << "quillaby: " << error << "\n";
         return 1;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kMagic = "quillaby-replay 1";
 constexpr int kKeys = int(eng::Key::Count);
+constexpr size_t kMaxTouches = 20;
 
 std::string Shortest(float v) { return eng::compat::ShortestText(v); }
 
@@ -104,6 +105,14 @@ bool Unescape(const std::string& token, std::string& out) {
     return true;
 }
 
+// A piece of a line fit to quote in a one-line reason: what is not printable ASCII is shown as '?'.
+std::string Quote(const std::string& line) {
+    std::string out = line.substr(0, 60);
+    for (char& c : out)
+        if (c < 0x20 || c > 0x7e) c = '?';
+    return "'" + out + "'";
+}
+
 } // namespace
 
 void LoadPrefs(const ReplayHeader& header, eng::SettingsStore& store) {
@@ -142,6 +151,8 @@ bool ReplayWriter::Open(const std::string& path, const ReplayHeader& header, std
     }
     _out << kMagic << "\nseed " << header.seed << "\nconfig " << header.config << "\nsize " << header.width
          << " " << header.height << "\n";
+    if (!header.player.empty()) _out << "player " << Escape(header.player) << "\n";
+    if (!header.runId.empty()) _out << "run " << Escape(header.runId) << "\n";
     for (const auto& e : header.prefs)
         _out << "pref " << e.type << " " << Escape(e.key) << " " << Escape(e.value) << "\n";
     _out << "frames\n";
@@ -225,6 +236,11 @@ std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::str
         error = path + ": cannot open the replay";
         return std::nullopt;
     }
+    return Parse(in, path, error);
+}
+
+std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::string& path, std::string& error,
+                                                long maxFrames) {
     ReplayReader r;
     std::string line;
     int lineNo = 0;
@@ -239,13 +255,15 @@ std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::str
         ++lineNo;
         if (line == "frames") break;
         std::istringstream words(line);
-        std::string key;
+        std::string key, value, text;
         words >> key;
         if (key == "seed" && (words >> r._header.seed))
             haveSeed = true;
         else if (key == "config" && (words >> r._header.config))
             haveConfig = true;
-        else if (key == "pref") {
+        else if ((key == "player" || key == "run") && words >> value && Unescape(value, text)) {
+            (key == "player" ? r._header.player : r._header.runId) = text;
+        } else if (key == "pref") {
             std::string type, k, v;
             eng::SettingsStore::Entry e;
             if (!(words >> type >> k >> v) || type.size() != 1 ||
@@ -255,10 +273,11 @@ std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::str
             e.type = type[0];
             r._header.prefs.push_back(std::move(e));
         } else if (!(key == "size" && (words >> r._header.width >> r._header.height)))
-            return fail("unexpected header line '" + line.substr(0, 60) + "'");
+            return fail("unexpected header line " + Quote(line));
     }
     if (!haveSeed || !haveConfig) return fail("header without seed or config");
 
+    auto tooLong = [&] { return "more than " + std::to_string(maxFrames) + " frames"; };
     std::map<int, eng::Vec2> last;
     FrameInput state{{}, 1.0f / 60.0f, 0, 0, {}};
     std::string previous;
@@ -300,6 +319,9 @@ std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::str
                     last.erase(t.id);
                 else
                     last[t.id] = t.position;
+                // More fingers than a hand of screens holds is no player's input, and each repeat
+                // of such a frame would copy them all.
+                if (f.touches.size() >= kMaxTouches) return false;
                 f.touches.push_back(t);
             }
         }
@@ -322,19 +344,24 @@ std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::str
             long n = 0;
             if (previous.empty() || !ParseInt(std::string_view(line).substr(1), n) || n < 1 || n > 100000000)
                 return fail("bad repeat");
+            if (n > maxFrames - long(r._frames.size())) return fail(tooLong());
             for (long i = 0; i < n; ++i) {
                 if (!parseFrame(previous, state)) return fail("bad frame");
                 r._frames.push_back(state);
             }
             continue;
         }
-        if (line.empty() || !parseFrame(line, state)) return fail("bad frame '" + line.substr(0, 60) + "'");
+        if (line.empty() || !parseFrame(line, state)) return fail("bad frame " + Quote(line));
+        if (long(r._frames.size()) >= maxFrames) return fail(tooLong());
         r._frames.push_back(state);
         previous = line;
     }
+    if (declared < 0)
+        return fail("replay cut short (no end line after " + std::to_string(r._frames.size()) + " frames)");
     if (declared != long(r._frames.size()))
         return fail("replay cut short (expected " + std::to_string(declared) + " frames, got " +
                     std::to_string(r._frames.size()) + ")");
+    for (const FrameInput& f : r._frames) r._seconds += f.dt;
     return r;
 }
 
