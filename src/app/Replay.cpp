@@ -1,5 +1,7 @@
 #include "app/Replay.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <sstream>
@@ -332,7 +334,10 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
         if (line.rfind("result ", 0) == 0) {
             std::istringstream words(line.substr(7));
             ReplayResult res;
-            if (!(words >> res.run >> res.score >> res.frames >> res.cause)) return fail("bad result line");
+            if (!(words >> res.run >> res.score >> res.frames >> res.cause) ||
+                !std::all_of(res.cause.begin(), res.cause.end(),
+                             [](char c) { return std::isalpha((unsigned char)c); }))
+                return fail("bad result line");
             r._results.push_back(res);
             continue;
         }

@@ -1,5 +1,6 @@
-// Run verification: a one-run recording made by the real program (autopilot, --record) replays to
-// its score; each kind of tampering with it is refused with its reason, never a crash or a stall.
+// Run verification: a one-run recording made by the real program (autopilot, --record; its run has
+// a continue) replays to its score; each kind of tampering with it is refused with its reason, never a crash
+// or a stall.
 #include "app/RunVerifier.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,15 @@ const Tamper kTampers[] = {
      },
      std::nullopt, "", "damaged recording"},
     {"Empty", [](const std::string&) { return std::string(); }, std::nullopt, "", "damaged recording"},
+    {"CauseOfControlBytes",
+     [](const std::string& t) {
+         return EditLines(t, [](std::vector<std::string>& l) {
+             for (auto& line : l)
+                 if (line.rfind("result ", 0) == 0)
+                     line = line.substr(0, line.rfind(' ') + 1) + "\x1b[2Jlength";
+         });
+     },
+     std::nullopt, "", "damaged recording"},
 };
 
 class RunTamperTest : public RunVerifierTest, public ::testing::WithParamInterface<Tamper> {};
