@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/RunVerifier.h"
+#include "app/ReplayVerifier.h"
 #include "platform/engine/Log.h"
 
 namespace {
@@ -37,7 +37,7 @@ std::string RecordOneRun(int seed) {
 void BM_VerifyRun(benchmark::State& state) {
     eng::Log::SetStderrEnabled(false);
     const std::string recording = RecordOneRun(104);
-    RunVerifier verifier;
+    ReplayVerifier verifier;
     std::string error;
     if (recording.empty() || !verifier.Load(std::string(QUILLABY_SOURCE_DIR) + "/config", error)) {
         state.SkipWithError(recording.empty() ? "the program did not record a run" : error.c_str());

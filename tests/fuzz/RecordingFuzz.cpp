@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/RunVerifier.h"
+#include "app/ReplayVerifier.h"
 #include "platform/engine/Log.h"
 
 namespace {
-const RunVerifier& Verifier() {
-    static const RunVerifier verifier = [] {
+const ReplayVerifier& Verifier() {
+    static const ReplayVerifier verifier = [] {
         eng::Log::SetStderrEnabled(false);
-        RunVerifier v;
+        ReplayVerifier v;
         std::string error;
         if (!v.Load(std::string(QUILLABY_SOURCE_DIR) + "/config", error)) std::abort();
         // Short replays keep the fuzzer fast; the limits themselves are the same code.

@@ -1,7 +1,7 @@
 // Run verification: a one-run recording made by the real program (autopilot, --record; its run has
 // a continue) replays to its score; each kind of tampering with it is refused with its reason, never a crash
 // or a stall.
-#include "app/RunVerifier.h"
+#include "app/ReplayVerifier.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -68,7 +68,7 @@ size_t EndLine(const std::vector<std::string>& l) {
     return l.size();
 }
 
-class RunVerifierTest : public ::testing::Test {
+class ReplayVerifierTest : public ::testing::Test {
   protected:
     // Recorded once per process, when first needed (ctest runs each case in a process of its own).
     static const std::string& One() {
@@ -98,10 +98,10 @@ class RunVerifierTest : public ::testing::Test {
     }
     void TearDown() override { eng::Log::SetStderrEnabled(true); }
     const std::string* one = nullptr;
-    RunVerifier verifier;
+    ReplayVerifier verifier;
 };
 
-TEST_F(RunVerifierTest, AOneRunSessionRecordingVerifiesToItsScore) {
+TEST_F(ReplayVerifierTest, AOneRunSessionRecordingVerifiesToItsScore) {
     const RunVerdict v = verifier.Verify(*one);
     EXPECT_TRUE(v.verified) << v.reason;
     EXPECT_EQ(v.reason, "");
@@ -270,7 +270,7 @@ const Tamper kTampers[] = {
      std::nullopt, "", "damaged recording"},
 };
 
-class RunTamperTest : public RunVerifierTest, public ::testing::WithParamInterface<Tamper> {};
+class RunTamperTest : public ReplayVerifierTest, public ::testing::WithParamInterface<Tamper> {};
 
 TEST_P(RunTamperTest, IsRefusedWithItsReason) {
     const Tamper& t = GetParam();
@@ -289,23 +289,23 @@ TEST_P(RunTamperTest, IsRefusedWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(Tampered, RunTamperTest, ::testing::ValuesIn(kTampers), CaseName());
 
-TEST_F(RunVerifierTest, ScoreClaimedOverAnEditedResultNamesBoth) {
+TEST_F(ReplayVerifierTest, ScoreClaimedOverAnEditedResultNamesBoth) {
     const int score = RecordedScore(*one);
     const RunVerdict v = verifier.Verify(*one, score + 268);
     EXPECT_EQ(v.reason, "replayed to " + std::to_string(score) + ", not " + std::to_string(score + 268));
 }
 
-TEST_F(RunVerifierTest, ASessionOfTwoRunsIsNotOneRun) {
+TEST_F(ReplayVerifierTest, ASessionOfTwoRunsIsNotOneRun) {
     ASSERT_FALSE(Two().empty());
     EXPECT_EQ(verifier.Verify(Two()).reason, "not one run (2 runs recorded)");
 }
 
-TEST_F(RunVerifierTest, AReplayPastItsTimeBudgetIsRefused) {
+TEST_F(ReplayVerifierTest, AReplayPastItsTimeBudgetIsRefused) {
     verifier.limits.maxWallSeconds = 0;
     EXPECT_EQ(verifier.Verify(*one).reason, "replay over its time budget");
 }
 
-TEST_F(RunVerifierTest, APlayerNamedInTheRecordingVerifiesForThatPlayer) {
+TEST_F(ReplayVerifierTest, APlayerNamedInTheRecordingVerifiesForThatPlayer) {
     const std::string named = EditLines(*one, [](std::vector<std::string>& l) {
         l.insert(l.begin() + 2, "player p-alice");
         l.insert(l.begin() + 3, "run r-1");
@@ -314,7 +314,7 @@ TEST_F(RunVerifierTest, APlayerNamedInTheRecordingVerifiesForThatPlayer) {
     EXPECT_TRUE(v.verified) << v.reason;
 }
 
-TEST_F(RunVerifierTest, PlayDigestIgnoresWhoSentTheRunButNotWhatWasPlayed) {
+TEST_F(ReplayVerifierTest, PlayDigestIgnoresWhoSentTheRunButNotWhatWasPlayed) {
     const std::string resent = EditLines(*one, [](std::vector<std::string>& l) {
         l.insert(l.begin() + 2, "player p-mallory");
         l.insert(l.begin() + 3, "run r-99");

@@ -17,7 +17,7 @@
 
 #include "app/SceneConfig.h"
 
-struct RunVerifierLimits {
+struct ReplayVerifierLimits {
     size_t maxBytes = 1 << 20;           // a longer recording is refused unread
     double maxGameSeconds = 30.0 * 60.0; // of recorded frame time
     // Frames replayed at most: 30 minutes at four times the usual frame rate. A recording of many
@@ -35,7 +35,7 @@ struct RunVerdict {
     std::string reason; // why not, one line; empty when verified
 };
 
-class RunVerifier {
+class ReplayVerifier {
   public:
     // Reads the config folder runs must have been played with; false with a reason naming the file.
     bool Load(const std::string& configDir, std::string& error);
@@ -47,7 +47,7 @@ class RunVerifier {
     RunVerdict Verify(std::string_view recording, std::optional<int> claimedScore = std::nullopt,
                       const std::string& player = {}) const;
 
-    RunVerifierLimits limits;
+    ReplayVerifierLimits limits;
 
   private:
     SceneConfig _config;

@@ -1,4 +1,4 @@
-#include "app/RunVerifier.h"
+#include "app/ReplayVerifier.h"
 
 #include <chrono>
 #include <cstdio>
@@ -23,7 +23,7 @@ bool SaneSize(int w, int h) { return w >= 64 && h >= 64 && w <= 8192 && h <= 819
 
 } // namespace
 
-bool RunVerifier::Load(const std::string& configDir, std::string& error) {
+bool ReplayVerifier::Load(const std::string& configDir, std::string& error) {
     std::vector<std::string> errors;
     if (!LoadSceneConfig(configDir, _config, errors) || (_digest = ConfigDigest(configDir, errors)).empty()) {
         error = errors.empty() ? configDir + ": cannot read the config" : errors.front();
@@ -34,8 +34,8 @@ bool RunVerifier::Load(const std::string& configDir, std::string& error) {
     return true;
 }
 
-RunVerdict RunVerifier::Verify(std::string_view recording, std::optional<int> claimedScore,
-                               const std::string& player) const {
+RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int> claimedScore,
+                                  const std::string& player) const {
     RunVerdict v;
     if (recording.size() > limits.maxBytes) {
         v.reason = "recording too large (" + std::to_string(recording.size()) + " bytes, at most " +
