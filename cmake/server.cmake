@@ -31,7 +31,7 @@ if(QUILLABY_TESTS)
   if(SERVER_TEST_SOURCES)
     add_executable(quillaby_server_tests ${SERVER_TEST_SOURCES})
     target_include_directories(quillaby_server_tests PRIVATE tests)
-    target_link_libraries(quillaby_server_tests PRIVATE qb_server GTest::gtest_main SQLite::SQLite3)
+    target_link_libraries(quillaby_server_tests PRIVATE qb_server GTest::gtest_main SQLite::SQLite3 PkgConfig::PQXX)
     # The tests start the real program.
     add_dependencies(quillaby_server_tests quillaby-server)
     target_compile_definitions(quillaby_server_tests PRIVATE
