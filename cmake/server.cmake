@@ -19,6 +19,8 @@ add_library(qb_server STATIC ${SERVER_SOURCES})
 target_include_directories(qb_server PUBLIC ${QB_INCLUDE}/server)
 target_link_libraries(qb_server
   PUBLIC qb_engine PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
+  # The game itself, headless, to replay the runs it verifies.
+  qb_app
   PRIVATE SQLite::SQLite3 PkgConfig::PQXX OpenSSL::Crypto CLI11::CLI11 Threads::Threads)
 
 add_executable(quillaby-server src/server/main.cpp)

@@ -55,7 +55,7 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
         return v;
     }
     if (!player.empty() && header.player != player) {
-        v.reason = "recorded by another player";
+        v.reason = header.player.empty() ? "the recording names no player" : "recorded by another player";
         return v;
     }
     if (reader->results().size() != 1) {

@@ -198,7 +198,7 @@ const Tamper kTampers[] = {
      },
      std::nullopt, "p-bob", "recorded by another player"},
     {"NoPlayerNamed", [](const std::string& t) { return t; }, std::nullopt, "p-bob",
-     "recorded by another player"},
+     "the recording names no player"},
     {"Huge", [](const std::string& t) { return t + std::string(1 << 20, '.'); }, std::nullopt, "",
      "recording too large"},
     {"Binary",
