@@ -167,11 +167,12 @@ int Serve(Store& store, const ServerConfig& config, const std::string& host, int
             http.Stop();
         }
     });
-    // Bans and removed runs that operators store from other processes reach the boards within a second.
+    // Bans and removed runs that operators store from other processes reach the boards within a quarter
+    // of a second.
     std::thread follower([&] {
         while (!stopping) {
-            for (int i = 0; i < 10 && !stopping; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (int i = 0; i < 5 && !stopping; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             try {
                 api.FollowOperatorActions();
             } catch (const std::exception& e) {
