@@ -37,7 +37,10 @@ if(QUILLABY_TESTS)
     # The tests start the real program.
     add_dependencies(quillaby_server_tests quillaby-server)
     target_compile_definitions(quillaby_server_tests PRIVATE
-      QB_SERVER_PROGRAM="$<TARGET_FILE:quillaby-server>" QB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+      QB_SERVER_PROGRAM="$<TARGET_FILE:quillaby-server>" QB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      QUILLABY_PROGRAM="$<TARGET_FILE:quillaby>")
+    # The verification tests record runs with the game itself.
+    add_dependencies(quillaby_server_tests quillaby)
     gtest_discover_tests(quillaby_server_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
   endif()
 endif()
