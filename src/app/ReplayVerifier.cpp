@@ -18,6 +18,11 @@ namespace {
 
 std::mutex g_oneEngine;
 
+std::string Span(double seconds) {
+    if (seconds >= 120) return std::to_string(long(seconds / 60)) + " minutes";
+    return std::to_string(long(seconds)) + " seconds";
+}
+
 // Screen sizes a phone or a window may have; anything else is no recording of ours.
 bool SaneSize(int w, int h) { return w >= 64 && h >= 64 && w <= 8192 && h <= 8192; }
 
@@ -58,8 +63,8 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
         v.reason = header.player.empty() ? "the recording names no player" : "recorded by another player";
         return v;
     }
-    if (reader->results().size() != 1) {
-        v.reason = "not one run (" + std::to_string(reader->results().size()) + " runs recorded)";
+    if (reader->results().empty()) {
+        v.reason = "no finished run in the recording";
         return v;
     }
     if (!SaneSize(header.width, header.height)) {
@@ -67,11 +72,12 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
                    std::to_string(header.height) + ")";
         return v;
     }
-    if (reader->seconds() > limits.maxGameSeconds) {
-        v.reason = "run over " + std::to_string(int(limits.maxGameSeconds / 60)) + " minutes";
+    if (reader->seconds() > limits.maxSessionSeconds) {
+        v.reason = "session over " + Span(limits.maxSessionSeconds);
         return v;
     }
-    const ReplayResult recorded = reader->results().front();
+    const std::vector<ReplayResult>& results = reader->results();
+    const ReplayResult recorded = results.back();
 
     std::lock_guard<std::mutex> lock(g_oneEngine);
     eng::Random::InitState(header.seed);
@@ -99,7 +105,7 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
 
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.maxWallSeconds);
-    while (recorder->records.empty() && !recorder->frozen()) {
+    while (recorder->records.size() < results.size() && !recorder->frozen()) {
         if (reader->Done()) {
             v.reason = "the run does not end in its recording";
             return v;
@@ -113,7 +119,16 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
             return v;
         }
     }
-    const RunRecord& run = recorder->records.front();
+    // The session's earlier runs lead to this one: each must have ended as recorded.
+    for (size_t i = 0; i + 1 < recorder->records.size(); ++i) {
+        const RunRecord& r = recorder->records[i];
+        if (ReplayResult{results[i].run, r.score, r.frames, r.cause} != results[i]) {
+            v.reason = "run " + std::to_string(i + 1) + " of the session replayed otherwise (" +
+                       std::to_string(r.score) + ", not " + std::to_string(results[i].score) + ")";
+            return v;
+        }
+    }
+    const RunRecord& run = recorder->records.back();
     v.score = run.score;
     v.cause = run.cause;
     v.frames = run.frames;
@@ -121,6 +136,8 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
     const int expected = claimedScore.value_or(recorded.score);
     if (run.cause == "stuck")
         v.reason = "the run was stuck, not ended";
+    else if (run.gameSeconds > limits.maxGameSeconds)
+        v.reason = "run over " + Span(limits.maxGameSeconds);
     else if (run.score != expected)
         v.reason = "replayed to " + std::to_string(run.score) + ", not " + std::to_string(expected);
     else if (run.score != recorded.score)

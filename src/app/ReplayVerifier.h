@@ -1,13 +1,17 @@
 #pragma once
-// Proving a score: one run's recording replayed headless with the game's own code over the config it
-// must have been played with. A run recording is a session recording (Replay.h) of exactly one
-// finished run: the saved values and play count it started from, its seed, the config digest, every
-// frame's input and time, continues included. `quillaby --record FILE` over a one-run session
-// writes one; a live game cuts one from its session at each run's end (RunRecording.h).
+// Proving a score: a run's recording replayed headless with the game's own code over the config it
+// must have been played with. A run recording is a session recording (Replay.h) from the program's
+// start to the end of the run proven, its last: the saved values it started from, the seed, the
+// config digest, every frame's input and time, continues included, and the result of each run. The
+// run is its session's last because a run depends on more than the saved values (the menu the last
+// run left, the ad network's state): only the session's start is a state a fresh engine can make.
+// `quillaby --record FILE` over a one-run session writes one; a live game's recording of its
+// session so far, at each run's end, is one for that run.
 //
-// The replay ends with the run: its score, cause and frames must be the recorded ones, and the score
-// the one the player claims. What does not hold comes back as a one-line reason for the player and
-// the operator ("replayed to 212, not 480", "recorded with another config", "damaged recording: ...").
+// The replay ends with the last run: each earlier run must end as recorded, and the last with its
+// recorded score, cause and frames and the score the player claims. What does not hold comes back as a
+// one-line reason for the player and the operator ("replayed to 212, not 480", "recorded with another
+// config", "damaged recording: ...").
 //
 // One engine runs at a time in a process (its clock, input and the game's singletons are the
 // process's own), so Verify holds a lock for the replay: verifying in parallel takes processes.
@@ -18,11 +22,12 @@
 #include "app/SceneConfig.h"
 
 struct ReplayVerifierLimits {
-    size_t maxBytes = 1 << 20;           // a longer recording is refused unread
-    double maxGameSeconds = 30.0 * 60.0; // of recorded frame time
-    // Frames replayed at most: 30 minutes at four times the usual frame rate. A recording of many
-    // tiny frames is refused by it rather than replayed for ever.
-    long maxFrames = 30L * 60 * 60 * 4;
+    size_t maxBytes = 1 << 20;               // a longer recording is refused unread
+    double maxGameSeconds = 30.0 * 60.0;     // of the run's game time
+    double maxSessionSeconds = 2.0 * 3600.0; // of recorded frame time, the run's session
+    // Frames replayed at most: two hours at 60 a second. A recording of many tiny frames is refused
+    // by it rather than replayed for ever.
+    long maxFrames = 2L * 3600 * 60;
     double maxWallSeconds = 30.0; // of replaying; a replay past it is refused
 };
 

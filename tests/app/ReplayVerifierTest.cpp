@@ -224,16 +224,16 @@ const Tamper kTampers[] = {
          });
      },
      std::nullopt, "", "damaged recording"},
-    {"TooLong",
+    {"SessionTooLong",
      [](const std::string& t) {
          return EditLines(t, [](std::vector<std::string>& l) {
-             // Second-long frames: half an hour and more of play in a few lines.
+             // Four-second frames: over two hours in a few lines.
              const size_t first = FirstFrame(l);
-             l.insert(l.begin() + long(first), {"t1", "*1900", "t0.016666668"});
+             l.insert(l.begin() + long(first), {"t4", "*1900", "t0.016666668"});
              l[EndLine(l)] = "end " + std::to_string(std::stol(l[EndLine(l)].substr(4)) + 1902);
          });
      },
-     std::nullopt, "", "run over 30 minutes"},
+     std::nullopt, "", "session over 120 minutes"},
     {"RunDoesNotEnd",
      [](const std::string& t) {
          return EditLines(t, [](std::vector<std::string>& l) {
@@ -295,9 +295,26 @@ TEST_F(ReplayVerifierTest, ScoreClaimedOverAnEditedResultNamesBoth) {
     EXPECT_EQ(v.reason, "replayed to " + std::to_string(score) + ", not " + std::to_string(score + 268));
 }
 
-TEST_F(ReplayVerifierTest, ASessionOfTwoRunsIsNotOneRun) {
+TEST_F(ReplayVerifierTest, ASessionOfTwoRunsProvesItsLastRun) {
     ASSERT_FALSE(Two().empty());
-    EXPECT_EQ(verifier.Verify(Two()).reason, "not one run (2 runs recorded)");
+    const RunVerdict v = verifier.Verify(Two());
+    EXPECT_TRUE(v.verified) << v.reason;
+    const auto lines = Lines(Two());
+    int last = -1;
+    for (const auto& l : lines)
+        if (l.rfind("result 2 ", 0) == 0) last = std::stoi(l.substr(9));
+    EXPECT_EQ(v.score, last);
+    // The first run's result edited: the second run's proof fails with it.
+    std::string edited = Two();
+    const size_t at = edited.find("\nresult 1 ") + 10;
+    edited.insert(at, "1");
+    EXPECT_EQ(verifier.Verify(edited).reason.rfind("run 1 of the session replayed otherwise", 0), 0u)
+        << verifier.Verify(edited).reason;
+}
+
+TEST_F(ReplayVerifierTest, ARunPastItsGameTimeIsRefused) {
+    verifier.limits.maxGameSeconds = 20;
+    EXPECT_EQ(verifier.Verify(*one).reason, "run over 20 seconds");
 }
 
 TEST_F(ReplayVerifierTest, AReplayPastItsTimeBudgetIsRefused) {
