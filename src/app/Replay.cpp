@@ -146,11 +146,32 @@ std::string ConfigDigest(const std::string& configDir, std::vector<std::string>&
 
 bool ReplayWriter::Open(const std::string& path, const ReplayHeader& header, std::string& error) {
     _path = path;
-    _out.open(path, std::ios::binary | std::ios::trunc);
-    if (!_out) {
+    _file.open(path, std::ios::binary | std::ios::trunc);
+    _sink = &_file;
+    if (!_file) {
         error = "cannot write replay " + path;
         return false;
     }
+    WriteHeader(header);
+    return bool(_file);
+}
+
+void ReplayWriter::OpenInMemory(const ReplayHeader& header) {
+    _sink = &_memory;
+    WriteHeader(header);
+}
+
+std::string ReplayWriter::Snapshot(const std::vector<ReplayResult>& results) const {
+    std::string text(_memory.view());
+    if (_repeats > 0) text += "*" + std::to_string(_repeats) + "\n";
+    for (const ReplayResult& r : results)
+        text += "result " + std::to_string(r.run) + " " + std::to_string(r.score) + " " +
+                std::to_string(r.frames) + " " + r.cause + "\n";
+    return text + "end " + std::to_string(_frames) + "\n";
+}
+
+void ReplayWriter::WriteHeader(const ReplayHeader& header) {
+    std::ostream& _out = *_sink;
     _out << kMagic << "\nseed " << header.seed << "\nconfig " << header.config << "\nsize " << header.width
          << " " << header.height << "\n";
     if (!header.player.empty()) _out << "player " << Escape(header.player) << "\n";
@@ -158,10 +179,10 @@ bool ReplayWriter::Open(const std::string& path, const ReplayHeader& header, std
     for (const auto& e : header.prefs)
         _out << "pref " << e.type << " " << Escape(e.key) << " " << Escape(e.value) << "\n";
     _out << "frames\n";
-    return bool(_out);
 }
 
 void ReplayWriter::Emit(const std::string& line) {
+    std::ostream& _out = *_sink;
     if (_frames > 0 && line == _previous) {
         ++_repeats;
         return;
@@ -218,6 +239,7 @@ std::string Describe(const ReplayResult& r) {
 }
 
 bool ReplayWriter::Close(const std::vector<ReplayResult>& results, std::string& error) {
+    std::ofstream& _out = _file;
     if (_repeats > 0) _out << "*" << _repeats << "\n";
     _repeats = 0;
     for (const ReplayResult& r : results)

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,12 @@ class ReplayWriter {
   public:
     // Starts the file; false with a one-line reason.
     bool Open(const std::string& path, const ReplayHeader& header, std::string& error);
+    // Keeps the recording in memory instead, for Snapshot.
+    void OpenInMemory(const ReplayHeader& header);
+    // A memory recording: the whole of it so far as a finished recording with these runs' results.
+    std::string Snapshot(const std::vector<ReplayResult>& results) const;
+    // Bytes kept so far (memory recordings).
+    size_t size() const { return _memory.view().size(); }
     // The seed a run is about to start from (before the frame that starts it).
     void Seed(uint64_t seed) { _seeds.push_back(seed); }
     // After each frame: reads that frame's input from the input layer.
@@ -65,7 +72,10 @@ class ReplayWriter {
 
   private:
     void Emit(const std::string& line);
-    std::ofstream _out;
+    void WriteHeader(const ReplayHeader& header);
+    std::ofstream _file;
+    std::ostringstream _memory;
+    std::ostream* _sink = &_file;
     std::string _path;
     std::vector<uint64_t> _seeds;
     std::map<int, eng::Vec2> _last; // each finger's last position
