@@ -31,6 +31,8 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
+#include "platform/gameservices/GameServices.h"
+#include "platform/gameservices/RunProof.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/FramePacer.h"
 #include "platform/loop/HostLoop.h"
@@ -110,7 +112,7 @@ struct SessionObjects {
 };
 
 SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t baseSeed,
-                            ReplayWriter* recording) {
+                            ReplayWriter* recording, ReplayWriter* online) {
     using namespace eng;
     GameObject* session = engine.GetScene().CreateObject("Session");
     session->DontDestroyOnLoad();
@@ -122,11 +124,12 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
     RunRecorder* recorder = so.recorder;
     // Copies of the press share one count of runs played.
     auto played = std::make_shared<uint64_t>(0);
-    auto play = [&engine, recorder, baseSeed, played, recording] {
+    auto play = [&engine, recorder, baseSeed, played, recording, online] {
         // Every run starts from its own seed, so any one of them repeats alone.
         const uint64_t seed = baseSeed + (*played)++;
         Random::InitState(seed);
         if (recording) recording->Seed(seed);
+        if (online) online->Seed(seed);
         recorder->seedOfRun = seed;
         PressPlay(engine);
     };
@@ -160,7 +163,8 @@ const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_
 // A replay steps the recorded frames instead, feeding their input where the autopilot would; a
 // recording reads each frame's input after it.
 SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder& recorder,
-                         ReplayReader* replay, ReplayWriter* recording) {
+                         ReplayReader* replay, ReplayWriter* recording, ReplayWriter* online,
+                         eng::RunProofClient* client) {
     struct Loop {
         eng::Engine& engine;
         RunRecorder& recorder;
@@ -175,6 +179,10 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
         size_t printed = 0;
         eng::FramePacer pacer;
         std::chrono::steady_clock::time_point wallStart;
+        // The online client's recording of the session: each run that ends gets it, up to its end.
+        ReplayWriter* online = nullptr;
+        eng::RunProofClient* client = nullptr;
+        size_t attached = 0;
 
         bool Done() const {
             if (unattended && recorder.frozen()) return true;
@@ -196,6 +204,16 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                 return false;
             }
             if (recording) recording->Frame();
+            if (online) {
+                online->Frame();
+                if (recorder.records.size() > attached) {
+                    attached = recorder.records.size();
+                    std::vector<ReplayResult> results;
+                    for (const RunRecord& r : recorder.records)
+                        results.push_back({r.run, r.score, r.frames, r.cause});
+                    client->AttachRecording(online->Snapshot(results), recorder.records.back().score);
+                }
+            }
             if (!headless) {
                 const auto now = std::chrono::steady_clock::now();
                 if (result.frames == 0)
@@ -224,6 +242,8 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                                             0,
                                             {},
                                             wallStart});
+    loop->online = online && client ? online : nullptr;
+    loop->client = client;
     const int fps = eng::Time::TargetFrameRate();
     loop->result.stats = FrameStats(1000.0 / (fps > 0 ? fps : 60));
     const double startTime = eng::Time::UnscaledTime();
@@ -262,7 +282,9 @@ int RunProgram(const CommandLine& given) {
     // A recording names the config it ran with (instant ads included): played over another, it would
     // tell another story.
     std::string digest;
-    if (!given.record.empty() || !given.replay.empty()) digest = ConfigDigest(given.configDir, errors);
+    const bool online = given.replay.empty() && !config.services.gameServices.serverUrl.empty();
+    if (!given.record.empty() || !given.replay.empty() || online)
+        digest = ConfigDigest(given.configDir, errors);
     const std::string instant = "+instant-ads";
     std::optional<ReplayReader> replay;
     CommandLine cl = given;
@@ -305,7 +327,9 @@ int RunProgram(const CommandLine& given) {
     // Only a window can have an audio device: headless runs never make the sounds.
     if (!cl.headless) Assets::PrepareClipsInBackground(SoundCache::DefaultDir());
     // On the heap: in a browser the session outlives this call's stack (see RunSession).
-    auto owned = std::make_unique<Engine>(EngineConfigOf(cl));
+    EngineConfig ec = EngineConfigOf(cl);
+    if (online) ec.gameServicesUrl = config.services.gameServices.serverUrl;
+    auto owned = std::make_unique<Engine>(ec);
     Engine& engine = *owned;
     std::string error;
     if (!engine.Init(error)) {
@@ -321,6 +345,12 @@ int RunProgram(const CommandLine& given) {
         return 1;
     }
     ReplayWriter* writer = cl.record.empty() ? nullptr : &recording;
+    // A run sent to the online leaderboard is proven by the session's recording up to its end.
+    auto* client = dynamic_cast<RunProofClient*>(GameServices::Installed());
+    ReplayWriter onlineRecording;
+    if (client)
+        onlineRecording.OpenInMemory(
+            {baseSeed, digest, cl.width, cl.height, engine.Store().Entries(), {}, {}});
     Input::SetKeyboardSlideSpeed(config.scene.keyboardSlidePixelsPerSecond);
     Scene& scene = engine.GetScene();
     scene.SetBuilder([config](Scene& s) { BuildGameScene(s, config); });
@@ -333,9 +363,10 @@ int RunProgram(const CommandLine& given) {
         if (!focused && DesktopControls::instance) DesktopControls::instance->OnFocusLost();
     };
 
-    const SessionObjects session = StartSession(engine, cl, baseSeed, writer);
-    const SessionResult result =
-        RunSession(engine, cl, *session.recorder, replay ? &*replay : nullptr, writer);
+    const SessionObjects session =
+        StartSession(engine, cl, baseSeed, writer, client ? &onlineRecording : nullptr);
+    const SessionResult result = RunSession(engine, cl, *session.recorder, replay ? &*replay : nullptr,
+                                            writer, client ? &onlineRecording : nullptr, client);
     std::vector<ReplayResult> results;
     for (const RunRecord& r : session.recorder->records)
         results.push_back({r.run, r.score, r.frames, r.cause});

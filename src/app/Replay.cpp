@@ -137,7 +137,8 @@ std::string ConfigDigest(const std::string& configDir, std::vector<std::string>&
         auto file = eng::ConfigFile::Load(configDir + "/" + name, errors);
         if (!file) return {};
         h = Fnv1a(name, h);
-        h = Fnv1a(file->Canonical(), h);
+        // Where the scores go is not how the game plays.
+        h = Fnv1a(file->Canonical({{"GameServices", "serverUrl"}}), h);
     }
     char buf[20];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));

@@ -1,5 +1,6 @@
 #include "platform/services/PlatformServices.h"
 
+#include "platform/engine/Log.h"
 #include "platform/store/SettingsStore.h"
 
 namespace eng {
@@ -22,18 +23,33 @@ void LocalNotifications::SetCurrent(LocalNotifications* service) { gNotification
 ShareSheet* ShareSheet::Current() { return gShareSheet; }
 void ShareSheet::SetCurrent(ShareSheet* sheet) { gShareSheet = sheet; }
 
-PlatformServices::PlatformServices(SettingsStore& store, bool showScreens, bool desktopIntegration)
+PlatformServices::PlatformServices(SettingsStore& store, bool showScreens, bool desktopIntegration,
+                                   const std::string& serverUrl)
     : gameServices(store.Database(), screens, showScreens),
       notifications(store.Database(), screens, desktopIntegration), shareSheet(screens, desktopIntegration) {
     gCurrent = this;
-    GameServices::Install(&gameServices);
+#ifndef __EMSCRIPTEN__
+    if (!serverUrl.empty())
+        online = std::make_unique<OnlineGameServices>(store.Database(), screens, showScreens, serverUrl);
+#else
+    if (!serverUrl.empty())
+        Log::Warning("game services: no online client in the browser yet; playing on local profiles");
+#endif
+    if (online)
+        GameServices::Install(online.get());
+    else
+        GameServices::Install(&gameServices);
     LocalNotifications::SetCurrent(&notifications);
     ShareSheet::SetCurrent(&shareSheet);
 }
 
 PlatformServices::~PlatformServices() {
-    if (GameServices::Installed() == &gameServices) GameServices::Install(nullptr);
-    if (GameServices::Active() == &gameServices) GameServices::Activate(nullptr);
+    for (GameServicesClient* mine :
+         {static_cast<GameServicesClient*>(&gameServices), static_cast<GameServicesClient*>(online.get())}) {
+        if (GameServices::Installed() == mine) GameServices::Install(nullptr);
+        if (GameServices::Active() == mine) GameServices::Activate(nullptr);
+    }
+    online.reset();
     if (LocalNotifications::Current() == &notifications) LocalNotifications::SetCurrent(nullptr);
     if (ShareSheet::Current() == &shareSheet) ShareSheet::SetCurrent(nullptr);
     screens.Reset();
@@ -45,6 +61,7 @@ PlatformServices* PlatformServices::Current() { return gCurrent; }
 void PlatformServices::Tick() {
     notifications.Tick();
     gameServices.Tick();
+    if (online) online->Tick();
     screens.Tick();
 }
 

@@ -4,8 +4,10 @@
 // show. The engine makes them after the settings store (their tables live in its file) and drops
 // them before it; each is installed as the device's service while it lives.
 #include <memory>
+#include <string>
 
 #include "platform/gameservices/DesktopGameServices.h"
+#include "platform/gameservices/OnlineGameServices.h"
 #include "platform/notify/DesktopNotifications.h"
 #include "platform/services/DesktopScreens.h"
 #include "platform/share/DesktopShareSheet.h"
@@ -18,7 +20,9 @@ class PlatformServices {
   public:
     // showScreens: window runs without the autopilot (a page that waits for a player would stall
     // headless and autopilot runs; tests turn them on where they look at them).
-    PlatformServices(SettingsStore& store, bool showScreens, bool desktopIntegration);
+    // serverUrl: the online leaderboard's; empty keeps the desktop's local profiles and scores.
+    PlatformServices(SettingsStore& store, bool showScreens, bool desktopIntegration,
+                     const std::string& serverUrl = "");
     ~PlatformServices();
     PlatformServices(const PlatformServices&) = delete;
     PlatformServices& operator=(const PlatformServices&) = delete;
@@ -31,6 +35,8 @@ class PlatformServices {
 
     DesktopScreens screens;
     DesktopGameServices gameServices;
+    // The client installed instead of gameServices when a server is named (not in a browser).
+    std::unique_ptr<OnlineGameServices> online;
     DesktopNotifications notifications;
     DesktopShareSheet shareSheet;
 };
