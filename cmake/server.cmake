@@ -32,7 +32,8 @@ if(QUILLABY_TESTS)
   file(GLOB SERVER_TEST_SOURCES CONFIGURE_DEPENDS tests/server/*.cpp)
   if(SERVER_TEST_SOURCES)
     add_executable(quillaby_server_tests ${SERVER_TEST_SOURCES})
-    target_include_directories(quillaby_server_tests PRIVATE tests)
+    # The online client's tests look inside the engine, as the game's tests do.
+    target_include_directories(quillaby_server_tests PRIVATE tests src)
     target_link_libraries(quillaby_server_tests PRIVATE qb_server GTest::gtest_main SQLite::SQLite3 PkgConfig::PQXX)
     # The tests start the real program.
     add_dependencies(quillaby_server_tests quillaby-server)

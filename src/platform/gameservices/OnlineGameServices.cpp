@@ -93,6 +93,8 @@ OnlineGameServices::~OnlineGameServices() {
     {
         std::lock_guard hold(_lock);
         _stopping = true;
+        // A request to a server that does not answer would hold the game's exit for its timeout.
+        if (_client) _client->stop();
     }
     _wake.notify_all();
     if (_worker.joinable()) _worker.join();
@@ -107,13 +109,18 @@ void OnlineGameServices::Work() {
         client->set_read_timeout(5, 0);
         client->set_write_timeout(5, 0);
         client->set_keep_alive(true);
+        std::lock_guard hold(_lock);
+        _client = client.get();
     }
     for (;;) {
         Job job;
         {
             std::unique_lock hold(_lock);
             _wake.wait(hold, [&] { return _stopping || !_jobs.empty(); });
-            if (_stopping) return;
+            if (_stopping) {
+                _client = nullptr;
+                return;
+            }
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
@@ -129,6 +136,10 @@ void OnlineGameServices::Work() {
         }
         std::lock_guard hold(_lock);
         _answers.push_back([done = std::move(job.done), reply] { done(reply); });
+        if (_stopping) {
+            _client = nullptr;
+            return;
+        }
     }
 }
 

@@ -29,6 +29,9 @@
 #include "platform/services/DesktopScreens.h"
 
 struct sqlite3;
+namespace httplib {
+class Client;
+}
 
 namespace eng {
 
@@ -121,6 +124,7 @@ class OnlineGameServices : public GameServicesClient, public RunProofClient {
     std::deque<Job> _jobs;
     std::vector<std::function<void()>> _answers; // made on the worker, run on the game loop
     bool _stopping = false;
+    httplib::Client* _client = nullptr; // the worker's, while it has one
     std::thread _worker;
 };
 
