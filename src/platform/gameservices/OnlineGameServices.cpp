@@ -193,7 +193,7 @@ void OnlineGameServices::Tick() {
 
 void OnlineGameServices::Initialize(const GameServicesConfiguration&) {
     _initialized = true;
-    LoadAccount();
+    // The kept account signs in at the first Authenticate, as a phone's client would.
     // Runs of a game that ended between a run's end and the end of that frame have no recording.
     if (_tablesReady)
         sql::Exec(
@@ -331,6 +331,9 @@ void OnlineGameServices::ReportScore(int64_t score, const std::string& leaderboa
     bool success = false;
     if (!IsAuthenticated() || leaderboardId.empty() || !_tablesReady) {
         Debug("score report refused: not signed in");
+    } else if (!_awaitingRecording.empty()) {
+        // The game reports a game over from more than one place: one run, queued once.
+        success = true;
     } else {
         const std::string runId = NewRunId();
         sql::Statement queue(_db, "INSERT INTO online_runs(run_id, server, score, recording, status, reason,"
