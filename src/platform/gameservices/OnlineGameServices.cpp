@@ -315,6 +315,7 @@ void OnlineGameServices::Authenticate(Callback callback, bool silent) {
                 if (cb) cb(success);
             });
         if (success && _pageWanted) ShowLeaderboardUI(_defaultLeaderboard);
+        _pageWanted = false;
     });
 }
 
@@ -425,7 +426,7 @@ void OnlineGameServices::SendNextRun() {
             _nextTry = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         else
             Debug("run " + status + (reason.empty() ? "" : ": " + reason));
-        if (_screens.LeaderboardShown()) FetchBoard("all");
+        if (_screens.LeaderboardShown()) FetchBoard(_tab == 0 ? "all" : "week");
     };
     Send(std::move(job));
 }
@@ -434,6 +435,7 @@ void OnlineGameServices::FetchBoard(const std::string& board) {
     _boardLoading = true;
     Job top{"GET", "/v1/boards/" + board + "/top?limit=" + std::to_string(kTop), "", "", nullptr};
     top.done = [this, board](const Reply& r) {
+        if (board != (_tab == 0 ? "all" : "week")) return; // the player moved to the other tab
         Answered(r);
         if (r.status != 200) {
             _boardLoading = false;
@@ -476,8 +478,8 @@ void OnlineGameServices::FetchBoard(const std::string& board) {
     Send(std::move(top));
 }
 
-void OnlineGameServices::RefreshPage() {
-    if (!_pageWanted || !showScreens) return;
+void OnlineGameServices::RefreshPage(bool open) {
+    if (!showScreens || (!open && !_screens.LeaderboardShown())) return;
     std::vector<DesktopScreens::LeaderboardRow> rows = _rows;
     // Runs on their way: the best of them shows as the player's pending row.
     int64_t waiting = -1;
@@ -487,24 +489,33 @@ void OnlineGameServices::RefreshPage() {
         best.Bind(1, _host + ":" + std::to_string(_port));
         if (best.Step() == SQLITE_ROW && !best.Null(0)) waiting = best.Int(0);
     }
-    if (waiting >= 0) rows.push_back({0, _name + " (pending)", waiting, true});
-    std::string status = _link == Link::Offline ? "offline" : _boardLoading ? "loading" : "";
-    if (rows.empty() && status.empty()) status = "No scores yet: play a run!";
-    _screens.ShowLeaderboard("LEADERBOARD", rows, _name + (status.empty() ? "" : " - " + status), [this] {
-        _pageWanted = false;
-        SignOut();
-    });
+    if (waiting >= 0) rows.push_back({0, _name, waiting, true, true});
+    DesktopScreens::LeaderboardView view;
+    view.tabs = {"All time", "This week"};
+    view.tab = _tab;
+    view.onTab = [this](size_t tab) {
+        _tab = tab;
+        _rows.clear();
+        FetchBoard(tab == 0 ? "all" : "week");
+        RefreshPage();
+    };
+    view.state = _link == Link::Offline ? "offline" : _boardLoading ? "loading..." : "";
+    _screens.ShowLeaderboard(
+        "LEADERBOARD", rows, _name, [this] { SignOut(); }, view);
 }
 
 void OnlineGameServices::ShowLeaderboardUI(const std::string&) {
+    if (!showScreens) return;
     if (!IsAuthenticated()) {
-        Debug("leaderboard screen refused: not signed in");
+        // Signed out: the sign-in page first, then the board.
+        _pageWanted = true;
+        Authenticate(nullptr, false);
         return;
     }
-    if (!showScreens) return;
-    _pageWanted = true;
-    RefreshPage();
+    _pageWanted = false;
+    _tab = 0;
     FetchBoard("all");
+    RefreshPage(true);
 }
 
 } // namespace eng

@@ -93,7 +93,8 @@ class OnlineGameServices : public GameServicesClient, public RunProofClient {
     void CreatePlayer();
     void SendNextRun();
     void FetchBoard(const std::string& board);
-    void RefreshPage();
+    // Draws the page again with what is known; only while it is shown, unless open.
+    void RefreshPage(bool open = false);
     bool LoadAccount();
     bool SaveAccount();
 
@@ -115,7 +116,9 @@ class OnlineGameServices : public GameServicesClient, public RunProofClient {
     std::vector<Callback> _waitingForPage;
     std::vector<std::function<void()>> _later;
     std::vector<DesktopScreens::LeaderboardRow> _rows;
-    bool _boardLoading = false, _pageWanted = false;
+    bool _boardLoading = false;
+    bool _pageWanted = false;       // the board, once the sign-in it waits for succeeds
+    size_t _tab = 0;                // 0: all time, 1: this week
     std::string _awaitingRecording; // the run reported in this frame
 
     // The worker's side.

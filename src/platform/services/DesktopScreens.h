@@ -25,7 +25,17 @@ class DesktopScreens {
         int rank = 0;
         std::string name;
         int64_t score = 0;
-        bool own = false; // the signed-in player's row
+        bool own = false;     // the signed-in player's row
+        bool pending = false; // a run of the player's on its way to the board (no rank yet)
+    };
+    // What a leaderboard page shows besides its rows: tabs between boards (none when empty), with the
+    // one shown and what a tap on another does, and a state line ("loading", "offline") under the
+    // caption; an empty board says so when the state line is empty.
+    struct LeaderboardView {
+        std::vector<std::string> tabs;
+        size_t tab = 0;
+        std::function<void(size_t)> onTab;
+        std::string state;
     };
 
     static constexpr float kBannerSeconds = 6.0f;
@@ -37,6 +47,9 @@ class DesktopScreens {
                     std::function<void(std::optional<std::string>)> done);
     // The leaderboard page: title, the rows in rank order, and who is signed in (for the caption).
     // Sign out closes the page and calls onSignOut.
+    void ShowLeaderboard(const std::string& title, const std::vector<LeaderboardRow>& rows,
+                         const std::string& playerName, std::function<void()> onSignOut,
+                         const LeaderboardView& view);
     void ShowLeaderboard(const std::string& title, const std::vector<LeaderboardRow>& rows,
                          const std::string& playerName, std::function<void()> onSignOut);
     void ShowBanner(const std::string& title, const std::string& text);
