@@ -1,12 +1,14 @@
 #include "platform/services/DesktopScreens.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/input/TextEntry.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIBuilder.h"
@@ -90,6 +92,8 @@ void DesktopScreens::ShowSignIn(std::vector<std::string> names, size_t selected,
     if (names.empty()) names.push_back("Player");
     _names = std::move(names);
     _selected = std::min(selected, _names.size() - 1);
+    _typed = _names[_selected];
+    TextEntry::Begin();
     _signInDone = std::move(done);
     GameObject* root = Root();
     if (!root) {
@@ -102,7 +106,7 @@ void DesktopScreens::ShowSignIn(std::vector<std::string> names, size_t selected,
         UIBuilder::AddPanel(page, "Card", UILayout::At({0.5f, 0.5f}, {0, 60}, {900, 760}), kCard);
     Label(card, "Title", "Sign in", UILayout::At({0.5f, 1}, {0, -60}, {800, 110}, {0.5f, 1}), 84, White(),
           true);
-    Label(card, "Caption", "Choose the name your scores go under",
+    Label(card, "Caption", "Type the name your scores go under, or pick one",
           UILayout::At({0.5f, 1}, {0, -190}, {800, 70}, {0.5f, 1}), 44, kMuted);
     GameObject* field =
         UIBuilder::AddPanel(card, "NameField", UILayout::At({0.5f, 0.5f}, {0, 10}, {820, 150}), kRow);
@@ -125,6 +129,7 @@ void DesktopScreens::StepName(int by) {
     if (_names.empty()) return;
     const auto n = long(_names.size());
     _selected = size_t(((long(_selected) + by) % n + n) % n);
+    _typed = _names[_selected];
     RefreshName();
 }
 
@@ -132,14 +137,28 @@ void DesktopScreens::RefreshName() {
     if (UIText* t = _nameText.Get()) t->text = SelectedName();
 }
 
-const std::string& DesktopScreens::SelectedName() const {
-    static const std::string none;
-    return _selected < _names.size() ? _names[_selected] : none;
+const std::string& DesktopScreens::SelectedName() const { return _typed; }
+
+void DesktopScreens::TypeName(const std::string& utf8, int backspaces) {
+    for (int i = 0; i < backspaces; ++i) PopUtf8(_typed);
+    for (unsigned char c : utf8) {
+        // Letters of any script (their UTF-8 bytes), digits, space, '-' and '_': a player name.
+        const bool ok = c >= 0x80 || std::isalnum(c) || c == ' ' || c == '-' || c == '_';
+        if (!ok) continue;
+        if ((c & 0xC0) != 0x80 && Utf8Length(_typed) >= kNameLength) break;
+        _typed += char(c);
+    }
+    RefreshName();
 }
 
 void DesktopScreens::CloseSignIn(bool signIn) {
     std::optional<std::string> chosen;
-    if (signIn && _selected < _names.size()) chosen = _names[_selected];
+    std::string name = _typed;
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (signIn && name.empty()) return; // nothing typed: the page stays
+    if (signIn) chosen = name;
+    TextEntry::End();
     Hide(_signIn);
     _nameText = {};
     // Moved out first: the answer may open the page again.
@@ -270,12 +289,18 @@ void DesktopScreens::ShowToast(const std::string& text) {
 }
 
 void DesktopScreens::Tick() {
+    if (Shown(_signIn)) {
+        const TextEntry::Taken typed = TextEntry::Take();
+        if (!typed.text.empty() || typed.backspaces > 0) TypeName(typed.text, typed.backspaces);
+        if (typed.submitted) CloseSignIn(true);
+    }
     const double now = Time::UnscaledTime();
     if (Shown(_banner) && now >= _bannerUntil) Hide(_banner);
     if (Shown(_toast) && now >= _toastUntil) Hide(_toast);
 }
 
 void DesktopScreens::Reset() {
+    if (TextEntry::Active()) TextEntry::End();
     _signInDone = nullptr;
     _canvas = {};
     _signIn = _leaderboard = _banner = _toast = {};

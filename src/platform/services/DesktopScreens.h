@@ -41,8 +41,9 @@ class DesktopScreens {
     static constexpr float kBannerSeconds = 6.0f;
     static constexpr float kToastSeconds = 2.5f;
 
-    // The sign-in page: the player steps through `names` (at least one) starting at `selected` and
-    // signs in with one, or cancels (nullopt). A page already open is answered as cancelled first.
+    // The sign-in page: the player types a name (TextEntry; the phone's keyboard) or steps through
+    // `names` (at least one) starting at `selected`, and signs in with it, or cancels (nullopt). A page
+    // already open is answered as cancelled first.
     void ShowSignIn(std::vector<std::string> names, size_t selected,
                     std::function<void(std::optional<std::string>)> done);
     // The leaderboard page: title, the rows in rank order, and who is signed in (for the caption).
@@ -57,8 +58,12 @@ class DesktopScreens {
 
     void CloseSignIn(bool signIn);
     void CloseLeaderboard();
-    // The sign-in page's name steps (its arrows).
+    // The sign-in page's name steps (its arrows): the name becomes the next one offered.
     void StepName(int by);
+    // Typing on the sign-in page (TextEntry, each frame): backspaces, then text added to the name,
+    // keeping only what a player name may hold, up to kNameLength characters.
+    void TypeName(const std::string& utf8, int backspaces = 0);
+    static constexpr size_t kNameLength = 16;
 
     // Per frame: timed screens go.
     void Tick();
@@ -69,6 +74,7 @@ class DesktopScreens {
     bool LeaderboardShown() const;
     bool BannerShown() const;
     bool ToastShown() const;
+    // The name the page would sign in with: typed, or the one stepped to.
     const std::string& SelectedName() const;
     // What the shown leaderboard page lists, and the banner's and confirmation's texts.
     const std::vector<LeaderboardRow>& ShownRows() const { return _rows; }
@@ -83,6 +89,7 @@ class DesktopScreens {
     Ref<UIText> _nameText;
     std::vector<std::string> _names;
     size_t _selected = 0;
+    std::string _typed;
     std::function<void(std::optional<std::string>)> _signInDone;
     std::vector<LeaderboardRow> _rows;
     std::string _bannerText, _toastText;
