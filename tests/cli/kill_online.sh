@@ -53,7 +53,8 @@ for i in $(seq 1 "$kills"); do
     printed=$((printed + $(grep -c '"run"' "$work/out")))
     integrity=$(q 'PRAGMA integrity_check')
     [ "$integrity" = ok ] || fail "kill $i: integrity '$integrity'"
-    kept=$(q "SELECT COUNT(*) FROM online_runs WHERE recording <> ''")
+    # Queued, on its way or settled: every run but one whose game ended before its recording was kept.
+    kept=$(q "SELECT COUNT(*) FROM online_runs WHERE status <> 'recording' AND reason NOT LIKE 'the game ended%'")
     [ "$kept" -ge "$printed" ] || fail "kill $i: $printed runs printed, $kept queued with their recordings"
     doubled=$(q "SELECT COUNT(*) - COUNT(DISTINCT recording) FROM online_runs WHERE recording <> ''")
     [ "$doubled" -eq 0 ] || fail "kill $i: $doubled runs queued twice"
@@ -69,6 +70,8 @@ unknown=$(comm -13 "$work/client-ids" "$work/server-ids" | wc -l)
 [ "$unknown" -eq 0 ] || fail "the server holds $unknown runs the game never queued"
 sent=$(wc -l < "$work/server-ids")
 refused=$(ss "SELECT COUNT(*) FROM runs WHERE status = 'refused'")
+doubled=$(ss "SELECT COUNT(*) - COUNT(DISTINCT recording) FROM runs")
+[ "$doubled" -eq 0 ] || fail "the server holds $doubled runs twice"
 [ "$refused" -eq 0 ] || fail "the server refused $refused of the game's runs: $(ss "SELECT reason FROM runs WHERE status = 'refused' LIMIT 1")"
 [ "$sent" -gt 0 ] || fail "no run reached the server"
 [ "$failures" -eq 0 ] && echo "kill online: $kills kills ok, $printed runs printed, $(wc -l < "$work/client-ids") queued, $sent on the server"

@@ -191,10 +191,18 @@ TEST_F(OnlineClientTest, OfflineRunsWaitThroughARestartAndAreSentOnce) {
     EXPECT_EQ(Scalar("SELECT run_id FROM online_runs"), runId);
     EXPECT_EQ(Scalar("SELECT status FROM online_runs"), "ranked") << Scalar("SELECT reason FROM online_runs");
 
-    // Its answer lost (the game killed before keeping it): sent again, it is the same run.
-    sqlite3_exec(db, "UPDATE online_runs SET status = 'queued'", nullptr, nullptr, nullptr);
+    EXPECT_EQ(Scalar("SELECT length(recording) FROM online_runs"), "0") << "a settled run keeps no recording";
+
+    // Its answer lost (the game killed before keeping it): the row as it was before, sent again, is
+    // the same run.
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE online_runs SET status = 'queued', recording = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, run.first.c_str(), int(run.first.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
     client->RetryNow();
     ASSERT_TRUE(TickUntil([&] { return client->Runs().empty(); }));
+    EXPECT_EQ(Scalar("SELECT status FROM online_runs"), "ranked") << Scalar("SELECT reason FROM online_runs");
     s.Stop();
     std::string stats;
     ASSERT_EQ(RunProgram({"--stats", "--store", FreshStoreUrl("sqlite", dir)}, stats), 0) << stats;

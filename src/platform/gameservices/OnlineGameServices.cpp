@@ -64,7 +64,7 @@ bool ParseUrl(const std::string& url, std::string& host, int& port) {
 } // namespace
 
 OnlineGameServices::OnlineGameServices(sqlite3* db, DesktopScreens& screens, bool showScreens_,
-                                       std::string serverUrl)
+                                       const std::string& serverUrl)
     : showScreens(showScreens_), _db(db), _screens(screens) {
     if (!_db) {
         _ownDb = sqlite3_open(":memory:", &_db) == SQLITE_OK;
@@ -415,7 +415,10 @@ void OnlineGameServices::SendNextRun() {
                          ? std::string(body["error"])
                          : "refused (" + std::to_string(r.status) + ")";
         }
-        sql::Statement(_db, "UPDATE online_runs SET status = ?2, reason = ?3 WHERE run_id = ?1")
+        // A settled run's recording has done its work; the row stays as the run's history.
+        sql::Statement(_db,
+                       "UPDATE online_runs SET status = ?2, reason = ?3,"
+                       " recording = CASE WHEN ?2 = 'pending' THEN recording ELSE '' END WHERE run_id = ?1")
             .Bind(1, runId)
             .Bind(2, status)
             .Bind(3, reason)

@@ -40,7 +40,7 @@ class OnlineGameServices : public GameServicesClient, public RunProofClient {
     enum class Link { Unknown, Online, Offline };
 
     // db: the settings file's connection (null: a session in memory). serverUrl: "http://HOST:PORT".
-    OnlineGameServices(sqlite3* db, DesktopScreens& screens, bool showScreens, std::string serverUrl);
+    OnlineGameServices(sqlite3* db, DesktopScreens& screens, bool showScreens, const std::string& serverUrl);
     ~OnlineGameServices() override;
     OnlineGameServices(const OnlineGameServices&) = delete;
     OnlineGameServices& operator=(const OnlineGameServices&) = delete;
