@@ -1,6 +1,7 @@
 #include "platform/services/PlatformServices.h"
 
 #include "platform/engine/Log.h"
+#include "platform/gameservices/OnlineGameServices.h"
 #include "platform/store/SettingsStore.h"
 
 namespace eng {
@@ -29,8 +30,12 @@ PlatformServices::PlatformServices(SettingsStore& store, bool showScreens, bool 
       notifications(store.Database(), screens, desktopIntegration), shareSheet(screens, desktopIntegration) {
     gCurrent = this;
 #ifndef __EMSCRIPTEN__
-    if (!serverUrl.empty())
-        online = std::make_unique<OnlineGameServices>(store.Database(), screens, showScreens, serverUrl);
+    if (!serverUrl.empty()) {
+        auto client = std::make_unique<OnlineGameServices>(store.Database(), screens, showScreens, serverUrl);
+        OnlineGameServices* c = client.get();
+        _tickOnline = [c] { c->Tick(); };
+        online = std::move(client);
+    }
 #else
     if (!serverUrl.empty())
         Log::Warning("game services: no online client in the browser yet; playing on local profiles");
@@ -49,6 +54,7 @@ PlatformServices::~PlatformServices() {
         if (GameServices::Installed() == mine) GameServices::Install(nullptr);
         if (GameServices::Active() == mine) GameServices::Activate(nullptr);
     }
+    _tickOnline = nullptr;
     online.reset();
     if (LocalNotifications::Current() == &notifications) LocalNotifications::SetCurrent(nullptr);
     if (ShareSheet::Current() == &shareSheet) ShareSheet::SetCurrent(nullptr);
@@ -61,7 +67,7 @@ PlatformServices* PlatformServices::Current() { return gCurrent; }
 void PlatformServices::Tick() {
     notifications.Tick();
     gameServices.Tick();
-    if (online) online->Tick();
+    if (_tickOnline) _tickOnline();
     screens.Tick();
 }
 

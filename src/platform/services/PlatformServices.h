@@ -3,11 +3,11 @@
 // game-services client, the local-notification service and the share sheet, with the screens they
 // show. The engine makes them after the settings store (their tables live in its file) and drops
 // them before it; each is installed as the device's service while it lives.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/gameservices/DesktopGameServices.h"
-#include "platform/gameservices/OnlineGameServices.h"
 #include "platform/notify/DesktopNotifications.h"
 #include "platform/services/DesktopScreens.h"
 #include "platform/share/DesktopShareSheet.h"
@@ -35,10 +35,15 @@ class PlatformServices {
 
     DesktopScreens screens;
     DesktopGameServices gameServices;
-    // The client installed instead of gameServices when a server is named (not in a browser).
-    std::unique_ptr<OnlineGameServices> online;
+    // The online client, installed instead of gameServices when a server is named (not in a
+    // browser, which has no such client yet).
+    std::unique_ptr<GameServicesClient> online;
+
     DesktopNotifications notifications;
     DesktopShareSheet shareSheet;
+
+  private:
+    std::function<void()> _tickOnline;
 };
 
 } // namespace eng
