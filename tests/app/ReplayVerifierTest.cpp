@@ -81,6 +81,8 @@ class ReplayVerifierTest : public ::testing::Test {
     }
     void SetUp() override {
         eng::Log::SetStderrEnabled(false);
+        // The replays' own lines are dropped, not kept for the process's first listener.
+        eng::Log::SetListener([](eng::LogLevel, const std::string&) {});
         one = &One();
         ASSERT_FALSE(one->empty()) << "the program did not record a run";
         std::string error;
@@ -96,7 +98,10 @@ class ReplayVerifierTest : public ::testing::Test {
             }
         return -1;
     }
-    void TearDown() override { eng::Log::SetStderrEnabled(true); }
+    void TearDown() override {
+        eng::Log::SetListener({});
+        eng::Log::SetStderrEnabled(true);
+    }
     const std::string* one = nullptr;
     ReplayVerifier verifier;
 };
