@@ -163,7 +163,7 @@ void ReplayWriter::OpenInMemory(const ReplayHeader& header) {
 }
 
 std::string ReplayWriter::Snapshot(const std::vector<ReplayResult>& results) const {
-    std::string text(_memory.view());
+    std::string text = _memory.str();
     if (_repeats > 0) text += "*" + std::to_string(_repeats) + "\n";
     for (const ReplayResult& r : results)
         text += "result " + std::to_string(r.run) + " " + std::to_string(r.score) + " " +

@@ -60,8 +60,6 @@ class ReplayWriter {
     void OpenInMemory(const ReplayHeader& header);
     // A memory recording: the whole of it so far as a finished recording with these runs' results.
     std::string Snapshot(const std::vector<ReplayResult>& results) const;
-    // Bytes kept so far (memory recordings).
-    size_t size() const { return _memory.view().size(); }
     // The seed a run is about to start from (before the frame that starts it).
     void Seed(uint64_t seed) { _seeds.push_back(seed); }
     // After each frame: reads that frame's input from the input layer.
