@@ -36,9 +36,14 @@
 #include "platform/loop/Engine.h"
 #include "platform/loop/FramePacer.h"
 #include "platform/loop/HostLoop.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/UISystem.h"
 
 namespace {
+
+// The page's session, for quillaby_session_recording.
+std::shared_ptr<ReplayWriter> g_pageRecording;
+RunRecorder* g_pageRecorder = nullptr;
 
 double CurrentRssMb() {
     // Resident pages, from the second field of statm.
@@ -112,7 +117,7 @@ struct SessionObjects {
 };
 
 SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t baseSeed,
-                            ReplayWriter* recording, ReplayWriter* online) {
+                            ReplayWriter* recording, std::shared_ptr<ReplayWriter> online) {
     using namespace eng;
     GameObject* session = engine.GetScene().CreateObject("Session");
     session->DontDestroyOnLoad();
@@ -163,7 +168,7 @@ const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_
 // A replay steps the recorded frames instead, feeding their input where the autopilot would; a
 // recording reads each frame's input after it.
 SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder& recorder,
-                         ReplayReader* replay, ReplayWriter* recording, ReplayWriter* online,
+                         ReplayReader* replay, ReplayWriter* recording, std::shared_ptr<ReplayWriter> online,
                          eng::RunProofClient* client) {
     struct Loop {
         eng::Engine& engine;
@@ -180,7 +185,7 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
         eng::FramePacer pacer;
         std::chrono::steady_clock::time_point wallStart;
         // The online client's recording of the session: each run that ends gets it, up to its end.
-        ReplayWriter* online = nullptr;
+        std::shared_ptr<ReplayWriter> online;
         eng::RunProofClient* client = nullptr;
         size_t attached = 0;
 
@@ -206,7 +211,7 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
             if (recording) recording->Frame();
             if (online) {
                 online->Frame();
-                if (recorder.records.size() > attached) {
+                if (client && recorder.records.size() > attached) {
                     attached = recorder.records.size();
                     std::vector<ReplayResult> results;
                     for (const RunRecord& r : recorder.records)
@@ -241,9 +246,10 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                                             {},
                                             0,
                                             {},
-                                            wallStart});
-    loop->online = online && client ? online : nullptr;
-    loop->client = client;
+                                            wallStart,
+                                            std::move(online),
+                                            client,
+                                            0});
     const int fps = eng::Time::TargetFrameRate();
     loop->result.stats = FrameStats(1000.0 / (fps > 0 ? fps : 60));
     const double startTime = eng::Time::UnscaledTime();
@@ -283,7 +289,9 @@ int RunProgram(const CommandLine& given) {
     // tell another story.
     std::string digest;
     const bool online = given.replay.empty() && !config.services.gameServices.serverUrl.empty();
-    if (!given.record.empty() || !given.replay.empty() || online)
+    // A page keeps its session's recording too, for a test to prove its runs on another build.
+    const bool keepSession = given.replay.empty() && (online || eng::Platform::InBrowser());
+    if (!given.record.empty() || !given.replay.empty() || keepSession)
         digest = ConfigDigest(given.configDir, errors);
     const std::string instant = "+instant-ads";
     std::optional<ReplayReader> replay;
@@ -337,9 +345,13 @@ int RunProgram(const CommandLine& given) {
         return 1;
     }
     if (replay) LoadPrefs(replay->header(), engine.Store());
+    // The size the game's touches are measured in: the window's or the page's own, which a browser
+    // sets from its canvas.
+    const int recordW = eng::Screen::OutputWidth() > 0 ? eng::Screen::OutputWidth() : cl.width;
+    const int recordH = eng::Screen::OutputHeight() > 0 ? eng::Screen::OutputHeight() : cl.height;
     ReplayWriter recording;
     if (!cl.record.empty() &&
-        !recording.Open(cl.record, {baseSeed, digest, cl.width, cl.height, engine.Store().Entries(), {}, {}},
+        !recording.Open(cl.record, {baseSeed, digest, recordW, recordH, engine.Store().Entries(), {}, {}},
                         error)) {
         std::cerr << "quillaby: " << error << "\n";
         return 1;
@@ -347,10 +359,11 @@ int RunProgram(const CommandLine& given) {
     ReplayWriter* writer = cl.record.empty() ? nullptr : &recording;
     // A run sent to the online leaderboard is proven by the session's recording up to its end.
     auto* client = dynamic_cast<RunProofClient*>(GameServices::Installed());
-    ReplayWriter onlineRecording;
-    if (client)
-        onlineRecording.OpenInMemory(
-            {baseSeed, digest, cl.width, cl.height, engine.Store().Entries(), {}, {}});
+    // On the heap and shared: in a browser the session outlives this call's stack.
+    auto sessionRecording = std::make_shared<ReplayWriter>();
+    if (keepSession)
+        sessionRecording->OpenInMemory(
+            {baseSeed, digest, recordW, recordH, engine.Store().Entries(), {}, {}});
     Input::SetKeyboardSlideSpeed(config.scene.keyboardSlidePixelsPerSecond);
     Scene& scene = engine.GetScene();
     scene.SetBuilder([config](Scene& s) { BuildGameScene(s, config); });
@@ -364,9 +377,13 @@ int RunProgram(const CommandLine& given) {
     };
 
     const SessionObjects session =
-        StartSession(engine, cl, baseSeed, writer, client ? &onlineRecording : nullptr);
+        StartSession(engine, cl, baseSeed, writer, keepSession ? sessionRecording : nullptr);
+    if (eng::Platform::InBrowser() && keepSession) {
+        g_pageRecording = sessionRecording;
+        g_pageRecorder = session.recorder;
+    }
     const SessionResult result = RunSession(engine, cl, *session.recorder, replay ? &*replay : nullptr,
-                                            writer, client ? &onlineRecording : nullptr, client);
+                                            writer, keepSession ? sessionRecording : nullptr, client);
     std::vector<ReplayResult> results;
     for (const RunRecord& r : session.recorder->records)
         results.push_back({r.run, r.score, r.frames, r.cause});
@@ -393,3 +410,22 @@ int RunProgram(const CommandLine& given) {
     }
     return (cl.headless || cl.autoplay) && session.recorder->frozen() ? 1 : 0;
 }
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page's session so far as a recording (every frame, the runs that ended), for a test to replay
+// on another build: a run recorded in a browser verifies on the desktop's server. Empty before the
+// session starts. The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quillaby_session_recording() {
+    static std::string text;
+    text.clear();
+    if (g_pageRecording && g_pageRecorder) {
+        std::vector<ReplayResult> results;
+        for (const RunRecord& r : g_pageRecorder->records)
+            results.push_back({r.run, r.score, r.frames, r.cause});
+        text = g_pageRecording->Snapshot(results);
+    }
+    return text.c_str();
+}
+#endif
