@@ -10,7 +10,9 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/compat/CharConv.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UISystem.h"
 
 namespace {
 
@@ -113,6 +115,12 @@ std::string Quote(const std::string& line) {
     for (char& c : out)
         if (c < 0x20 || c > 0x7e) c = '?';
     return "'" + out + "'";
+}
+
+// The services' pages live on a canvas of their own above the game's (DesktopScreens).
+bool OnServicesPage(eng::Vec2 at) {
+    eng::GameObject* hit = eng::UISystem::Raycast(at);
+    return hit && hit->Root() && hit->Root()->name == "Services Canvas";
 }
 
 } // namespace
@@ -220,6 +228,14 @@ void ReplayWriter::Frame() {
     for (int i = 0; i < eng::Input::TouchCount(); ++i) {
         const eng::Touch t = eng::Input::GetTouch(i);
         if (t.fingerId == eng::Input::KeyboardFingerId()) continue;
+        // A finger put down on a page of the phone's services (sign-in, leaderboard) is the page's:
+        // a replay has no such page, and the game under it never saw the finger.
+        if (t.phase == eng::TouchPhase::Began && OnServicesPage(t.position))
+            _servicesFingers.insert(t.fingerId);
+        if (_servicesFingers.count(t.fingerId)) {
+            if (t.phase == eng::TouchPhase::Ended) _servicesFingers.erase(t.fingerId);
+            continue;
+        }
         auto it = _last.find(t.fingerId);
         const bool known = it != _last.end();
         const eng::Vec2 last = known ? it->second : eng::Vec2{};

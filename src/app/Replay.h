@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ class ReplayWriter {
     std::string _path;
     std::vector<uint64_t> _seeds;
     std::map<int, eng::Vec2> _last; // each finger's last position
+    std::set<int> _servicesFingers; // fingers on a services page, left out
     float _dt = -1;
     unsigned _held = 0, _down = 0;
     std::string _previous;
