@@ -117,7 +117,7 @@ struct SessionObjects {
 };
 
 SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t baseSeed,
-                            ReplayWriter* recording, std::shared_ptr<ReplayWriter> online) {
+                            ReplayWriter* recording, const std::shared_ptr<ReplayWriter>& online) {
     using namespace eng;
     GameObject* session = engine.GetScene().CreateObject("Session");
     session->DontDestroyOnLoad();
