@@ -55,6 +55,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
                  "the autopilot lets every continue offer run out instead of watching the video");
     app.add_flag("--instant-ads", out.instantAds,
                  "the desktop ad network starts, loads and plays its videos at once (headless soaks)");
+    app.add_flag("--buy-skins", out.buySkins,
+                 "before each run, buy the cheapest skin the saved balance covers (unattended shop soaks)");
     app.add_option("--runs", out.runs, "stop after N runs")->check(CLI::Range(1L, 1000000000L));
     app.add_option("--seconds", out.seconds,
                    "stop after S seconds: of game time headless, of wall time in a window")
@@ -100,6 +102,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
                                      "play a --record file back headless: the same runs, scores and frames")
                           ->check(CLI::ExistingFile);
     replayOpt->excludes(app.get_option("--autoplay"));
+    // A recording keeps the input, not the purchases: played back, it would tell another story.
+    app.get_option("--buy-skins")->excludes(replayOpt)->excludes(app.get_option("--record"));
     app.add_option("--width", out.width, "window width in pixels")->check(CLI::Range(160, 8192));
     app.add_option("--height", out.height, "window height in pixels")->check(CLI::Range(160, 8192));
     try {

@@ -1,12 +1,16 @@
 #include "flow/PlayerPrefManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "audio/SoundManager.h"
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/compat/CharConv.h"
 #include "platform/store/SettingsStore.h"
 
 PlayerPrefManager* PlayerPrefManager::instance = nullptr;
@@ -37,6 +41,7 @@ void PlayerPrefManager::Awake() {
     }
     instance = this;
     gameObject->DontDestroyOnLoad();
+    CheckSavedValues();
 }
 
 void PlayerPrefManager::OnDestroy() {
@@ -48,13 +53,23 @@ int PlayerPrefManager::highestScore() { return GetInt("highestScore", 0); }
 void PlayerPrefManager::highestScore(int v) { Store()->SetIntAtLeast("highestScore", v); }
 int PlayerPrefManager::collectedDiamond() { return GetInt("diamond", 0); }
 void PlayerPrefManager::collectedDiamond(int v) { SetInt("diamond", v); }
+int PlayerPrefManager::AddDiamonds(int change) {
+    return Store()->AddInt("diamond", change, 0, 0, std::numeric_limits<int>::max());
+}
 int PlayerPrefManager::currentSnake() { return GetInt("currentSnake", 0); }
 void PlayerPrefManager::currentSnake(int v) {
     const bool changed = v != currentSnake();
     SetInt("currentSnake", v);
     if (changed) currentSnakeChangedEvent.Raise();
 }
-int PlayerPrefManager::boughtSnakeIndex() { return GetInt("boughtSnakeIndex", 0); }
+int PlayerPrefManager::boughtSnakeIndex() {
+    eng::SettingsStore* store = Store();
+    if (store->HasKey("boughtSnakeIndex")) return store->GetInt("boughtSnakeIndex", 0);
+    const std::string prefix = instance ? instance->boughtSnakeString : "boughtSnake";
+    int n = 0;
+    while (n < kMaxBoughtSlotsScanned && store->HasKey(prefix + std::to_string(n))) ++n;
+    return n;
+}
 void PlayerPrefManager::boughtSnakeIndex(int v) { SetInt("boughtSnakeIndex", v); }
 float PlayerPrefManager::soundStatus() { return GetFloat("soundStatus", 1.0f); }
 void PlayerPrefManager::soundStatus(float v) { SetFloat("soundStatus", v); }
@@ -84,11 +99,115 @@ void PlayerPrefManager::SetSnakeBought(int value) {
     eng::Log::Info("in set snake bought.....");
     // Index first, then the entry, as the saved format expects; one transaction so that an
     // interruption can never leave a counted entry that reads 0.
+    // The transaction reads the list as another copy of the game may have left it.
     Store()->Transaction([&] {
+        if (value != 0 && IsSnakeOwned(value)) return;
         const int i = boughtSnakeIndex();
         boughtSnakeIndex(i + 1);
         Store()->SetInt(boughtSnakeString + std::to_string(i), value);
     });
+}
+
+PlayerPrefManager::Purchase PlayerPrefManager::BuySnake(int snakeNumber, int price) {
+    Purchase outcome = Purchase::Bought;
+    Store()->Transaction([&] {
+        if (IsSnakeOwned(snakeNumber)) {
+            outcome = Purchase::AlreadyOwned;
+        } else if (collectedDiamond() < price || !instance) {
+            outcome = Purchase::TooFewDiamonds;
+        } else {
+            instance->SetSnakeBought(snakeNumber);
+            AddDiamonds(-price);
+        }
+    });
+    return outcome;
+}
+
+namespace {
+
+struct SavedValue {
+    std::string key;
+    char type; // 'i' int, 'f' float
+    double min, max;
+    std::string fallback; // what a get gives instead, for the message
+};
+
+std::string Expected(const SavedValue& v) {
+    auto number = [&](double d) {
+        return v.type == 'i' ? std::to_string((long long)d) : eng::compat::ShortestText(float(d));
+    };
+    std::string text = v.type == 'i' ? "an integer" : "a number";
+    if (v.min > -1e300) text += " from " + number(v.min) + " to " + number(v.max);
+    return text;
+}
+
+bool InRange(eng::SettingsStore& store, const SavedValue& v) {
+    if (store.TypeOf(v.key) != v.type) return false;
+    if (v.type == 'i') {
+        const long long i = *store.GetInt64(v.key);
+        return i >= (long long)v.min && i <= (long long)v.max;
+    }
+    const double f = store.GetFloat(v.key, std::numeric_limits<float>::quiet_NaN());
+    return !std::isnan(f) && f >= v.min && f <= v.max;
+}
+
+} // namespace
+
+void PlayerPrefManager::CheckSavedValues() {
+    eng::SettingsStore& store = *Store();
+    constexpr double kInt = std::numeric_limits<int>::max();
+    constexpr double kAny = -1e308;
+    std::vector<SavedValue> values = {
+        {"highestScore", 'i', 0, kInt, "0"},
+        {"diamond", 'i', 0, kInt, "0"},
+        {"currentSnake", 'i', 0, kInt, "0"},
+        {"soundStatus", 'f', 0, 1, "1"},
+        {"musicStatus", 'f', 0, 1, "1"},
+        {"notification", 'i', -kInt - 1, kInt, "1 (on)"},
+        {"isRated", 'i', -kInt - 1, kInt, "0 (off)"},
+        {"PushId", 'i', -kInt - 1, kInt, "0"},
+        {"steerSensitivity", 'f', -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), "1"},
+    };
+    for (auto& v : values)
+        if (v.min == -kInt - 1) v.min = kAny; // any int: only the type is checked
+    const std::string prefix = instance ? instance->boughtSnakeString : "boughtSnake";
+    int lines = 0, more = 0;
+    auto setAside = [&](const SavedValue& v, const std::string& usedInstead) {
+        bool moved = false;
+        std::string held;
+        // Checked again where nobody else writes: another copy may have moved or mended it already.
+        store.Transaction([&] {
+            if (!store.HasKey(v.key) || InRange(store, v)) return;
+            held = store.Describe(v.key);
+            moved = store.SetAside(v.key, held + ", expected " + Expected(v));
+            if (!moved && store.Persistent()) held.clear();
+        });
+        if (held.empty()) return;
+        if (++lines > kMaxDamageLines) {
+            ++more;
+            return;
+        }
+        eng::Log::Warning(
+            "settings: key '" + v.key + "' held " + held + ", expected " + Expected(v) + "; " + usedInstead +
+            " is used until the game next saves it" +
+            (moved ? " (the old value is kept in table prefs_damaged of " + store.Path() + ")" : ""));
+    };
+    for (const auto& v : values) setAside(v, v.fallback);
+    // The count first: the entries it covers are checked next.
+    const SavedValue index{"boughtSnakeIndex", 'i', 0, double(kMaxBoughtSlotsScanned), "0"};
+    if (store.HasKey(index.key) && !InRange(store, index)) {
+        int stored = 0;
+        while (stored < kMaxBoughtSlotsScanned && store.HasKey(prefix + std::to_string(stored))) ++stored;
+        setAside(index, std::to_string(stored) + " (the entries stored)");
+    }
+    const int n = boughtSnakeIndex();
+    for (int i = 0; i < n; ++i) {
+        const SavedValue entry{prefix + std::to_string(i), 'i', 0, kInt, "0"};
+        if (store.HasKey(entry.key)) setAside(entry, "0 (no skin)");
+    }
+    if (more > 0)
+        eng::Log::Warning("settings: ... and " + std::to_string(more) + " more damaged values set aside in " +
+                          store.Path());
 }
 
 int PlayerPrefManager::BoughtSnake(int i) const {
