@@ -52,5 +52,31 @@ expect config-misspelt-table 2 "scene.toml:3: key 'Snak': unknown table (did you
     --headless --frames 2 --data-dir "$data" --config "$work/cfg-table"
 expect summary-keeps-errors 0 "is damaged" --headless --summary --frames 2 --data-dir "$work/damaged"
 
+# expect_one NAME CODE FRAGMENT ARGS...: as expect, and stderr is that one line.
+expect_one() {
+    local before=$failures
+    expect "$@"
+    if [ "$failures" -eq "$before" ] && [ "$(wc -l < "$work/err")" -ne 1 ]; then
+        echo "FAIL $1: stderr has $(wc -l < "$work/err") lines, expected one: $(head -c 300 "$work/err")"
+        failures=$((failures + 1))
+    fi
+}
+
+for arg in "--runs 0x10" "--runs 16abc" "--frames 1e3" "--frames 0b11" "--width 0x200" "--height 960px" \
+    "--seconds 0x10" "--seconds 2s" "--seconds 1e"; do
+    # shellcheck disable=SC2086
+    expect_one "number ${arg// /=}" 2 "${arg% *}: Value ${arg#* } is not a" --headless --summary $arg --data-dir "$data"
+done
+expect_one data-dir-empty 2 "--data-dir: an empty folder name" --headless --summary --frames 2 --data-dir ''
+expect_one log-file-full 1 "--log-file /dev/full: cannot be written (No space left on device)" \
+    --headless --summary --frames 2 --data-dir "$data" --log-file /dev/full
+recording="$(dirname "$0")/../replay/autoplay-8-runs.rec"
+expect_one replay-and-record 2 "excludes" --replay "$recording" --record "$work/again.rec"
+[ -e "$work/again.rec" ] && { echo "FAIL replay-and-record: a recording was written"; failures=$((failures + 1)); }
+mkfifo "$work/replay.fifo"
+expect_one replay-fifo 2 "replay.fifo: cannot open the replay: is a FIFO" --replay "$work/replay.fifo"
+expect_one replay-device 2 "/dev/zero: cannot open the replay: is a device" --replay /dev/zero
+expect_one buy-skins-and-replay 2 "excludes" --replay "$recording" --buy-skins
+
 [ "$failures" -eq 0 ] && echo "bad input: ok"
 exit "$failures"
