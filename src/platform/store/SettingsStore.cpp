@@ -483,7 +483,9 @@ struct SettingsStore::Impl {
             return loaded;
         };
         if (tryLoad(path, SQLITE_OPEN_READONLY)) return;
-        if (!Exists(path + "-wal"))
+        // An empty -wal (one a failed open just made on a full disk) holds nothing either.
+        std::error_code ec;
+        if (!Exists(path + "-wal") || fs::file_size(path + "-wal", ec) == 0)
             tryLoad("file:" + UriPath(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
 
