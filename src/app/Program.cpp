@@ -260,7 +260,12 @@ int RunProgram(const CommandLine& given) {
     SceneConfig config;
     std::vector<std::string> errors;
     if (!LoadSceneConfig(given.configDir, config, errors)) {
-        for (auto& e : errors) std::cerr << "quillaby: " << e << "\n";
+        // A person reads the first few; thousands of lines would bury them.
+        constexpr size_t kShown = 20;
+        for (size_t i = 0; i < errors.size() && i < kShown; ++i)
+            std::cerr << "quillaby: " << errors[i] << "\n";
+        if (errors.size() > kShown)
+            std::cerr << "quillaby: \u2026 and " << errors.size() - kShown << " more\n";
         return 2;
     }
     // A recording names the config it ran with (instant ads included): played over another, it would

@@ -206,8 +206,8 @@ void PlayerPrefManager::CheckSavedValues() {
         if (store.HasKey(entry.key)) setAside(entry, "0 (no skin)");
     }
     if (more > 0)
-        eng::Log::Warning("settings: ... and " + std::to_string(more) + " more damaged values set aside in " +
-                          store.Path());
+        eng::Log::Warning("settings: \u2026 and " + std::to_string(more) +
+                          " more damaged values set aside in " + store.Path());
 }
 
 int PlayerPrefManager::BoughtSnake(int i) const {

@@ -78,5 +78,19 @@ expect_one replay-fifo 2 "replay.fifo: cannot open the replay: is a FIFO" --repl
 expect_one replay-device 2 "/dev/zero: cannot open the replay: is a device" --replay /dev/zero
 expect_one buy-skins-and-replay 2 "excludes" --replay "$recording" --buy-skins
 
+# One list of many bad entries: the first 20 errors, then how many more.
+mkdir -p "$work/cfg-long"
+cp "$(dirname "$0")/../../config/"*.toml "$work/cfg-long/"
+{
+    printf '[SnakeInShop]\nsnakeValue = ['
+    for i in $(seq 1 5000); do printf '0, '; done
+    printf '0]\n'
+} > "$work/long.toml"
+grep -v '^snakeValue' "$work/cfg-long/scene.toml" | grep -v '^\[SnakeInShop\]' > "$work/cfg-long/rest.toml"
+cat "$work/cfg-long/rest.toml" "$work/long.toml" > "$work/cfg-long/scene.toml"
+expect config-many-errors 2 "quillaby: … and 4982 more" --headless --frames 2 --data-dir "$data" \
+    --config "$work/cfg-long"
+[ "$(wc -l < "$work/err")" -eq 21 ] || { echo "FAIL config-many-errors: $(wc -l < "$work/err") lines"; failures=$((failures + 1)); }
+
 [ "$failures" -eq 0 ] && echo "bad input: ok"
 exit "$failures"

@@ -141,7 +141,7 @@ TEST_F(DamagedSaveTest, ManyDamagedEntriesAreSaidInTwentyLinesAndACount) {
     PlayerPrefManager::CheckSavedValues();
     const auto lines = Warnings();
     ASSERT_EQ(lines.size(), size_t(PlayerPrefManager::kMaxDamageLines) + 1);
-    EXPECT_NE(lines.back().find("... and 10 more"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("\u2026 and 10 more"), std::string::npos) << lines.back();
     EXPECT_EQ(Sql("SELECT count(*) FROM prefs_damaged"), "30");
 }
 
