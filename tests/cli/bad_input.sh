@@ -78,6 +78,25 @@ expect_one replay-fifo 2 "replay.fifo: cannot open the replay: is a FIFO" --repl
 expect_one replay-device 2 "/dev/zero: cannot open the replay: is a device" --replay /dev/zero
 expect_one buy-skins-and-replay 2 "excludes" --replay "$recording" --buy-skins
 
+# The saved progress: a special file at its name, an empty file, a damaged value. Each is one line on
+# stderr under the summary, nothing hangs, and what the player had stays on disk.
+mkdir -p "$work/fifo-data" "$work/empty-data" "$work/value-data" "$work/quiet-data"
+mkfifo "$work/fifo-data/settings.db"
+expect_one settings-fifo 0 "fifo-data/settings.db is a FIFO, expected a database file" \
+    --headless --summary --frames 2 --data-dir "$work/fifo-data"
+[ -p "$work/fifo-data/settings.db" ] || { echo "FAIL settings-fifo: the FIFO was moved"; failures=$((failures + 1)); }
+: > "$work/empty-data/settings.db"
+expect_one settings-empty 0 "is damaged (file is empty" --headless --summary --frames 2 --data-dir "$work/empty-data"
+sqlite3 "$work/value-data/settings.db" "PRAGMA journal_mode=WAL;
+    CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value); INSERT INTO prefs VALUES('diamond', 'abc');" > /dev/null
+expect_one settings-damaged-value 0 "key 'diamond' held the text 'abc', expected an integer" \
+    --headless --summary --frames 2 --data-dir "$work/value-data"
+[ "$(sqlite3 "$work/value-data/settings.db" "SELECT value FROM prefs_damaged WHERE key = 'diamond'")" = abc ] ||
+    { echo "FAIL settings-damaged-value: the value is not kept"; failures=$((failures + 1)); }
+# A clean session: nothing on stderr at all.
+"$bin" --headless --autoplay --runs 2 --summary --data-dir "$work/quiet-data" > /dev/null 2> "$work/err"
+[ -s "$work/err" ] && { echo "FAIL quiet-summary: $(head -c 300 "$work/err")"; failures=$((failures + 1)); }
+
 # One list of many bad entries: the first 20 errors, then how many more.
 mkdir -p "$work/cfg-long"
 cp "$(dirname "$0")/../../config/"*.toml "$work/cfg-long/"
