@@ -57,7 +57,9 @@ TEST(ConfigKeyErrors, EachErrorNamesOnlyTheKeyThatWasChanged) {
                 return d;
             };
             for (int open = depth(value); open > 0 && last + 1 < lines.size();) open += depth(lines[++last]);
-            const std::string path = current.empty() ? key : current + "." + key;
+            std::string path = current;
+            if (!path.empty()) path += '.';
+            path += key;
             std::vector<std::pair<std::string, bool>> replacements; // value, may be accepted
             replacements.push_back({value.rfind('"', 0) == 0 ? "12345" : "\"not this\"", false});
             if (value.rfind('[', 0) == 0) {
@@ -66,11 +68,14 @@ TEST(ConfigKeyErrors, EachErrorNamesOnlyTheKeyThatWasChanged) {
                 replacements.push_back({"[[1], {a = 2}]", false});
             }
             for (const auto& [replacement, mayPass] : replacements) {
-                SCOPED_TRACE(std::string(name) + ":" + std::to_string(i + 1) + " " + key + " = " +
-                             replacement);
+                std::string trace = name;
+                trace.append(":").append(std::to_string(i + 1)).append(" ").append(key).append(" = ");
+                trace += replacement;
+                SCOPED_TRACE(trace);
                 ++variants;
                 std::vector<std::string> changed = lines;
-                changed[i] = key + " = " + replacement;
+                changed[i] = key;
+                changed[i].append(" = ").append(replacement);
                 for (size_t j = i + 1; j <= last; ++j) changed[j].clear();
                 for (const char* other : {"scene.toml", "services.toml"})
                     fs::copy_file(shipped / other, dir / other, fs::copy_options::overwrite_existing);
