@@ -816,7 +816,11 @@ bool SettingsStore::SavingOff() const { return _impl->savingOff; }
 
 std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
     std::vector<Entry> out;
-    for (const auto& [key, value] : _impl->values) {
+    // Read afresh once, then from a copy: the getters below may read afresh again, which would replace
+    // the map under the loop.
+    _impl->Refresh();
+    const auto values = _impl->values;
+    for (const auto& [key, value] : values) {
         if (std::holds_alternative<long long>(value)) {
             if (HasKey(key) && GetInt(key, 0) == GetInt(key, 1))
                 out.push_back({key, 'i', std::to_string(GetInt(key))});

@@ -130,6 +130,18 @@ TEST_F(SharedStoreTest, EachProgramSeesWhatTheOtherCommittedAndAddsToIt) {
     EXPECT_TRUE(lines.empty()) << lines.front();
 }
 
+TEST_F(SharedStoreTest, EntriesListWhatAnotherProgramAddedMeanwhile) {
+    auto a = SettingsStore::Open(dataDir);
+    auto b = SettingsStore::Open(dataDir);
+    for (int i = 0; i < 50; ++i) a->SetInt("a" + std::to_string(i), i);
+    b->Transaction([&] {
+        for (int i = 0; i < 50; ++i) b->SetInt("b" + std::to_string(i), i);
+    });
+    const auto entries = a->Entries();
+    ASSERT_EQ(entries.size(), 100u);
+    EXPECT_EQ(entries.back().key, "b9");
+}
+
 // A transaction reads, checks and writes on the file as it is when it starts: what another program
 // committed just before counts.
 TEST_F(SharedStoreTest, ATransactionChecksWhatIsOnDisk) {
