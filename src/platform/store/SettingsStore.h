@@ -15,11 +15,11 @@
 // write failed this session keeps the value this program set. Plain Sets are last-writer-wins. To merge
 // instead, read, check and write inside one Transaction: it starts with BEGIN IMMEDIATE, reads the file
 // afresh, and no other program can commit until it ends, so the getters inside fn give what is on disk
-// and the writes land on exactly that (AddInt, SetIntAtLeast and a purchase are built that way).
+// and the writes land on exactly that (AddInt, SetIntAtLeast and the game's purchases are built that way).
 //
 // Used from the main thread only.
-#include <functional>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +33,7 @@ class SettingsStore {
   public:
     // Opens or creates <dataDir>/settings.db, creating dataDir and its parents when missing. Never throws.
     // A file that is not a healthy settings database (garbage bytes, corrupt pages, a prefs table of another
-    // shape, a file this process may not read or write) is renamed to settings.db.damaged-YYYYMMDD-HHMMSS
+    // shape) is renamed to settings.db.damaged-YYYYMMDD-HHMMSS
     // with its -wal and -shm, one error line names it, and a fresh store is created in its place. When the
     // folder cannot be created or written, one error line names it and the store keeps values in memory only
     // (Persistent() == false). An empty file, or a database with no tables at all, counts as damaged. A
