@@ -181,6 +181,10 @@ struct SettingsStore::Impl {
     // Failed writes this session, and the keys already reported (each is said once).
     long long failedWrites = 0;
     std::set<std::string, std::less<>> reportedKeys;
+    // Set by NextFrame: then getters look at the file only when looked is false, which NextFrame sets
+    // once kLookSeconds have passed since lookedAt.
+    bool oncePerFrame = false, looked = false;
+    double lookedAt = 0;
     // Saving was found impossible when the store opened; the values were read all the same.
     bool savingOff = false;
     // Rows read from a damaged file before it was set aside.
@@ -395,8 +399,10 @@ struct SettingsStore::Impl {
 
     // Reads the file afresh when another program committed to it since the last look. Inside a
     // transaction nobody else can commit, so there is nothing to look for.
-    void Refresh() {
+    void Refresh(bool always = false) {
         if (!db || depth > 0) return;
+        if (oncePerFrame && looked && !always) return;
+        looked = true;
         const long long version = DataVersion();
         if (version < 0 || version == seenVersion) return;
         seenVersion = version;
@@ -810,6 +816,15 @@ bool SettingsStore::SetAside(const std::string& key, const std::string& reason) 
     return kept && !s.txFailed;
 }
 
+void SettingsStore::NextFrame(double seconds) {
+    Impl& s = *_impl;
+    if (!s.oncePerFrame || seconds - s.lookedAt >= kLookSeconds || seconds < s.lookedAt) {
+        s.oncePerFrame = true;
+        s.looked = false;
+        s.lookedAt = seconds;
+    }
+}
+
 long long SettingsStore::FailedWrites() const { return _impl->failedWrites; }
 
 bool SettingsStore::SavingOff() const { return _impl->savingOff; }
@@ -861,7 +876,7 @@ void SettingsStore::Transaction(const std::function<void()>& fn) {
     bool began = false;
     if (s.db) {
         began = s.Run(s.begin, &s.txError);
-        if (began) s.Refresh(); // no other program can commit from here to the end
+        if (began) s.Refresh(true); // no other program can commit from here to the end
         s.txFailed = !began;
     }
     s.depth = 1;

@@ -9,13 +9,16 @@
 // value it set; that value is then lost when the program ends. The first failed write of each key is
 // logged in one line; later ones are only counted, and the count is logged when the store goes.
 //
-// Several programs may share the file (two copies of the game on one folder). Every getter first asks
-// SQLite whether another connection committed since this store last read the file (PRAGMA data_version,
-// a few microseconds) and then reads all values afresh, so a getter gives what the file holds; a key whose
-// write failed this session keeps the value this program set. Plain Sets are last-writer-wins. To merge
-// instead, read, check and write inside one Transaction: it starts with BEGIN IMMEDIATE, reads the file
-// afresh, and no other program can commit until it ends, so the getters inside fn give what is on disk
-// and the writes land on exactly that (AddInt, SetIntAtLeast and the game's purchases are built that way).
+// Several programs may share the file (two copies of the game on one folder). A getter first asks SQLite
+// whether another connection committed since this store last read the file (PRAGMA data_version, about
+// 1.5 us) and if so reads all values afresh, so a getter gives what the file holds; a key whose write
+// failed this session keeps the value this program set. It asks before every read until the host calls
+// NextFrame, and from then on at the first read of a frame once kLookSeconds have passed since it last
+// asked (a balance on screen follows another copy's purchase within a tenth of a second). Plain
+// Sets are last-writer-wins. To merge instead, read, check and write inside one Transaction: it starts with
+// BEGIN IMMEDIATE, reads the file afresh, and no other program can commit until it ends, so the getters
+// inside fn give what is on disk and the writes land on exactly that (AddInt, SetIntAtLeast and the game's
+// purchases are built that way).
 //
 // Used from the main thread only.
 #include <climits>
@@ -105,6 +108,11 @@ class SettingsStore {
     std::optional<long long> GetInt64(const std::string& key) const;
     // What the key holds, for messages: "the integer 5", "the text 'abc'", "NULL", "nothing".
     std::string Describe(const std::string& key) const;
+
+    // Called by a host that runs frames, once before each, with its clock in seconds: getters then look
+    // for other programs' commits only as the top says. Transactions always look.
+    void NextFrame(double seconds);
+    static constexpr double kLookSeconds = 0.1;
 
     // Writes that did not reach the file this session.
     long long FailedWrites() const;

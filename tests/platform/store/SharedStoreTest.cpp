@@ -130,6 +130,21 @@ TEST_F(SharedStoreTest, EachProgramSeesWhatTheOtherCommittedAndAddsToIt) {
     EXPECT_TRUE(lines.empty()) << lines.front();
 }
 
+// Under a host's frames the store looks a few times a second; a transaction always looks.
+TEST_F(SharedStoreTest, FramesLookAtTheFileAfterATenthOfASecond) {
+    auto a = SettingsStore::Open(dataDir);
+    auto b = SettingsStore::Open(dataDir);
+    a->SetInt("diamond", 100);
+    a->NextFrame(0);
+    EXPECT_EQ(a->GetInt("diamond"), 100);
+    b->SetInt("diamond", 200);
+    a->NextFrame(0.05);
+    EXPECT_EQ(a->AddInt("diamond", 1), 201) << "a transaction adds to what is on disk";
+    b->SetInt("diamond", 300);
+    a->NextFrame(0.05 + SettingsStore::kLookSeconds);
+    EXPECT_EQ(a->GetInt("diamond"), 300);
+}
+
 TEST_F(SharedStoreTest, EntriesListWhatAnotherProgramAddedMeanwhile) {
     auto a = SettingsStore::Open(dataDir);
     auto b = SettingsStore::Open(dataDir);
