@@ -1,8 +1,11 @@
 #include "flow/PlayerPrefManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/SoundManager.h"
@@ -98,8 +101,8 @@ void PlayerPrefManager::Transaction(const std::function<void()>& fn) { Store()->
 void PlayerPrefManager::SetSnakeBought(int value) {
     eng::Log::Info("in set snake bought.....");
     // Index first, then the entry, as the saved format expects; one transaction so that an
-    // interruption can never leave a counted entry that reads 0.
-    // The transaction reads the list as another copy of the game may have left it.
+    // interruption can never leave a counted entry that reads 0, and so that the list appended to is
+    // the one on disk, as another copy of the game may have left it.
     Store()->Transaction([&] {
         if (value != 0 && IsSnakeOwned(value)) return;
         const int i = boughtSnakeIndex();
@@ -125,51 +128,66 @@ PlayerPrefManager::Purchase PlayerPrefManager::BuySnake(int snakeNumber, int pri
 
 namespace {
 
+// A saved value's type and range. Ints keep their range as integers (a double cannot hold every
+// bound exactly); anyInt takes every int, as the flags do (2 is a flag that reads off, not damage).
 struct SavedValue {
     std::string key;
     char type; // 'i' int, 'f' float
-    double min, max;
+    long long minInt = 0, maxInt = std::numeric_limits<int>::max();
+    float minFloat = 0, maxFloat = 1;
     std::string fallback; // what a get gives instead, for the message
+    bool anyInt = false;
 };
 
+SavedValue Int(std::string key, long long min, long long max, std::string fallback) {
+    return {std::move(key), 'i', min, max, 0, 0, std::move(fallback)};
+}
+SavedValue AnyInt(std::string key, std::string fallback) {
+    SavedValue v{std::move(key), 'i', 0, 0, 0, 0, std::move(fallback)};
+    v.minInt = std::numeric_limits<int>::min();
+    v.anyInt = true;
+    return v;
+}
+SavedValue Float(std::string key, float min, float max, std::string fallback) {
+    return {std::move(key), 'f', 0, 0, min, max, std::move(fallback)};
+}
+
 std::string Expected(const SavedValue& v) {
-    auto number = [&](double d) {
-        return v.type == 'i' ? std::to_string((long long)d) : eng::compat::ShortestText(float(d));
-    };
-    std::string text = v.type == 'i' ? "an integer" : "a number";
-    if (v.min > -1e300) text += " from " + number(v.min) + " to " + number(v.max);
-    return text;
+    if (v.type == 'f')
+        return "a number from " + eng::compat::ShortestText(v.minFloat) + " to " +
+               eng::compat::ShortestText(v.maxFloat);
+    if (v.anyInt) return "an integer from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX);
+    return "an integer from " + std::to_string(v.minInt) + " to " + std::to_string(v.maxInt);
 }
 
 bool InRange(eng::SettingsStore& store, const SavedValue& v) {
     if (store.TypeOf(v.key) != v.type) return false;
     if (v.type == 'i') {
         const long long i = *store.GetInt64(v.key);
-        return i >= (long long)v.min && i <= (long long)v.max;
+        return i >= v.minInt && i <= (v.anyInt ? INT_MAX : v.maxInt);
     }
-    const double f = store.GetFloat(v.key, std::numeric_limits<float>::quiet_NaN());
-    return !std::isnan(f) && f >= v.min && f <= v.max;
+    const float f = store.GetFloat(v.key, std::numeric_limits<float>::quiet_NaN());
+    return !std::isnan(f) && f >= v.minFloat && f <= v.maxFloat;
 }
 
 } // namespace
 
 void PlayerPrefManager::CheckSavedValues() {
     eng::SettingsStore& store = *Store();
-    constexpr double kInt = std::numeric_limits<int>::max();
-    constexpr double kAny = -1e308;
-    std::vector<SavedValue> values = {
-        {"highestScore", 'i', 0, kInt, "0"},
-        {"diamond", 'i', 0, kInt, "0"},
-        {"currentSnake", 'i', 0, kInt, "0"},
-        {"soundStatus", 'f', 0, 1, "1"},
-        {"musicStatus", 'f', 0, 1, "1"},
-        {"notification", 'i', -kInt - 1, kInt, "1 (on)"},
-        {"isRated", 'i', -kInt - 1, kInt, "0 (off)"},
-        {"PushId", 'i', -kInt - 1, kInt, "0"},
-        {"steerSensitivity", 'f', -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), "1"},
+    constexpr long long kInt = std::numeric_limits<int>::max();
+    constexpr float kFloat = std::numeric_limits<float>::max();
+    const SavedValue values[] = {
+        Int("highestScore", 0, kInt, "0"),
+        Int("diamond", 0, kInt, "0"),
+        Int("currentSnake", 0, kInt, "0"),
+        Float("soundStatus", 0, 1, "1"),
+        Float("musicStatus", 0, 1, "1"),
+        AnyInt("notification", "1 (on)"),
+        AnyInt("isRated", "0 (off)"),
+        AnyInt("PushId", "0"),
+        // Read clamped into its range, so any float will do.
+        Float("steerSensitivity", -kFloat, kFloat, "1"),
     };
-    for (auto& v : values)
-        if (v.min == -kInt - 1) v.min = kAny; // any int: only the type is checked
     const std::string prefix = instance ? instance->boughtSnakeString : "boughtSnake";
     int lines = 0, more = 0;
     auto setAside = [&](const SavedValue& v, const std::string& usedInstead) {
@@ -194,7 +212,7 @@ void PlayerPrefManager::CheckSavedValues() {
     };
     for (const auto& v : values) setAside(v, v.fallback);
     // The count first: the entries it covers are checked next.
-    const SavedValue index{"boughtSnakeIndex", 'i', 0, double(kMaxBoughtSlotsScanned), "0"};
+    const SavedValue index = Int("boughtSnakeIndex", 0, kMaxBoughtSlotsScanned, "0");
     if (store.HasKey(index.key) && !InRange(store, index)) {
         int stored = 0;
         while (stored < kMaxBoughtSlotsScanned && store.HasKey(prefix + std::to_string(stored))) ++stored;
@@ -202,7 +220,7 @@ void PlayerPrefManager::CheckSavedValues() {
     }
     const int n = boughtSnakeIndex();
     for (int i = 0; i < n; ++i) {
-        const SavedValue entry{prefix + std::to_string(i), 'i', 0, kInt, "0"};
+        const SavedValue entry = Int(prefix + std::to_string(i), 0, kInt, "0");
         if (store.HasKey(entry.key)) setAside(entry, "0 (no skin)");
     }
     if (more > 0)
