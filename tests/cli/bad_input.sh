@@ -97,6 +97,19 @@ expect_one settings-damaged-value 0 "key 'diamond' held the text 'abc', expected
 "$bin" --headless --autoplay --runs 2 --summary --data-dir "$work/quiet-data" > /dev/null 2> "$work/err"
 [ -s "$work/err" ] && { echo "FAIL quiet-summary: $(head -c 300 "$work/err")"; failures=$((failures + 1)); }
 
+# A disk that fills during a session (a file size limit, its signal ignored as a full disk sends none):
+# one line per key that failed, and the count when the game ends.
+mkdir -p "$work/full-data"
+"$bin" --headless --frames 2 --data-dir "$work/full-data" 2> /dev/null
+size=$(($(stat -c %s "$work/full-data/settings.db") + 16384))
+(trap '' XFSZ; exec prlimit --fsize=$size "$bin" --headless --autoplay --runs 20 --summary \
+    --data-dir "$work/full-data") > /dev/null 2> "$work/err"
+if ! grep -q "cannot save key 'diamond'" "$work/err" || ! grep -q 'writes of [0-9]* keys did not reach' "$work/err" ||
+    [ "$(wc -l < "$work/err")" -gt 4 ]; then
+    echo "FAIL disk-fills: $(head -c 600 "$work/err")"
+    failures=$((failures + 1))
+fi
+
 # One list of many bad entries: the first 20 errors, then how many more.
 mkdir -p "$work/cfg-long"
 cp "$(dirname "$0")/../../config/"*.toml "$work/cfg-long/"
