@@ -178,7 +178,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     for (auto [flag, path] : {std::pair<const char*, const std::string*>{"--screenshot", &out.screenshot},
                               {"--log-file", &out.logFile},
                               {"--record", &out.record}}) {
-        if (path->empty()) continue;
+        if (path->empty()) {
+            // Given as '' the file would be skipped without a word.
+            if (app.get_option(flag)->count() > 0)
+                bad.push_back({flag, "an empty file name (expected a file)"});
+            continue;
+        }
         if (std::string why = CheckOutputFile(*path); !why.empty())
             bad.push_back({std::string(flag) + " " + *path, why});
     }

@@ -67,6 +67,9 @@ for arg in "--runs 0x10" "--runs 16abc" "--frames 1e3" "--frames 0b11" "--width 
     # shellcheck disable=SC2086
     expect_one "number ${arg// /=}" 2 "${arg% *}: Value ${arg#* } is not a" --headless --summary $arg --data-dir "$data"
 done
+for flag in --log-file --screenshot --record; do
+    expect_one "${flag#--}-empty" 2 "$flag: an empty file name" --headless --summary --frames 2 --data-dir "$data" "$flag" ''
+done
 expect_one data-dir-empty 2 "--data-dir: an empty folder name" --headless --summary --frames 2 --data-dir ''
 expect_one log-file-full 1 "--log-file /dev/full: cannot be written (No space left on device)" \
     --headless --summary --frames 2 --data-dir "$data" --log-file /dev/full
