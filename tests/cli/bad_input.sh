@@ -118,7 +118,7 @@ mkdir -p "$work/cfg-long"
 cp "$(dirname "$0")/../../config/"*.toml "$work/cfg-long/"
 {
     printf '[SnakeInShop]\nsnakeValue = ['
-    for i in $(seq 1 5000); do printf '0, '; done
+    for _ in $(seq 1 5000); do printf "0, "; done
     printf '0]\n'
 } > "$work/long.toml"
 grep -v '^snakeValue' "$work/cfg-long/scene.toml" | grep -v '^\[SnakeInShop\]' > "$work/cfg-long/rest.toml"

@@ -28,14 +28,15 @@ for copies in 3 5 8; do
     wait
     earned=0
     spent=0
-    bought=""
+    bought=()
     for game in $(seq 1 "$copies"); do
         lines=$(grep -c '"run":' "$work/out$game")
         [ "$lines" -eq "$runs" ] || fail "copy $game printed $lines runs"
-        for d in $(grep -o '"diamonds":[0-9]*' "$work/out$game" | cut -d: -f2); do earned=$((earned + d)); done
+        while read -r d; do earned=$((earned + d)); done < <(grep -o '"diamonds":[0-9]*' "$work/out$game" | cut -d: -f2)
         s=$(grep -o '"spent":[0-9]*' "$work/out$game" | cut -d: -f2)
         spent=$((spent + ${s:-0}))
-        bought="$bought $(grep -o '"bought":\[[0-9,]*\]' "$work/out$game" | tr -dc '0-9,' | tr ',' ' ')"
+        read -r -a skins <<< "$(grep -o '"bought":\[[0-9,]*\]' "$work/out$game" | tr -dc '0-9,' | tr ',' ' ')"
+        bought+=("${skins[@]}")
         if [ -s "$work/err$game" ]; then
             fail "copy $game wrote to stderr:"
             head -5 "$work/err$game"
@@ -45,10 +46,11 @@ for copies in 3 5 8; do
     [ "$balance" = $((start + earned - spent)) ] ||
         fail "balance $balance, expected $start + $earned earned - $spent spent = $((start + earned - spent))"
     listed=$(sqlite3 "$data/settings.db" "SELECT value FROM prefs WHERE key GLOB 'boughtSnake[0-9]*'" | sort -n)
-    expected=$(printf '%s\n' 4 $bought | sort -n)
-    [ "$listed" = "$expected" ] || fail "skins listed: $(echo $listed), bought before and by the copies: $(echo $expected)"
+    expected=$(printf '%s\n' 4 "${bought[@]}" | sort -n)
+    [ "$listed" = "$expected" ] ||
+        fail "skins listed: $(tr '\n' ' ' <<< "$listed"), bought before and by the copies: $(tr '\n' ' ' <<< "$expected")"
     index=$(sqlite3 "$data/settings.db" "SELECT value FROM prefs WHERE key = 'boughtSnakeIndex'")
-    [ "$index" = "$(echo "$listed" | wc -l)" ] || fail "boughtSnakeIndex $index for $(echo $listed)"
+    [ "$index" = "$(wc -l <<< "$listed")" ] || fail "boughtSnakeIndex $index for $(tr '\n' ' ' <<< "$listed")"
     [ "$spent" -gt 0 ] || fail "no copy bought anything: the test saw no purchase race"
 done
 [ "$failures" -eq 0 ] && echo "many games: 3, 5 and 8 copies ok"
