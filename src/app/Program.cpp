@@ -23,6 +23,7 @@
 #include "app/Replay.h"
 #include "app/RunRecorder.h"
 #include "app/SceneConfig.h"
+#include "app/ShopVisits.h"
 #include "app/SoundCache.h"
 #include "platform/debug/ImGuiLayer.h"
 #include "platform/engine/GameObject.h"
@@ -107,6 +108,7 @@ eng::EngineConfig EngineConfigOf(const CommandLine& cl) {
 struct SessionObjects {
     RunRecorder* recorder = nullptr;
     Autopilot* pilot = nullptr;
+    std::shared_ptr<ShopVisits> shop; // --buy-skins
 };
 
 SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t baseSeed,
@@ -122,7 +124,9 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
     RunRecorder* recorder = so.recorder;
     // Copies of the press share one count of runs played.
     auto played = std::make_shared<uint64_t>(0);
-    auto play = [&engine, recorder, baseSeed, played, recording] {
+    if (cl.buySkins) so.shop = std::make_shared<ShopVisits>();
+    auto play = [&engine, recorder, baseSeed, played, recording, shop = so.shop] {
+        if (shop) shop->Visit(engine.GetScene());
         // Every run starts from its own seed, so any one of them repeats alone.
         const uint64_t seed = baseSeed + (*played)++;
         Random::InitState(seed);
@@ -256,7 +260,12 @@ int RunProgram(const CommandLine& given) {
     SceneConfig config;
     std::vector<std::string> errors;
     if (!LoadSceneConfig(given.configDir, config, errors)) {
-        for (auto& e : errors) std::cerr << "quillaby: " << e << "\n";
+        // A person reads the first few; thousands of lines would bury them.
+        constexpr size_t kShown = 20;
+        for (size_t i = 0; i < errors.size() && i < kShown; ++i)
+            std::cerr << "quillaby: " << errors[i] << "\n";
+        if (errors.size() > kShown)
+            std::cerr << "quillaby: \u2026 and " << errors.size() - kShown << " more\n";
         return 2;
     }
     // A recording names the config it ran with (instant ads included): played over another, it would
@@ -304,6 +313,12 @@ int RunProgram(const CommandLine& given) {
 
     // Only a window can have an audio device: headless runs never make the sounds.
     if (!cl.headless) Assets::PrepareClipsInBackground(SoundCache::DefaultDir());
+    // A log that cannot be written is found before the session, not after it.
+    if (!cl.logFile.empty() && !Log::SetFile(cl.logFile)) {
+        std::cerr << "quillaby: --log-file " << cl.logFile << ": cannot be written (" << Log::FileError()
+                  << ")\n";
+        return 1;
+    }
     // On the heap: in a browser the session outlives this call's stack (see RunSession).
     auto owned = std::make_unique<Engine>(EngineConfigOf(cl));
     Engine& engine = *owned;
@@ -350,7 +365,11 @@ int RunProgram(const CommandLine& given) {
         }
         Log::Info("screenshot written: " + cl.screenshot);
     }
-    if (cl.summary) std::cout << SummaryLine(result, session.recorder->records.size()) << "\n";
+    if (cl.summary) {
+        std::string line = SummaryLine(result, session.recorder->records.size());
+        if (session.shop) line.insert(line.size() - 1, session.shop->JsonFields());
+        std::cout << line << "\n";
+    }
     if (replay && results != replay->results()) {
         // Say where the stories part: the first run that ended otherwise.
         size_t i = 0;
@@ -360,5 +379,6 @@ int RunProgram(const CommandLine& given) {
                   << ", replayed " << (i < results.size() ? Describe(results[i]) : "no more runs") << "\n";
         return 1;
     }
+    if (!cl.logFile.empty() && !Log::FileError().empty()) return 1; // said when it failed
     return (cl.headless || cl.autoplay) && session.recorder->frozen() ? 1 : 0;
 }

@@ -75,8 +75,10 @@ class ReplayWriter {
 
 class ReplayReader {
   public:
-    // Reads and checks the whole file; nothing with a one-line reason naming the file and line.
+    // Reads and checks the whole file; nothing with a one-line reason naming the file and line. Only a
+    // regular file of at most kMaxBytes is read (a FIFO or a device is refused at once).
     static std::optional<ReplayReader> Load(const std::string& path, std::string& error);
+    static constexpr unsigned long long kMaxBytes = 256ull << 20;
 
     const ReplayHeader& header() const { return _header; }
     long frames() const { return long(_frames.size()); }

@@ -8,3 +8,5 @@ add_test(NAME cli_kill COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/kill.sh $<TARG
 set_tests_properties(cli_two_games cli_kill PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 900)
 add_test(NAME cli_replay COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/replay.sh $<TARGET_FILE:quillaby>)
 set_tests_properties(cli_replay PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 300)
+add_test(NAME cli_many_games COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/many_games.sh $<TARGET_FILE:quillaby> 30)
+set_tests_properties(cli_many_games PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 300)

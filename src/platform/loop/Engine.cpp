@@ -112,6 +112,8 @@ void Engine::UpdateScreenArea() {
 }
 
 void Engine::Step(float unscaledDelta) {
+    // What another copy of the game saved is read a few times a second, not before every read.
+    if (_store) _store->NextFrame(Time::UnscaledTime());
     const auto wallStart = std::chrono::steady_clock::now();
     unscaledDelta = std::clamp(unscaledDelta, 0.0f, kMaxFrameTime);
     // The autopilot feeds its finger here, so this frame's input already carries it.
