@@ -98,8 +98,8 @@ struct HttpServer::Impl {
 HttpServer::HttpServer(Api& api, const HttpSettings& s) : _impl(new Impl{api, s, {}, -1}) {
     httplib::Server& svr = _impl->server;
     svr.new_task_queue = [s] { return new BoundedPool(s.threads, s.maxConnections); };
-    svr.set_read_timeout(s.readTimeoutMs / 1000, (s.readTimeoutMs % 1000) * 1000);
-    svr.set_write_timeout(s.writeTimeoutMs / 1000, (s.writeTimeoutMs % 1000) * 1000);
+    svr.set_read_timeout(s.readTimeoutMs / 1000, time_t(s.readTimeoutMs % 1000) * 1000);
+    svr.set_write_timeout(s.writeTimeoutMs / 1000, time_t(s.writeTimeoutMs % 1000) * 1000);
     svr.set_keep_alive_timeout(s.keepAliveTimeoutS);
     svr.set_keep_alive_max_count(size_t(s.keepAliveMaxRequests));
     svr.set_payload_max_length(size_t(s.maxBodyBytes));

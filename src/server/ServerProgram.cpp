@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pthread.h>
+#include <unistd.h>
 #include <thread>
 
 namespace srv {
@@ -168,9 +169,9 @@ int Serve(Store& store, const ServerConfig& config, const std::string& host, int
                     " store");
     http.Run();
     if (!stopping) {
-        // The listener failed by itself: wake the signal thread so it can be joined.
+        // The listener failed by itself: the signal thread's SIGTERM comes from here, so it can be joined.
         stopping = true;
-        pthread_kill(signals.native_handle(), SIGTERM);
+        kill(getpid(), SIGTERM);
     }
     signals.join();
     follower.join();
