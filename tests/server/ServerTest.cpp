@@ -149,6 +149,8 @@ TEST_P(ServerTest, CursorsPageThroughTheBoard) {
         auto [id, token] = s.NewPlayer("P" + std::to_string(i));
         ASSERT_EQ(s.Submit(token, "r" + std::to_string(i), 1000 - (i / 2) * 10).status, 202);
         ids.push_back(id);
+        // Equal scores then differ in their times (milliseconds), not only in their players' ids.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::vector<std::string> seen;
     std::vector<size_t> pages;
