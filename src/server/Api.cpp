@@ -209,10 +209,14 @@ namespace {
 
 // The player of a "Bearer TOKEN" header, or the error response.
 std::variant<PlayerRecord, ApiResponse> Authenticate(Store& store, const ApiRequest& r) {
-    constexpr std::string_view scheme = "Bearer ";
     if (r.authorization.empty()) return Error(401, "Authorization: Bearer TOKEN is required");
-    if (!r.authorization.starts_with(scheme)) return Error(401, "Authorization must be Bearer TOKEN");
-    const std::string_view token = std::string_view(r.authorization).substr(scheme.size());
+    // The scheme's name is case-insensitive (RFC 9110); the token is not.
+    const std::string_view header = r.authorization;
+    const bool bearer = header.size() > 7 && header[6] == ' ' &&
+                        std::equal(header.begin(), header.begin() + 6, "bearer",
+                                   [](char a, char b) { return char(a | 0x20) == b; });
+    if (!bearer) return Error(401, "Authorization must be Bearer TOKEN");
+    const std::string_view token = header.substr(7);
     if (!LowerHex(token, kTokenHexDigits)) return Error(401, "token is not valid");
     const std::string hash = Sha256Hex(token);
     auto player = store.PlayerByTokenHash(hash);

@@ -124,12 +124,11 @@ int Serve(Store& store, const ServerConfig& config, const std::string& host, int
                     std::to_string(SteadyMs() - loadStart) + " ms");
 
     // The run verifier: every run is ranked as sent until a verifier that replays recordings is
-    // plugged in here; a verifier that is not Immediate gets the worker queue.
+    // plugged in here. The queue settles the runs a verifier that is not Immediate leaves pending,
+    // and those an earlier process left pending in the store.
     AcceptingVerifier verifier;
-    std::unique_ptr<VerifyQueue> queue;
-    if (!verifier.Immediate())
-        queue = std::make_unique<VerifyQueue>(store, boards, verifier, size_t(config.verify.queueLength),
-                                              config.verify.workers);
+    auto queue = std::make_unique<VerifyQueue>(store, boards, verifier, size_t(config.verify.queueLength),
+                                               config.verify.workers);
     Api api(store, boards, verifier, queue.get(), config, [] { return NowMs(); });
     api.StartFollowingAt(actionSeq);
 
@@ -175,7 +174,7 @@ int Serve(Store& store, const ServerConfig& config, const std::string& host, int
     }
     signals.join();
     follower.join();
-    if (queue) queue->Stop();
+    queue->Stop();
     ServerLog::Info("stopped");
     return kExitDone;
 }
