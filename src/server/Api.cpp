@@ -65,8 +65,9 @@ bool CheckParams(const ApiRequest& r, std::initializer_list<std::string_view> al
     for (auto it = r.params.begin(); it != r.params.end(); ++it) {
         bool known = false;
         for (std::string_view a : allowed) known = known || it->first == a;
-        const std::string shown =
+        const std::string quoted =
             json(it->first.substr(0, 32)).dump(-1, ' ', true, json::error_handler_t::replace);
+        const std::string shown = "'" + quoted.substr(1, quoted.size() - 2) + "'";
         if (!known) {
             error = "unknown parameter " + shown;
             return false;
