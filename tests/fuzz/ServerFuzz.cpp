@@ -37,7 +37,8 @@ struct World {
 
     World() {
         std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string pattern = (base / "quillaby-server-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         dir = pattern;
@@ -91,7 +92,8 @@ void Raw(World& w, const uint8_t* data, size_t size) {
     timeval wait{2, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     char buf[4096];
-    while (recv(fd, buf, sizeof buf, 0) > 0) {}
+    while (recv(fd, buf, sizeof buf, 0) > 0) {
+    }
     close(fd);
 }
 
@@ -104,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 8) {
     case 0: Check(w.api->Handle({"POST", "/v1/players", "", {}, "", rest, "10.0.0.1"})); break;
     case 1: Check(w.api->Handle({"POST", "/v1/runs", "", {}, "Bearer " + w.token, rest, "10.0.0.1"})); break;
-    case 2: Check(w.api->Handle({"PATCH", "/v1/players/me", "", {}, "Bearer " + w.token, rest, "10.0.0.1"})); break;
+    case 2:
+        Check(w.api->Handle({"PATCH", "/v1/players/me", "", {}, "Bearer " + w.token, rest, "10.0.0.1"}));
+        break;
     case 3: Check(w.api->Handle({"GET", "/v1/boards/all/top", rest, {}, "", "", "10.0.0.1"})); break;
     default: Raw(w, data + 1, size - 1); break;
     }

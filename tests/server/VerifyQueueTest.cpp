@@ -86,8 +86,8 @@ TEST(VerifyQueueTest, RunsLeftPendingAreSettledByTheNextStart) {
     Fixture f;
     f.store->CreatePlayer({{"p", "P", false, 0}, std::string(64, 'a')});
     for (int i = 0; i < 30; ++i)
-        f.store->SubmitRun(
-            {"r" + std::to_string(i), "p", 2 * i, 1'799'020'800'000 + i, RunStatus::Pending, "", "rec"});
+        f.store->SubmitRun({"r" + std::to_string(i), "p", int64_t(2) * i, 1'799'020'800'000 + i,
+                            RunStatus::Pending, "", "rec"});
     f.store->SubmitRun({"bad", "p", 1000, 1'799'020'800'000, RunStatus::Pending, "", "throw"});
     {
         // A queue shorter than the backlog: the rest waits in the store and is fetched from there.
