@@ -405,6 +405,20 @@ TEST_P(ServerTest, TheAddressLimitCoversEveryRoute) {
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 429, 429}));
 }
 
+TEST_P(ServerTest, ConnectionsBeyondTheCapWaitTheirTurn) {
+    ServerProcess s(url, dir, "[http]\nthreads = 1\nmax_connections = 1\nkeep_alive_timeout_s = 1\n");
+    // The one thread serves a kept-alive connection until it has been idle for a second.
+    httplib::Client first("127.0.0.1", s.Port());
+    first.set_keep_alive(true);
+    ASSERT_TRUE(first.Get("/v1/health"));
+    const auto start = std::chrono::steady_clock::now();
+    Reply second = s.Get("/v1/health");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(second.status, 200);
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
 TEST_P(ServerTest, SigtermKeepsEveryAcceptedRun) {
     auto s = std::make_unique<ServerProcess>(url, dir);
     std::vector<std::pair<std::string, std::string>> players;
