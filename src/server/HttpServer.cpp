@@ -6,6 +6,8 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -71,6 +73,13 @@ class BoundedPool final : public httplib::TaskQueue {
     bool _stopping = false;
     std::vector<std::thread> _threads;
 };
+
+thread_local int64_t tRequestStartUs = 0;
+
+int64_t SteadyUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 const char* StatusWord(int status) {
     switch (status) {
@@ -140,6 +149,12 @@ HttpServer::HttpServer(Api& api, const HttpSettings& s) : _impl(new Impl{api, s,
         return httplib::Server::HandlerResponse::Handled;
     };
     svr.set_error_handler(onError);
+    // A request's time, from its head read to its answer written; 0 when the library refused it before
+    // routing (the line then has no time).
+    svr.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        tRequestStartUs = SteadyUs();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     svr.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // A path may be 8 KiB of anything: the line keeps its start.
         const std::string path = req.path.size() > 200 ? req.path.substr(0, 200) + "..." : req.path;
@@ -150,6 +165,12 @@ HttpServer::HttpServer(Api& api, const HttpSettings& s) : _impl(new Impl{api, s,
             .append(std::to_string(res.status))
             .append(" ")
             .append(req.remote_addr);
+        if (tRequestStartUs) {
+            char ms[32];
+            std::snprintf(ms, sizeof ms, " %.2f ms", double(SteadyUs() - tRequestStartUs) / 1000.0);
+            line.append(ms);
+            tRequestStartUs = 0;
+        }
         if (res.status >= 500) {
             ServerLog::Error(line + " " + res.body);
         } else if (res.status >= 400) {
