@@ -365,6 +365,7 @@ int HttpServer::Bind(const std::string& host, int port, std::string& error) {
 void HttpServer::Run() {
     Impl& s = *_impl;
     BoundedPool pool(s.settings.threads, s.settings.maxConnections);
+    int64_t lastAcceptErrorUs = 0;
     while (!s.stopping) {
         sockaddr_storage peer{};
         socklen_t size = sizeof peer;
@@ -372,8 +373,12 @@ void HttpServer::Run() {
         if (fd < 0) {
             if (s.stopping) break;
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            // Out of descriptors or memory: say so once a round and give the connections a moment.
-            ServerLog::Error(std::string("accept: ") + std::strerror(errno));
+            // Out of descriptors or memory: give the connections a moment, and say so once a second.
+            const int64_t now = SteadyUs();
+            if (now - lastAcceptErrorUs > 1'000'000) {
+                ServerLog::Error(std::string("accept: ") + std::strerror(errno));
+                lastAcceptErrorUs = now;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
