@@ -29,6 +29,7 @@
 #include "ui/SettingPage.h"
 #include "ui/SnakeInShop.h"
 #include "ui/SnakeShopControls.h"
+#include "ui/SteerHint.h"
 #include "ui/UIManager.h"
 
 using eng::Color;
@@ -224,6 +225,17 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
         hud->progressingObjImage[size_t(i)] = icon;
         slot->SetActive(false);
     }
+
+    // The first runs' hint, at the bottom where the finger goes, over the tail only; it takes no touch.
+    GameObject* hintPlate =
+        UIBuilder::AddPanel(page, "SteerHint", UILayout::At({0.5f, 0}, {0, 110}, {620, 150}, {0.5f, 0}));
+    UIBuilder::AddImage(hintPlate, "Backdrop", art.plate, UILayout::Fill())->raycastTarget = false;
+    Picture(hintPlate, "Icon", Icon("swipe"), UILayout::At({0, 0.5f}, {40, 0}, {100, 100}, {0, 0.5f}))
+        ->raycastTarget = false;
+    Text(hintPlate, "SteerHintText", "Drag to steer", UILayout::At({0.5f, 0.5f}, {60, 2}, {440, 110}), 68,
+         eng::White(), true);
+    hintPlate->SetActive(false);
+    page->AddComponent<SteerHint>()->hint = hintPlate;
 
     // The rewarded-continue offer: over everything on the HUD, taking every touch.
     GameObject* popup = Page(page, "RewardedPopUp", kPopupShade);
