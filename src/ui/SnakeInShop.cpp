@@ -55,6 +55,8 @@ bool SnakeInShop::Buy() {
     PlayerPrefManager::Transaction([&] {
         prefs->SetSnakeBought(snakeNumber);
         PlayerPrefManager::collectedDiamond(PlayerPrefManager::collectedDiamond() - snakeValue);
+        // Bought on the carousel, where it is shown: the menu opens on it from now on.
+        PlayerPrefManager::lastOwnedSnake(snakeNumber);
         eng::Log::Info("After buy......");
     });
     snakeValue = 0;
