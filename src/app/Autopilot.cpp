@@ -205,7 +205,7 @@ void Autopilot::AnswerOffer() {
         return;
     }
     auto* hud = GamePlayUI::instance;
-    if (declineContinue || !hud || hud->isRewardedClicked || !hud->rewardedPopUP ||
+    if (declineContinue || !hud || hud->isRewardedClicked || hud->isWaitingForVideo || !hud->rewardedPopUP ||
         !hud->rewardedPopUP->ActiveInHierarchy())
         return;
     eng::UIButton* watch = FindButton(hud->rewardedPopUP.Get(), "WatchButton");

@@ -242,14 +242,18 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
     GameObject* card = UIBuilder::AddPanel(popup, "Card", UILayout::At({0.5f, 0.5f}, {0, 40}, {880, 1000}));
     UIBuilder::AddImage(card, "Panel", art.panelTall, UILayout::Fill());
     Headline(card, "Title", "CONTINUE?", UILayout::At({0.5f, 1}, {0, -70}, {780, 130}, {0.5f, 1}), 100);
-    UIBuilder::AddImage(card, "Ring", art.ring, UILayout::At({0.5f, 0.5f}, {0, 110}, {300, 300}));
+    hud->countdownRing =
+        UIBuilder::AddImage(card, "Ring", art.ring, UILayout::At({0.5f, 0.5f}, {0, 110}, {300, 300}))
+            ->gameObject;
     hud->rewardedCounterText =
         Text(card, "RewardedCounterText", "5", UILayout::At({0.5f, 0.5f}, {0, 116}, {240, 200}), 150,
              eng::White(), true);
-    Text(card, "Hint", "Watch a short video\nto keep your snake going",
-         UILayout::At({0.5f, 0.5f}, {0, -150}, {760, 150}), 52, kMuted);
-    WideButton(card, "WatchButton", "WATCH", UILayout::At({0.5f, 0}, {0, 70}, {kWideW, kWideH}, {0.5f, 0}),
-               art.green, Icon("video"), hud, [hud] { hud->OnRewardedButtonClicked(); });
+    hud->rewardedHintText = Text(card, "Hint", GamePlayUI::kOfferText,
+                                 UILayout::At({0.5f, 0.5f}, {0, -150}, {760, 150}), 52, kMuted);
+    hud->watchButton = WideButton(card, "WatchButton", "WATCH",
+                                  UILayout::At({0.5f, 0}, {0, 70}, {kWideW, kWideH}, {0.5f, 0}), art.green,
+                                  Icon("video"), hud, [hud] { hud->OnRewardedButtonClicked(); })
+                           ->gameObject;
     // Declining ends the run at once, as the countdown running out would.
     auto* decline = UIBuilder::AddButton(popup, "NoThanksButton", "No thanks",
                                          UILayout::At({0.5f, 0.5f}, {0, -560}, {520, 120}), {}, art.pill,
