@@ -150,6 +150,17 @@ void GamePlayUI::ShowPopUp(bool shown) {
 
 void GamePlayUI::SetOfferLine(const char* text, bool watchShown, bool countdownShown) {
     SetText(rewardedHintText, text);
+    if (eng::UIText* t = rewardedHintText.Get()) {
+        // Saying no video came is the popup's whole message: larger, in white, in bold.
+        if (_offerFontSize <= 0) {
+            _offerFontSize = t->fontSize;
+            _offerColor = t->color;
+        }
+        const bool noVideo = !countdownShown && !watchShown;
+        t->fontSize = noVideo ? _offerFontSize * 1.5f : _offerFontSize;
+        t->color = noVideo ? eng::White() : _offerColor;
+        t->bold = noVideo;
+    }
     if (eng::GameObject* w = watchButton.Get()) w->SetActive(watchShown);
     if (eng::UIText* t = rewardedCounterText.Get()) t->gameObject->SetActive(countdownShown);
     if (eng::GameObject* r = countdownRing.Get()) r->SetActive(countdownShown);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Color.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
 #include "platform/render/Sprite.h"
@@ -107,4 +108,6 @@ class GamePlayUI : public eng::Behaviour {
     std::vector<bool> _inUse; // per slot
     eng::Subscription _score, _gameOver, _playMode, _continue;
     eng::RoutineHandle _countdown;
+    float _offerFontSize = 0; // the popup line's own look, kept while it says no video came
+    eng::Color _offerColor{};
 };
