@@ -239,6 +239,12 @@ void GamePlayUI::OnRewardedButtonClicked() {
 void GamePlayUI::ShowNoVideo() {
     _countdown.Stop();
     isWaitingForVideo = false;
+    // Off screen the HUD runs no routine: the run ends at once rather than never.
+    if (!gameObject->ActiveInHierarchy()) {
+        ShowPopUp(false);
+        if (GamePlayManager::instance) GamePlayManager::instance->InstantGameOver();
+        return;
+    }
     _countdown = StartRoutine(NoVideoThenEnd());
 }
 

@@ -336,6 +336,21 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+TEST_F(AdFixture, AFailedShowWithTheHudOffScreenStillEndsTheRun) {
+    WaitForLoadedAd();
+    AdNetwork().settings.showFailureRate = 1;
+    LoseAt(0);
+    ASSERT_TRUE(Offered());
+    Watch();
+    // The HUD's page goes before the failure is heard: it can run no routine to end the run.
+    gameOvers = 0;
+    Ui().gamePlayPage->SetActive(false);
+    StepSeconds(3);
+    EXPECT_TRUE(Logged("Reward video Ad Fail to show."));
+    EXPECT_EQ(gameOvers, 1);
+    EXPECT_TRUE(Over());
+}
+
 TEST_F(AdFixture, AFailedLoadIsAskedAgainWithoutAnOffer) {
     AdNetwork().settings.fillRate = 0;
     Ads().RequestAndLoadRewardedAd();
