@@ -47,7 +47,8 @@ void GoogleAdMobController::Update() {
         _closedUnrewarded = nullptr;
         if (!isWatched) {
             if (auto* gpm = GamePlayManager::instance) gpm->InstantGameOver();
-            RemoveCallBack(*closed);
+            // By address: the video lives on only while its handlers are attached.
+            std::erase_if(_attached, [closed](const Attached& at) { return at.ad.get() == closed; });
             RequestAndLoadRewardedAd();
         }
     }
