@@ -80,7 +80,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     CLI::App app{"Quillaby: steer the snake up an endless field of numbered blocks."};
     app.set_version_flag("--version", std::string("quillaby ") + QUILLABY_VERSION);
     app.add_flag("--headless", out.headless, "run without a window or audio device, fixed 1/60 s frames");
-    app.add_flag("--autoplay", out.autoplay, "let the autopilot play");
+    // A flag that may name a player: --autoplay alone is the expert.
+    auto* autoplayOpt =
+        app.add_flag("--autoplay{expert}", out.autoplayMode,
+                     "let the autopilot play; =idle never steers, =novice reacts late and aims roughly")
+            ->check(CLI::IsMember({"expert", "idle", "novice"}));
     app.add_flag("--decline-continue", out.declineContinue,
                  "the autopilot lets every continue offer run out instead of watching the video");
     app.add_flag("--instant-ads", out.instantAds,
@@ -170,6 +174,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
         return 2;
     }
     if (seedOpt->count() > 0) out.seed = std::stoull(seedText);
+    out.autoplay = autoplayOpt->count() > 0;
     // Paths are checked before the session starts, not found bad at its end.
     std::error_code ec;
     std::vector<std::pair<std::string, std::string>> bad;

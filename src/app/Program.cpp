@@ -58,9 +58,10 @@ std::string RunLine(const RunRecord& r) {
     std::snprintf(buf, sizeof buf,
                   "{\"run\":%d,\"seed\":%llu,\"score\":%d,\"best\":%d,\"screens\":%d,\"frames\":%ld,"
                   "\"game_seconds\":%.3f,\"max_length\":%d,\"continues\":%d,"
-                  "\"cause\":\"%s\",\"diamonds\":%d,\"balance\":%d,\"rss_mb\":%.1f}",
+                  "\"cause\":\"%s\",\"diamonds\":%d,\"balance\":%d,\"rss_mb\":%.1f,\"alive_seconds\":%.3f}",
                   r.run, (unsigned long long)r.seed, r.score, r.best, r.screens, r.frames, r.gameSeconds,
-                  r.maxLength, r.continues, r.cause.c_str(), r.diamonds, r.balance, CurrentRssMb());
+                  r.maxLength, r.continues, r.cause.c_str(), r.diamonds, r.balance, CurrentRssMb(),
+                  r.aliveSeconds);
     return buf;
 }
 
@@ -135,11 +136,20 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
         PressPlay(engine);
     };
     so.pilot = cl.autoplay ? session->AddComponent<Autopilot>() : nullptr;
-    if (so.pilot) so.pilot->declineContinue = cl.declineContinue;
+    if (so.pilot) {
+        so.pilot->declineContinue = cl.declineContinue;
+        so.pilot->mode = cl.autoplayMode == "idle"     ? PilotMode::Idle
+                         : cl.autoplayMode == "novice" ? PilotMode::Novice
+                                                       : PilotMode::Expert;
+    }
     // A frame of no length starts every object, so a run can begin before the first real frame.
     engine.Step(0);
     if (Autopilot* pilot = so.pilot) {
-        pilot->pressPlay = play;
+        // The pilot's hand draws from the run's seed too, apart from the game's generator.
+        pilot->pressPlay = [play, pilot] {
+            play();
+            pilot->SeedHand(Random::Seed() ^ 0x9E3779B97F4A7C15ull);
+        };
         engine.onBeforeFrame = [pilot] { pilot->Drive(); };
     } else {
         StartWithoutAutopilot(engine, play);

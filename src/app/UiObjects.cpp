@@ -29,6 +29,7 @@
 #include "ui/SettingPage.h"
 #include "ui/SnakeInShop.h"
 #include "ui/SnakeShopControls.h"
+#include "ui/SteerHint.h"
 #include "ui/UIManager.h"
 
 using eng::Color;
@@ -225,19 +226,34 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
         slot->SetActive(false);
     }
 
+    // The first runs' hint, at the bottom where the finger goes, over the tail only; it takes no touch.
+    GameObject* hintPlate =
+        UIBuilder::AddPanel(page, "SteerHint", UILayout::At({0.5f, 0}, {0, 110}, {620, 150}, {0.5f, 0}));
+    UIBuilder::AddImage(hintPlate, "Backdrop", art.plate, UILayout::Fill())->raycastTarget = false;
+    Picture(hintPlate, "Icon", Icon("swipe"), UILayout::At({0, 0.5f}, {40, 0}, {100, 100}, {0, 0.5f}))
+        ->raycastTarget = false;
+    Text(hintPlate, "SteerHintText", "Drag to steer", UILayout::At({0.5f, 0.5f}, {60, 2}, {440, 110}), 68,
+         eng::White(), true);
+    hintPlate->SetActive(false);
+    page->AddComponent<SteerHint>()->hint = hintPlate;
+
     // The rewarded-continue offer: over everything on the HUD, taking every touch.
     GameObject* popup = Page(page, "RewardedPopUp", kPopupShade);
     GameObject* card = UIBuilder::AddPanel(popup, "Card", UILayout::At({0.5f, 0.5f}, {0, 40}, {880, 1000}));
     UIBuilder::AddImage(card, "Panel", art.panelTall, UILayout::Fill());
     Headline(card, "Title", "CONTINUE?", UILayout::At({0.5f, 1}, {0, -70}, {780, 130}, {0.5f, 1}), 100);
-    UIBuilder::AddImage(card, "Ring", art.ring, UILayout::At({0.5f, 0.5f}, {0, 110}, {300, 300}));
+    hud->countdownRing =
+        UIBuilder::AddImage(card, "Ring", art.ring, UILayout::At({0.5f, 0.5f}, {0, 110}, {300, 300}))
+            ->gameObject;
     hud->rewardedCounterText =
         Text(card, "RewardedCounterText", "5", UILayout::At({0.5f, 0.5f}, {0, 116}, {240, 200}), 150,
              eng::White(), true);
-    Text(card, "Hint", "Watch a short video\nto keep your snake going",
-         UILayout::At({0.5f, 0.5f}, {0, -150}, {760, 150}), 52, kMuted);
-    WideButton(card, "WatchButton", "WATCH", UILayout::At({0.5f, 0}, {0, 70}, {kWideW, kWideH}, {0.5f, 0}),
-               art.green, Icon("video"), hud, [hud] { hud->OnRewardedButtonClicked(); });
+    hud->rewardedHintText = Text(card, "Hint", GamePlayUI::kOfferText,
+                                 UILayout::At({0.5f, 0.5f}, {0, -150}, {760, 150}), 52, kMuted);
+    hud->watchButton = WideButton(card, "WatchButton", "WATCH",
+                                  UILayout::At({0.5f, 0}, {0, 70}, {kWideW, kWideH}, {0.5f, 0}), art.green,
+                                  Icon("video"), hud, [hud] { hud->OnRewardedButtonClicked(); })
+                           ->gameObject;
     // Declining ends the run at once, as the countdown running out would.
     auto* decline = UIBuilder::AddButton(popup, "NoThanksButton", "No thanks",
                                          UILayout::At({0.5f, 0.5f}, {0, -560}, {520, 120}), {}, art.pill,

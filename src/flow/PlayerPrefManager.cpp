@@ -95,6 +95,10 @@ float PlayerPrefManager::steerSensitivity() {
 void PlayerPrefManager::steerSensitivity(float v) {
     SetFloat("steerSensitivity", std::clamp(v, kMinSteerSensitivity, kMaxSteerSensitivity));
 }
+bool PlayerPrefManager::steerLearned() { return GetFlag("steerLearned", 0); }
+void PlayerPrefManager::steerLearned(bool v) { SetFlag("steerLearned", v); }
+int PlayerPrefManager::lastOwnedSnake() { return GetInt("lastOwnedSnake", -1); }
+void PlayerPrefManager::lastOwnedSnake(int v) { SetInt("lastOwnedSnake", v); }
 
 void PlayerPrefManager::Transaction(const std::function<void()>& fn) { Store()->Transaction(fn); }
 

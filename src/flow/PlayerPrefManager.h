@@ -3,7 +3,9 @@
 // get and writes it through on set; nothing is cached. Keys and encodings are the saved format:
 //   "highestScore" int 0, "diamond" int 0, "currentSnake" int 0, "soundStatus" float 1,
 //   "musicStatus" float 1, "notification" flag 1, "isRated" flag 0, "boughtSnakeIndex" int 0,
-//   boughtSnakeString + i int 0 (the i-th bought skin), "PushId" int 0, "steerSensitivity" float 1.
+//   boughtSnakeString + i int 0 (the i-th bought skin), "PushId" int 0, "steerSensitivity" float 1,
+//   "steerLearned" flag 0 (the player has steered once; the first-run hint stays away),
+//   "lastOwnedSnake" int -1 (the last owned skin chosen; -1 when none was saved).
 // A flag is stored as int 1 or 0 and reads true only when the stored int is exactly 1.
 //
 // Several copies of the game may play on one data folder at once; each key has a rule for that, so no
@@ -76,6 +78,10 @@ class PlayerPrefManager : public eng::Behaviour {
     static void steerSensitivity(float v);
     static constexpr float kMinSteerSensitivity = 0.5f;
     static constexpr float kMaxSteerSensitivity = 2.0f;
+    static bool steerLearned();
+    static void steerLearned(bool v);
+    static int lastOwnedSnake();
+    static void lastOwnedSnake(int v);
 
     // Runs fn; the sets inside reach the disk together or not at all (a purchase's two writes).
     static void Transaction(const std::function<void()>& fn);

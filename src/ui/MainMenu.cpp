@@ -175,10 +175,29 @@ void MainMenu::ShowRunResultsAhead() {
         t->text = std::to_string(std::max(data->score, PlayerPrefManager::highestScore()));
 }
 
+int MainMenu::OpeningSkin() const {
+    const int last = int(snakeInMainMenu.size()) - 1;
+    if (last < 1) return 0;
+    const auto usable = [last](int skin) {
+        return skin >= 0 && skin <= last && PlayerPrefManager::IsSnakeOwned(skin);
+    };
+    const int saved = std::clamp(PlayerPrefManager::currentSnake(), 0, last);
+    if (usable(saved)) return saved;
+    if (const int chosen = PlayerPrefManager::lastOwnedSnake(); usable(chosen)) return chosen;
+    // A save from before the last owned choice was kept: the newest purchase stands in.
+    if (const PlayerPrefManager* prefs = PlayerPrefManager::instance) {
+        const int bought =
+            std::min(PlayerPrefManager::boughtSnakeIndex(), PlayerPrefManager::kMaxBoughtSlotsScanned);
+        for (int i = bought - 1; i >= 0; --i)
+            if (usable(prefs->BoughtSnake(i))) return prefs->BoughtSnake(i);
+    }
+    return 0;
+}
+
 float MainMenu::SavedSkinPosition() const {
     const int steps = int(snakeInMainMenu.size()) - 1;
     if (steps < 1) return 0;
-    return float(std::clamp(PlayerPrefManager::currentSnake(), 0, steps)) / float(steps);
+    return float(OpeningSkin()) / float(steps);
 }
 
 void MainMenu::SetHighScoreText() {
@@ -204,6 +223,8 @@ void MainMenu::OnChangeSnakeClicked(int n) {
         GameData::instance->SetCurrentSnake(currentScrollingSnake);
     else
         PlayerPrefManager::currentSnake(currentScrollingSnake);
+    if (PlayerPrefManager::IsSnakeOwned(currentScrollingSnake))
+        PlayerPrefManager::lastOwnedSnake(currentScrollingSnake);
     SetCurrentSnakeColor();
 }
 

@@ -84,13 +84,18 @@ class MainMenu : public eng::Behaviour {
     // from the moment the run ends: the pages' look-ahead renders them during the game-over shake
     // and any offer, ahead of the page's first frame.
     void ShowRunResultsAhead();
-    // The carousel position of the saved skin (clamped to the skins).
+    // The skin the carousel opens at: the saved one (clamped to the skins) when it is owned, else
+    // the last owned skin chosen, else the last one bought, else skin 0. Browsing saves every skin
+    // shown, owned or not; the menu still never opens on a skin that needs buying.
+    int OpeningSkin() const;
+    // The carousel position of the opening skin.
     float SavedSkinPosition() const;
     // A strictly better score is saved as the best (with the rate popup while not rated); then the
     // best is shown.
     void SetHighScoreText();
     void OnGameOver();
-    // Selects skin n, clamped to the skins, saves it as the current skin and highlights it.
+    // Selects skin n, clamped to the skins, saves it as the current skin (and, when owned, as the
+    // last owned skin chosen) and highlights it.
     void OnChangeSnakeClicked(int n);
     void SetCurrentSnakeColor();
     // Moves the carousel linearly from fromVal to toVal over duration seconds, then selects the

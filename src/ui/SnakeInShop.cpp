@@ -55,7 +55,10 @@ bool SnakeInShop::Buy() {
     auto outcome = PlayerPrefManager::Purchase::TooFewDiamonds;
     PlayerPrefManager::Transaction([&] {
         outcome = PlayerPrefManager::BuySnake(snakeNumber, snakeValue);
-        if (outcome == PlayerPrefManager::Purchase::Bought) eng::Log::Info("After buy......");
+        if (outcome != PlayerPrefManager::Purchase::Bought) return;
+        // Bought on the carousel, where it is shown: the menu opens on it from now on.
+        PlayerPrefManager::lastOwnedSnake(snakeNumber);
+        eng::Log::Info("After buy......");
     });
     if (outcome == PlayerPrefManager::Purchase::TooFewDiamonds) return false;
     if (outcome == PlayerPrefManager::Purchase::AlreadyOwned) {

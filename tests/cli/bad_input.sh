@@ -38,6 +38,7 @@ head -c 8192 /dev/urandom > "$work/damaged/settings.db"
 expect seconds-nan 2 "Value nan is not a finite number" --headless --seconds nan --data-dir "$data"
 expect seconds-inf 2 "is not a finite number" --headless --seconds inf --data-dir "$data"
 expect data-dir-file 2 "--data-dir $work/afile: is a file" --headless --summary --frames 2 --data-dir "$work/afile"
+expect autoplay-player 2 "--autoplay: sleepy not in {expert,idle,novice}" --headless --autoplay=sleepy --data-dir "$data"
 expect screenshot-no-folder 2 "--screenshot $work/none/shot.png: folder $work/none does not exist" \
     --headless --frames 2 --data-dir "$data" --screenshot "$work/none/shot.png"
 expect screenshot-folder 2 "is a folder, expected a file name" --headless --frames 2 --data-dir "$data" \

@@ -223,18 +223,28 @@ TEST_P(CountdownAcceptTest, AcceptingAtTwoClosesThePopupAndTheCountdownEndsNothi
     ASSERT_EQ(Counter(), "2");
     Tap("WatchButton", Hud().rewardedPopUP.Get());
     Step(1);
-    EXPECT_FALSE(Hud().rewardedPopUP->ActiveSelf());
-    StepSeconds(4); // past where the countdown would have ended the run
     if (c.continues) {
+        EXPECT_FALSE(Hud().rewardedPopUP->ActiveSelf());
+        StepSeconds(4); // past where the countdown would have ended the run
         EXPECT_EQ(gameOvers, 0);
         EXPECT_FALSE(Gpm().isGameOver);
         EXPECT_TRUE(Gpm().isGameStart);
         EXPECT_TRUE(Shown(Ui().gamePlayPage));
     } else {
-        // The ad controller ends the run itself; the countdown adds no second game over.
-        EXPECT_TRUE(Logged("Rewarded ad is not ready yet."));
+        // No video: the popup waits for one to the end of the countdown, says none came, and
+        // then the run ends, once.
+        EXPECT_TRUE(Hud().rewardedPopUP->ActiveSelf());
+        EXPECT_EQ(Hud().rewardedHintText->text, GamePlayUI::kWaitingText);
+        EXPECT_EQ(gameOvers, 0);
+        ASSERT_TRUE(StepUntil([&] { return Hud().NoVideoShown(); }, 200));
+        EXPECT_EQ(gameOvers, 0);
+        EXPECT_FALSE(Hud().watchButton->ActiveSelf());
+        StepSeconds(GamePlayUI::kNoVideoSeconds + 0.1f);
+        EXPECT_FALSE(Logged("Rewarded ad is not ready yet."));
         EXPECT_EQ(gameOvers, 1);
         EXPECT_TRUE(Shown(Menu().gameOverPage));
+        StepSeconds(3);
+        EXPECT_EQ(gameOvers, 1);
     }
 }
 

@@ -221,7 +221,6 @@ TEST_F(PageScreenshotTest, ShopWithALockedSkinAndItsPrice) {
     Menu().OnChangeSnakeClicked(2);
     Step(2);
     Shoot("shop");
-    ExpectNotBlank();
     SnakeInShop* entry = page->GetComponent<SnakeShopControls>()->entries.at(2).Get();
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(entry->gameObject->ActiveInHierarchy());
@@ -237,6 +236,8 @@ TEST_F(PageScreenshotTest, ShopWithALockedSkinAndItsPrice) {
     EXPECT_FALSE(buy->interactable) << "120 of 250";
     ExpectText("Label", buy->gameObject);
     ExpectText("Text", FindIn(page, "Balance"));
+    // Last: showing the menu again opens it on an owned skin.
+    ExpectNotBlank();
 }
 
 TEST_F(PageScreenshotTest, CarouselSkinsFadeAtTheSidesMidScroll) {
