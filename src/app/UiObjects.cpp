@@ -3,6 +3,7 @@
 // the desktop's keyboard and focus controls. Laid out on the 1080 x 1920 reference, y up.
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/DesktopControls.h"
 #include "app/GameScene.h"
 #include "diagnostics/Debugger.h"
+#include "flow/GameData.h"
 #include "flow/PlayerPrefManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -362,6 +364,12 @@ GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
     return main;
 }
 
+// How a run earns diamonds, in a line, with the configured figure.
+std::string DiamondsEarnedText(int perScreen) {
+    return perScreen == 1 ? "1 diamond for every screen climbed past the first"
+                          : std::to_string(perScreen) + " diamonds for every screen climbed past the first";
+}
+
 // Game over: the run's score, then Play again, Home or Share.
 GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* menu, const SceneRefs& refs) {
     GameObject* over = Page(page, "GameOverSubPage", kSubPageShade);
@@ -374,6 +382,9 @@ GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* men
                            eng::White(), true);
     menu->runDiamondText =
         DiamondPill(card, "RunDiamonds", UILayout::At({0.5f, 0}, {0, 30}, {300, 90}, {0.5f, 0}), art, "+0");
+    // Where the figure on the pill comes from, between the card and the buttons.
+    Text(over, "DiamondsNote", DiamondsEarnedText(refs.gameData ? refs.gameData->diamondsPerScreen : 0),
+         UILayout::At({0.5f, 0}, {0, 742}, {900, 70}, {0.5f, 0}), 44, kMuted);
     WideButton(
         over, "PlayButton", "PLAY", UILayout::At({0.5f, 0}, {0, 520}, {kWideW, kWideH}, {0.5f, 0}), art.green,
         Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
@@ -561,13 +572,19 @@ eng::UIButton* BuildInstructions(GameObject* page, const Art& art, const SceneCo
         {"Blocks", "Blocks cost their number:\none length for every point."},
         {"PowerUps", "Power-ups: safe mode,\nbombs and magnets."},
         {"Killer", "Keep away from the spiky\nkiller: it ends the run."},
+        {"Diamonds", nullptr},
     };
-    constexpr float kRowH = 190, kStep = 212, kTop = 470;
+    const int perScreen = cfg.gameData.diamondsPerScreen;
+    const std::string diamonds = "Each screen past the first\nearns " + std::to_string(perScreen) +
+                                 (perScreen == 1 ? " diamond" : " diamonds") + " for skins.";
+    constexpr float kRowH = 176, kStep = 196, kTop = 520;
+    constexpr int kRows = int(std::size(lines));
     std::vector<GameObject*> rows;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kRows; ++i) {
         GameObject* row = Row(page, art, std::string(lines[i].name) + "Row", kTop - float(i) * kStep, kRowH);
-        Text(row, "Text", lines[i].text, UILayout::At({0, 0.5f}, {250, 0}, {630, 160}, {0, 0.5f}), 44,
-             eng::White(), false, eng::TextAlign::Left);
+        Text(row, "Text", lines[i].text ? lines[i].text : diamonds,
+             UILayout::At({0, 0.5f}, {250, 0}, {630, 160}, {0, 0.5f}), 44, eng::White(), false,
+             eng::TextAlign::Left);
         rows.push_back(row);
     }
     auto pic = [](GameObject* row, const std::string& name, const SpriteRef& sprite, float x, float side,
@@ -589,6 +606,7 @@ eng::UIButton* BuildInstructions(GameObject* page, const Art& art, const SceneCo
     pic(rows[3], "Bomb", Assets::Sprite("sprites/powerups/bomb.svg", 1, 1), 132, 84);
     pic(rows[3], "Magnet", Assets::Sprite("sprites/powerups/magnet.svg", 1, 1), 202, 84);
     pic(rows[4], "Killer", Assets::Sprite("sprites/powerups/gamekiller0.svg", 1, 1), 130, 140);
+    pic(rows[5], "Diamond", Icon("diamond"), 130, 110);
     // The page leads back through the page switcher, as a button wired in the scene.
     return BackButton(page, art, nullptr, [] {
         if (auto* ui = UIManager::instance) ui->ChangePage(ui->mainMenuPage);
