@@ -98,7 +98,9 @@ TEST_F(GameMixTest, EveryEffectPlaysOnTheDeviceAtTheSavedLevel) {
         {"five blasts in one step", {bombBlast, bombBlast, bombBlast, bombBlast, bombBlast}, 1.0f},
         {"the liquid power-up's two clips", {powerUpCollect, powerUpCollect}, 1.0f},
         {"a ball just after a power-up", {powerUpCollect, powerUpCollect, ballCollect}, 0.56f},
-        {"a block paid point by point", {blockCollision, blockCollision, blockCollision, blockCollisionLouder}, 0.3f},
+        {"a block paid point by point",
+         {blockCollision, blockCollision, blockCollision, blockCollisionLouder},
+         0.3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,9 +127,12 @@ TEST_F(GameMixTest, PilesOfEffectsOnTheMusicStayUnderFullScale) {
         std::vector<Cue> cues;
     };
     const std::vector<Case> cases = {
-        {"five blasts in one step", {{bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}}},
-        {"blasts a tenth of a second apart", {{bombBlast, 0.1}, {bombBlast, 0.2}, {bombBlast, 0.3}, {bombBlast, 0.4}}},
-        {"liquid power-up, a ball and a block", {{powerUpCollect, 0.1}, {powerUpCollect, 0.1}, {ballCollect, 0.15}, {blockCollisionLouder, 0.2}}},
+        {"five blasts in one step",
+         {{bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}}},
+        {"blasts a tenth of a second apart",
+         {{bombBlast, 0.1}, {bombBlast, 0.2}, {bombBlast, 0.3}, {bombBlast, 0.4}}},
+        {"liquid power-up, a ball and a block",
+         {{powerUpCollect, 0.1}, {powerUpCollect, 0.1}, {ballCollect, 0.15}, {blockCollisionLouder, 0.2}}},
         {"game over on a blast", {{bombBlast, 0.1}, {gameOver, 0.1}}},
     };
     for (const Case& c : cases) {
@@ -150,7 +155,8 @@ TEST_F(GameMixTest, EachAddedEffectIsHeard) {
         std::vector<Cue> cues; // the last is the one that must be heard
     };
     const std::vector<Case> cases = {
-        {"the fifth blast of one step", {{bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}}},
+        {"the fifth blast of one step",
+         {{bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}, {bombBlast, 0.1}}},
         {"a second blast 0.1 s after a blast", {{bombBlast, 0.1}, {bombBlast, 0.2}}},
         {"the liquid power-up's second clip", {{powerUpCollect, 0.1}, {powerUpCollect, 0.1}}},
         {"a ball just after a power-up", {{powerUpCollect, 0.1}, {powerUpCollect, 0.1}, {ballCollect, 0.15}}},
@@ -161,7 +167,8 @@ TEST_F(GameMixTest, EachAddedEffectIsHeard) {
             std::vector<Cue> without(c.cues.begin(), c.cues.end() - 1);
             const Cue& last = c.cues.back();
             const double length = clips[std::size_t(last.sound)]->Length();
-            const auto a = Render(without, level, last.seconds + length), b = Render(c.cues, level, last.seconds + length);
+            const auto a = Render(without, level, last.seconds + length),
+                       b = Render(c.cues, level, last.seconds + length);
             // Over the whole clip: where the limiter holds a loud start down, the tail still tells.
             const double before = Rms(a, last.seconds, last.seconds + length);
             const double after = Rms(b, last.seconds, last.seconds + length);

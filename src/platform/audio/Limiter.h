@@ -32,9 +32,9 @@ class Limiter {
     std::size_t _lookahead; // attack, in frames
     float _release;         // share of the way back to 1 that the gain climbs per frame
     std::size_t _pos = 0;
-    std::vector<float> _delay;    // _lookahead stereo frames
-    std::vector<float> _needed;   // the gain each of the last _lookahead + 1 frames needs
-    std::vector<float> _held;     // the last _lookahead held gains, averaged into the ramp
+    std::vector<float> _delay;  // _lookahead stereo frames
+    std::vector<float> _needed; // the gain each of the last _lookahead + 1 frames needs
+    std::vector<float> _held;   // the last _lookahead held gains, averaged into the ramp
     std::size_t _neededPos = 0;
     float _lastHeld = 1.0f;
     float _gain = 1.0f;

@@ -23,7 +23,8 @@ std::string ProbeGlRenderer() {
     if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
         using GetString = const unsigned char* (*)(unsigned);
         auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        if (const unsigned char* name = get ? get(kGlRenderer) : nullptr) text = reinterpret_cast<const char*>(name);
+        if (const unsigned char* name = get ? get(kGlRenderer) : nullptr)
+            text = reinterpret_cast<const char*>(name);
         SDL_GL_DeleteContext(context);
     }
     SDL_DestroyWindow(probe);
@@ -47,7 +48,8 @@ bool HasGpuDevice() {
 SDL_Renderer* Software(SDL_Window* window) { return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE); }
 
 SDL_Renderer* Accelerated(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer) return renderer;
     Log::Info(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "), using software");
     return Software(window);
@@ -57,7 +59,8 @@ SDL_Renderer* Accelerated(SDL_Window* window) {
 
 bool RendererChoice::IsCpuRasteriser(const std::string& glRenderer) {
     std::string lower(glRenderer);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
         if (lower.find(cpu) != std::string::npos) return true;
     return false;
