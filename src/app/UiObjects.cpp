@@ -27,6 +27,7 @@
 #include "services/NativeShareHandler.h"
 #include "ui/GamePlayUI.h"
 #include "ui/MainMenu.h"
+#include "ui/ResumeCountdown.h"
 #include "ui/ScrollSnap.h"
 #include "ui/SettingPage.h"
 #include "ui/SnakeInShop.h"
@@ -249,6 +250,19 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
     hud->rewardedPopUP = popup;
     popup->SetActive(false);
     return {hud, pause};
+}
+
+// The 3-2-1 of a resumed run: a number on a plate in the middle of the HUD, under the popups.
+void BuildResumeCountdown(GameObject* page, const Art& art) {
+    auto* countdown = page->AddComponent<ResumeCountdown>();
+    GameObject* plate =
+        UIBuilder::AddPanel(page, "ResumeCountdown", UILayout::At({0.5f, 0.5f}, {0, 120}, {300, 300}));
+    UIBuilder::AddImage(plate, "Backdrop", art.roundDark, UILayout::Fill());
+    UIBuilder::AddImage(plate, "Ring", art.ring, UILayout::Fill());
+    countdown->counterText = Text(plate, "ResumeCounterText", "3",
+                                  UILayout::At({0.5f, 0.5f}, {0, 6}, {260, 260}), 200, eng::White(), true);
+    countdown->panel = plate;
+    plate->SetActive(false);
 }
 
 struct Menu {
@@ -628,6 +642,7 @@ void BuildUiObjects(SceneBuild& b) {
     // their subscriptions come after the field's and the HUD's before the menu's.
     GameObject* hudPage = Page(root, "GamePlayPage");
     const Hud hud = BuildHud(hudPage, art, cfg.scene.progressBarSlots);
+    BuildResumeCountdown(hudPage, art);
     b.refs.gamePlayUI = hud.ui;
 
     GameObject* menuPage = Page(root, "MainMenuPage", kMenuShade);

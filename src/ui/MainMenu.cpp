@@ -12,6 +12,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIText.h"
+#include "ui/ResumeCountdown.h"
 #include "ui/UIManager.h"
 
 MainMenu* MainMenu::instance = nullptr;
@@ -94,8 +95,14 @@ void MainMenu::OnContinueButtonClicked() {
 }
 
 void MainMenu::OnRealeasePause() {
-    if (auto* gpm = GamePlayManager::instance) gpm->OutOfPause();
+    auto* gpm = GamePlayManager::instance;
     ChangeTo(&UIManager::gamePlayPage);
+    // The run goes on after a 3-2-1 on the HUD; at once when there is none to show it.
+    if (ResumeCountdown::instance && ResumeCountdown::instance->Begin()) {
+        if (gpm) gpm->isPaused = false;
+        return;
+    }
+    if (gpm) gpm->OutOfPause();
 }
 
 void MainMenu::AfterPausePlay() {

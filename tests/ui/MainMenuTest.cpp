@@ -11,6 +11,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIText.h"
 #include "snake/Snake.h"
+#include "ui/ResumeCountdown.h"
 #include "ui/UiFixture.h"
 #include "support/CaseNames.h"
 
@@ -38,12 +39,66 @@ TEST_F(MainMenuTest, PauseShowsThePauseSubPageAndResumeReturnsToTheRun) {
     EXPECT_EQ(Snake::instance->gameObject->Position().y, y) << "the run stands still";
 
     Tap("ResumeButton", PausePage());
-    EXPECT_EQ(eng::Time::TimeScale(), 1);
     EXPECT_FALSE(Gpm().isPaused);
     EXPECT_TRUE(Shown(Ui().gamePlayPage));
     EXPECT_FALSE(Ui().mainMenuPage->ActiveSelf());
+    StepSeconds(3.1f); // the 3-2-1
+    EXPECT_EQ(eng::Time::TimeScale(), 1);
     Step(10);
     EXPECT_GT(Snake::instance->gameObject->Position().y, y) << "climbing again";
+}
+
+// Resume counts 3-2-1 on the HUD, a number a second of real time, while the run stands still.
+TEST_F(MainMenuTest, ResumeCountsThreeTwoOneBeforeTheRunGoesOn) {
+    PressPlay();
+    StepSeconds(0.5f);
+    Pause();
+    Tap("ResumeButton", PausePage());
+    ResumeCountdown& count = *ResumeCountdown::instance;
+    const float y = Snake::instance->gameObject->Position().y;
+    for (const char* shown : {"3", "2", "1"}) {
+        SCOPED_TRACE(shown);
+        EXPECT_TRUE(Shown(count.panel));
+        EXPECT_EQ(count.counterText->text, shown);
+        EXPECT_EQ(eng::Time::TimeScale(), 0);
+        EXPECT_FALSE(Gpm().isPaused) << "resuming, not paused: a lost focus pauses again";
+        StepSeconds(1.0f);
+    }
+    EXPECT_FALSE(Shown(count.panel));
+    EXPECT_FALSE(count.Counting());
+    EXPECT_EQ(eng::Time::TimeScale(), 1);
+    EXPECT_EQ(Snake::instance->gameObject->Position().y, y) << "nothing moved during the count";
+    Step(10);
+    EXPECT_GT(Snake::instance->gameObject->Position().y, y);
+}
+
+// Cut short: pausing again keeps the run paused; a run that ends is not left frozen.
+TEST_F(MainMenuTest, ACountCutShortLeavesThePauseOrTheEndAsItIs) {
+    struct Case {
+        const char* name;
+        bool pauseAgain;
+    };
+    for (const Case c : {Case{"paused again", true}, Case{"run ended", false}}) {
+        SCOPED_TRACE(c.name);
+        PressPlay();
+        StepSeconds(0.5f);
+        Pause();
+        Tap("ResumeButton", PausePage());
+        StepSeconds(1.2f);
+        ASSERT_TRUE(ResumeCountdown::instance->Counting());
+        if (c.pauseAgain)
+            Pause();
+        else
+            Gpm().InstantGameOver();
+        StepSeconds(3.0f);
+        EXPECT_FALSE(ResumeCountdown::instance->Counting());
+        EXPECT_EQ(Gpm().isPaused, c.pauseAgain);
+        EXPECT_EQ(eng::Time::TimeScale(), c.pauseAgain ? 0 : 1);
+        if (c.pauseAgain) {
+            EXPECT_TRUE(Shown(Menu().pausePage));
+            Gpm().InstantGameOver();
+        }
+    }
 }
 
 TEST_F(MainMenuTest, HomeFromPauseSavesABetterScoreThenShowsTheMainMenu) {

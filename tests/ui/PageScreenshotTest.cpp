@@ -22,6 +22,7 @@
 #include "snake/SnakeManager.h"
 #include "ui/SnakeInShop.h"
 #include "ui/SnakeShopControls.h"
+#include "ui/ResumeCountdown.h"
 #include "ui/UiFixture.h"
 #include "support/Screenshots.h"
 
@@ -144,6 +145,16 @@ TEST_F(PageScreenshotTest, PauseAndGameOver) {
     ExpectText("Title", page);
     ExpectText("ScoreText", page);
     ExpectText("NewBestText", page); // 37 beats the fresh best of 0
+}
+
+TEST_F(PageScreenshotTest, ResumeCountsOnAPlateOverTheRun) {
+    PressPlay();
+    StepSeconds(1);
+    Tap(Hud().pauseButton->GetComponent<eng::UIButton>());
+    Tap("ResumeButton", Menu().pausePage.Get());
+    StepSeconds(1.2f); // "2"
+    Shoot("resume");
+    ExpectText("ResumeCounterText", ResumeCountdown::instance->panel.Get());
 }
 
 TEST_F(PageScreenshotTest, ContinuePopup) {
