@@ -13,6 +13,12 @@ class Camera : public Component {
 
     float orthographicSize = 5; // half the visible height, world units
     Color backgroundColor{0.1f, 0.1f, 0.15f, 1};
+    // Bands beside a play area narrower than the window (a landscape window) show the sprites up to
+    // this sorting order (the field's background) repeated sideways under the shade, instead of
+    // plain bars. Off unless the game turns it on.
+    bool sideBandsShowBackground = false;
+    int sideBandsUpToOrder = -100;
+    Color sideBandShade{0.0f, 0.0f, 0.02f, 0.45f};
 
     float Aspect() const; // width / height of the play area
     int PixelWidth() const;
