@@ -5,6 +5,7 @@
 #include "app/GameScene.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
+#include "field/ScreenShake.h"
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
 #include "flow/PlayerPrefManager.h"
@@ -26,6 +27,7 @@ void BuildFlowObjects(SceneBuild& b) {
     // play column, not black bars.
     b.refs.camera->sideBandsShowBackground = true;
     b.refs.camera->sideBandsUpToOrder = -100;
+    b.refs.cameraObject->AddComponent<ScreenShake>();
 
     scene.CreateObject("PlayerPrefManager")->AddComponent<PlayerPrefManager>();
 

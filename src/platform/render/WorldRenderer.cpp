@@ -228,7 +228,7 @@ void WorldRenderer::Draw(Renderer& r) {
         ++g_framesAtScale;
     const bool zooming = g_framesAtScale < kSettleFrames;
     g_lastPpu = ppu;
-    const Vec3 c = cam->gameObject->Position();
+    const Vec3 c = cam->gameObject->Position() + Vec3{cam->drawOffset.x, cam->drawOffset.y, 0};
     const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;
     auto toPx = [&](float wx, float wy, float& px, float& py) {
         px = float(area.x) + (wx - c.x + halfW) * ppu;
