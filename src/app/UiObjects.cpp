@@ -311,21 +311,23 @@ GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
     Text(main, "ChooseSkin", "CHOOSE YOUR SNAKE", UILayout::At({0.5f, 0.5f}, {0, 370}, {800, 64}), 44, kMuted,
          true);
     Picture(main, "Stage", art.stage, UILayout::At({0.5f, 0.5f}, {0, 60}, {600, 600}));
-    constexpr float kViewW = 640, kViewH = 520;
+    // Skins stand closer together than the view is wide, so the neighbours of the one at rest show
+    // at its sides and a glide is seen moving the whole row.
+    constexpr float kViewW = 1000, kViewH = 520, kSpacing = 420;
     eng::UIScrollView* carousel = UIBuilder::AddScrollView(
         main, "SnakeScrollView", UILayout::At({0.5f, 0.5f}, {0, 60}, {kViewW, kViewH}),
-        kViewW * float(kSkinCount));
+        kViewW + kSpacing * float(kSkinCount - 1));
     // A fling that runs past an end stops there rather than bouncing through the skins.
     carousel->movementType = eng::UIScrollView::Movement::Clamped;
-    // Skins leaving the view fade out at its sides; the one at rest (380 wide) stays clear of the band.
-    carousel->gameObject->GetComponent<eng::UIRect>()->fadeEdges = 120;
+    // Skins fade out towards the view's sides; the one at rest (380 wide) stays clear of the band.
+    carousel->gameObject->GetComponent<eng::UIRect>()->fadeEdges = 220;
     GameObject* content = carousel->content->gameObject;
     std::vector<eng::Ref<SnakeInShop>> entries(kSkinCount);
     for (int i = 0; i < kSkinCount; ++i) {
         const SpriteRef head = Assets::Sprite("sprites/snake/head" + std::to_string(i) + ".svg", 128, 128);
         eng::UIImage* skin =
             Picture(content, "Skin" + std::to_string(i), head,
-                    UILayout::At({0, 0.5f}, {kViewW * (float(i) + 0.5f), 0}, {380, 380}, {0.5f, 0.5f}));
+                    UILayout::At({0, 0.5f}, {kViewW / 2 + kSpacing * float(i), 0}, {380, 380}, {0.5f, 0.5f}));
         menu->snakeInMainMenu.push_back(skin);
         if (i > 0) entries[size_t(i)] = ShopEntry(skin->gameObject, art, i, prices.snakeValue[size_t(i - 1)]);
     }
