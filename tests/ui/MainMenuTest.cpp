@@ -1,5 +1,6 @@
 // The menu page on the real scene, pressed through the input layer: pause, resume, restart and home;
 // the best score with the rate popup; the skin carousel's arrows and their guards.
+#include <algorithm>
 #include <string>
 
 #include "field/Spawner.h"
@@ -8,6 +9,7 @@
 #include "platform/engine/Time.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UIRect.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIText.h"
 #include "snake/Snake.h"
@@ -383,6 +385,25 @@ TEST_F(CarouselTest, HidingTheMenuMidScrollStopsItAndShowingItAgainAllowsScrolli
     Ui().ChangePage(Ui().mainMenuPage);
     EXPECT_TRUE(Menu().canScroll);
     EXPECT_FLOAT_EQ(Position(), 0) << "the main-menu sub page starts the carousel at the first skin";
+}
+
+// The carousel shows the skin at rest with its neighbours at its sides, and no further.
+TEST_F(MainMenuTest, TheCarouselShowsTheNeighboursOfTheSkinAtRest) {
+    Step(2);
+    auto inView = [&](int skin) {
+        const eng::UIFrame view = eng::UIRect::FrameOf(*Menu().snakeScrollRectInMainMenu->gameObject);
+        const eng::UIFrame f = eng::UIRect::FrameOf(*Menu().snakeInMainMenu[size_t(skin)]->gameObject);
+        const float overlap = std::min(view.x + view.width, f.x + f.width) - std::max(view.x, f.x);
+        return overlap > f.width * 0.25f;
+    };
+    EXPECT_TRUE(inView(0));
+    EXPECT_TRUE(inView(1)) << "the next skin peeks in";
+    EXPECT_FALSE(inView(2));
+    Menu().OnNext();
+    StepSeconds(0.5f);
+    ASSERT_EQ(Menu().currentScrollingSnake, 1);
+    for (int skin : {0, 1, 2}) EXPECT_TRUE(inView(skin)) << skin;
+    EXPECT_FALSE(inView(3));
 }
 
 } // namespace
