@@ -26,6 +26,7 @@
 #include "services/LeaderboardHandler.h"
 #include "services/NativeShareHandler.h"
 #include "ui/GamePlayUI.h"
+#include "ui/CelebrationBurst.h"
 #include "ui/MainMenu.h"
 #include "ui/ResumeCountdown.h"
 #include "ui/ScrollSnap.h"
@@ -252,6 +253,23 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
     return {hud, pause};
 }
 
+// Confetti over a control, hidden until played: pieces in the game's four bright colours.
+CelebrationBurst* Burst(GameObject* parent, const std::string& name, eng::Vec2 at) {
+    GameObject* holder =
+        UIBuilder::AddRect(parent, name, UILayout::At({0.5f, 0.5f}, at, {10, 10}))->gameObject;
+    auto* burst = holder->AddComponent<CelebrationBurst>();
+    const Color colours[] = {kYellow, kBlockGreen, {0.33f, 0.72f, 0.95f, 1}, {0.96f, 0.45f, 0.6f, 1}};
+    for (int i = 0; i < 20; ++i) {
+        const float side = i % 3 == 0 ? 36.0f : 26.0f;
+        eng::UIImage* piece =
+            UIBuilder::AddImage(holder, "Piece" + std::to_string(i), nullptr,
+                                UILayout::At({0.5f, 0.5f}, {0, 0}, {side, side}), colours[i % 4]);
+        piece->gameObject->SetActive(false);
+        burst->pieces.push_back(piece);
+    }
+    return burst;
+}
+
 // The 3-2-1 of a resumed run: a number on a plate in the middle of the HUD, under the popups.
 void BuildResumeCountdown(GameObject* page, const Art& art) {
     auto* countdown = page->AddComponent<ResumeCountdown>();
@@ -358,6 +376,7 @@ GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
     shop->previousButton = previous;
     shop->nextButton = next;
     shop->entries = entries;
+    shop->boughtBurst = Burst(main, "BoughtBurst", {0, 60});
     shop->balanceText =
         DiamondPill(main, "Balance", UILayout::At({0, 1}, {30, -56}, {270, 120}, {0, 1}), art, "0");
     buy->gameObject->SetActive(false);
@@ -418,6 +437,7 @@ GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* men
     Text(newBest, "NewBestText", "NEW BEST", UILayout::At({0.5f, 0.5f}, {0, 2}, {400, 90}), 64, kYellow,
          true);
     menu->newBestBadge = newBest;
+    menu->newBestBurst = Burst(card, "NewBestBurst", {0, 230});
     newBest->SetActive(false);
     menu->gameOverPage = over;
     return over;

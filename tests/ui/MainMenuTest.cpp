@@ -1,6 +1,7 @@
 // The menu page on the real scene, pressed through the input layer: pause, resume, restart and home;
 // the best score with the rate popup; the skin carousel's arrows and their guards.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "field/Spawner.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIText.h"
 #include "snake/Snake.h"
+#include "ui/CelebrationBurst.h"
 #include "ui/ResumeCountdown.h"
 #include "ui/UiFixture.h"
 #include "support/CaseNames.h"
@@ -404,6 +406,47 @@ TEST_F(MainMenuTest, TheCarouselShowsTheNeighboursOfTheSkinAtRest) {
     ASSERT_EQ(Menu().currentScrollingSnake, 1);
     for (int skin : {0, 1, 2}) EXPECT_TRUE(inView(skin)) << skin;
     EXPECT_FALSE(inView(3));
+}
+
+// A run that sets a new best bursts over the badge once, when the game-over page first shows it;
+// the burst flies, fades and is gone within a second.
+TEST_F(MainMenuTest, ANewBestBurstsOverTheBadgeOnceARun) {
+    struct Case {
+        const char* name;
+        int best, score;
+        bool bursts;
+    };
+    for (const Case c : {Case{"new best", 5, 9, true}, Case{"not a best", 20, 9, false}}) {
+        SCOPED_TRACE(c.name);
+        PlayerPrefManager::highestScore(c.best);
+        PlayerPrefManager::isRated(true);
+        PressPlay();
+        GameData::instance->SetScoreDirectly(c.score);
+        Gpm().InstantGameOver();
+        Step(1);
+        ASSERT_TRUE(Shown(Menu().gameOverPage));
+        CelebrationBurst& burst = *Menu().newBestBurst;
+        EXPECT_EQ(burst.Playing(), c.bursts);
+        if (c.bursts) {
+            const eng::Vec2 start =
+                burst.pieces[0]->gameObject->GetComponent<eng::UIRect>()->anchoredPosition;
+            StepSeconds(0.3f);
+            const eng::Vec2 later =
+                burst.pieces[0]->gameObject->GetComponent<eng::UIRect>()->anchoredPosition;
+            EXPECT_GT(std::hypot(later.x - start.x, later.y - start.y), 50.0f) << "the pieces fly out";
+            EXPECT_TRUE(burst.pieces[0]->gameObject->ActiveInHierarchy());
+        }
+        StepSeconds(1.0f);
+        EXPECT_FALSE(burst.Playing());
+        EXPECT_FALSE(burst.pieces[0]->gameObject->ActiveSelf());
+        // Back from the settings to the same page: no second burst.
+        Ui().ChangePage(Ui().settingPage);
+        Step(1);
+        Ui().ChangePage(Ui().mainMenuPage);
+        Step(1);
+        EXPECT_FALSE(burst.Playing());
+        Tap("HomeButton", Menu().gameOverPage.Get());
+    }
 }
 
 } // namespace
