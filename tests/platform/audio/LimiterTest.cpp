@@ -58,7 +58,7 @@ TEST(LimiterTest, LoudSignalsNeverPassTheCeiling) {
         SCOPED_TRACE(c.name);
         Limiter limiter(kRate);
         // Silence, then a sudden loud tone: the attack must be ready before the first loud frame.
-        std::vector<float> in(2000 * 2, 0.0f);
+        std::vector<float> in(std::size_t{2000} * 2, 0.0f);
         const auto loud = Sine(6000, c.amplitude);
         in.insert(in.end(), loud.begin(), loud.end());
         const auto out = Limit(limiter, in, c.block);
@@ -71,7 +71,7 @@ TEST(LimiterTest, GainRampsDownAndRecoversWithoutSteps) {
     Limiter limiter(kRate);
     // A click of one loud frame in a quiet tone, then the quiet tone for half a second.
     auto in = Sine(kRate / 2, 0.3f);
-    in[2 * 1000] = 4.0f;
+    in[std::size_t{2} * 1000] = 4.0f;
     std::vector<float> gains;
     for (std::size_t f = 0; f < in.size() / 2; ++f) {
         limiter.Process(in.data() + 2 * f, 1);
@@ -93,12 +93,12 @@ TEST(LimiterTest, GainRampsDownAndRecoversWithoutSteps) {
 TEST(LimiterTest, BrokenSamplesBecomeSilenceAndLeaveTheGainAlone) {
     Limiter limiter(kRate);
     auto in = Sine(20000, 0.5f);
-    in[2 * 100] = std::numeric_limits<float>::quiet_NaN();
-    in[2 * 200 + 1] = std::numeric_limits<float>::infinity();
+    in[std::size_t{2} * 100] = std::numeric_limits<float>::quiet_NaN();
+    in[std::size_t{2} * 200 + 1] = std::numeric_limits<float>::infinity();
     const auto out = Limit(limiter, in);
     for (float v : out) ASSERT_FALSE(std::isnan(v));
     EXPECT_LE(Peak(out), Limiter::kCeiling);
-    EXPECT_GT(Peak(out, 2 * 15000), 0.45f) << "the tone after them plays on";
+    EXPECT_GT(Peak(out, std::size_t{2} * 15000), 0.45f) << "the tone after them plays on";
 }
 
 } // namespace
