@@ -1,5 +1,7 @@
 #include "ui/GamePlayUI.h"
 
+#include "audio/UiCue.h"
+
 #include <algorithm>
 #include <string>
 
@@ -187,6 +189,7 @@ eng::Routine GamePlayUI::RewardedPopUpAnimation() {
     double reference = eng::Time::Now();
     int counter = kCountdownSeconds;
     SetText(rewardedCounterText, std::to_string(counter));
+    UiCue::Play(*gameObject, Sounds::buttonClicked); // a tick for every second shown
     while (true) {
         GoogleAdMobController* ads = GoogleAdMobController::inst;
         if (isWaitingForVideo && ads && ads->RewardedReady()) {
@@ -213,6 +216,7 @@ eng::Routine GamePlayUI::RewardedPopUpAnimation() {
         if (eng::Time::Now() - reference >= 1.0) {
             --counter;
             SetText(rewardedCounterText, std::to_string(counter));
+            if (counter > 0) UiCue::Play(*gameObject, Sounds::buttonClicked);
             // The next second counts from this step, not from the previous reference.
             reference = eng::Time::Now();
         }

@@ -12,6 +12,8 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIText.h"
+#include "ui/CelebrationBurst.h"
+#include "ui/ResumeCountdown.h"
 #include "ui/UIManager.h"
 
 MainMenu* MainMenu::instance = nullptr;
@@ -64,6 +66,7 @@ void MainMenu::ChooseSubPage() {
         SetScoreInScoreText();
         Show(newBestBadge, lastRunSetBest);
         SetSubPage(gameOverPage);
+        CelebrateNewBest();
     } else if (gpm && gpm->isPaused) {
         if (eng::UIText* t = pauseScoreText.Get(); t && GameData::instance)
             t->text = std::to_string(GameData::instance->score);
@@ -94,8 +97,14 @@ void MainMenu::OnContinueButtonClicked() {
 }
 
 void MainMenu::OnRealeasePause() {
-    if (auto* gpm = GamePlayManager::instance) gpm->OutOfPause();
+    auto* gpm = GamePlayManager::instance;
     ChangeTo(&UIManager::gamePlayPage);
+    // The run goes on after a 3-2-1 on the HUD; at once when there is none to show it.
+    if (ResumeCountdown::instance && ResumeCountdown::instance->Begin()) {
+        if (gpm) gpm->isPaused = false;
+        return;
+    }
+    if (gpm) gpm->OutOfPause();
 }
 
 void MainMenu::AfterPausePlay() {
@@ -214,6 +223,17 @@ void MainMenu::OnGameOver() {
     SetHighScoreText();
     // The game-over sub page may already be up (the HUD hears the game over first).
     Show(newBestBadge, lastRunSetBest);
+    CelebrateNewBest();
+}
+
+// Once a run, when the game-over page shows the badge: coming back to the page from the settings
+// does not celebrate again.
+void MainMenu::CelebrateNewBest() {
+    const eng::GameObject* page = gameOverPage.Get();
+    if (!lastRunSetBest || !page || !page->ActiveInHierarchy()) return;
+    if (_celebratedRun == GamePlayManager::gamePlayCount) return;
+    _celebratedRun = GamePlayManager::gamePlayCount;
+    if (CelebrationBurst* burst = newBestBurst.Get()) burst->Play();
 }
 
 void MainMenu::OnChangeSnakeClicked(int n) {

@@ -19,6 +19,8 @@ class UIScrollView;
 class UIText;
 } // namespace eng
 
+class CelebrationBurst;
+
 class MainMenu : public eng::Behaviour {
   public:
     static MainMenu* instance;
@@ -34,6 +36,8 @@ class MainMenu : public eng::Behaviour {
     eng::Ref<eng::UIText> runDiamondText; // diamonds the run that just ended earned (game over)
     // Shown on the game-over sub page when the run that ended set a new best.
     eng::Ref<eng::GameObject> newBestBadge;
+    // Bursts over the badge when the game-over sub page first shows a new best.
+    eng::Ref<CelebrationBurst> newBestBurst;
     // The paused run's score, on the pause sub page.
     eng::Ref<eng::UIText> pauseScoreText;
     // The last run to end set a new best score (set at game over).
@@ -104,6 +108,8 @@ class MainMenu : public eng::Behaviour {
 
   private:
     void ChooseSubPage();
+    void CelebrateNewBest();
     eng::Subscription _onGameOver;
     eng::Subscription _onScoreChanged;
+    int _celebratedRun = -1; // the play count of the last run whose new best burst
 };

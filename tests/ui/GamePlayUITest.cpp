@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Assets.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
@@ -198,6 +199,24 @@ TEST_F(CountdownTest, UnansweredItCountsFiveToZeroASecondApartThenEndsTheRunOnce
     EXPECT_TRUE(Shown(Menu().gameOverPage));
     StepSeconds(3);
     EXPECT_EQ(gameOvers, 1) << "once";
+}
+
+// Each second the countdown shows ticks once (5 to 1; 0 ends the offer), on the HUD's own source.
+TEST_F(CountdownTest, EverySecondShownTicksOnce) {
+    Lose();
+    auto ticking = [&] {
+        auto* source = Hud().gameObject->GetComponent<eng::AudioSource>();
+        return source && source->IsPlaying();
+    };
+    std::vector<std::string> ticksAt;
+    bool was = false;
+    for (int i = 0; i < 400 && Shown(Hud().rewardedPopUP); ++i) {
+        const bool now = ticking();
+        if (now && !was) ticksAt.push_back(Counter());
+        was = now;
+        Step(1);
+    }
+    EXPECT_EQ(ticksAt, (std::vector<std::string>{"5", "4", "3", "2", "1"}));
 }
 
 struct AcceptCase {

@@ -20,6 +20,7 @@
 #include "platform/ui/UIText.h"
 #include "snake/Snake.h"
 #include "ui/SnakeInShop.h"
+#include "ui/CelebrationBurst.h"
 #include "ui/SnakeShopControls.h"
 #include "ui/UiFixture.h"
 #include "support/CaseNames.h"
@@ -122,6 +123,7 @@ TEST_P(BuyTest, TheBuyControlSpendsTheBalanceWhenItCoversThePrice) {
     EXPECT_EQ(buy->interactable, c.bought) << "dimmed while the balance is short";
     Tap(buy);
 
+    EXPECT_EQ(Shop().boughtBurst->Playing(), c.bought) << "a purchase is celebrated";
     EXPECT_EQ(PlayerPrefManager::collectedDiamond(), c.bought ? 0 : c.balance);
     EXPECT_EQ(PlayerPrefManager::boughtSnakeIndex(), c.bought ? 1 : 0);
     EXPECT_EQ(PlayerPrefManager::IsSnakeOwned(2), c.bought);

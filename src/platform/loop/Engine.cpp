@@ -207,6 +207,8 @@ bool Engine::Frame() {
     const float dt = _presented == 0 ? 0.0f : std::chrono::duration<float>(now - _lastFrameStart).count();
     _lastFrameStart = now;
     Step(dt);
+    // A hit-stop: the last picture stays on screen while the game runs on.
+    if (_presented > 0 && Camera::Main() && Camera::Main()->HoldingPicture()) return true;
     // The first frame draws every picture for the first time: a pass that only notes them, then
     // all of them rasterised on several threads at once, then the frame itself.
     if (_presented == 0 && _renderer) {
