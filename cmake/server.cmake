@@ -47,3 +47,5 @@ if(QUILLABY_BENCH)
     target_link_libraries(quillaby_server_bench PRIVATE qb_server benchmark::benchmark)
   endif()
 endif()
+
+include(tests/server/pg.cmake)
