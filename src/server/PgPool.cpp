@@ -3,7 +3,10 @@
 #include "platform/engine/Log.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace srv {
@@ -27,6 +30,19 @@ std::string OneLine(const char* message) {
     for (char& c : line)
         if (c == '\n') c = ' ';
     return line;
+}
+
+// An idle session is sent nothing unless the database is ending it (the termination notice, then the
+// end of the stream), so anything to read, or a hang-up, means the connection is gone.
+bool IdleConnectionClosed(const pqxx::connection& conn) {
+    const int fd = conn.sock();
+    if (fd < 0) return true;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) == 0) return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    char first;
+    const ssize_t n = recv(fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+    return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
 } // namespace
@@ -106,17 +122,9 @@ PgPool::Pooled PgPool::Acquire() {
                     continue;
                 }
                 lock.unlock();
-                // Reads what the database sent while the connection sat idle: a closed socket
-                // (restart, terminated backend) shows here, before any work is sent on it.
-                try {
-                    if (pooled.conn->is_open()) {
-                        pooled.conn->get_notifs();
-                        return pooled;
-                    }
-                    Discard(std::move(pooled), true, pqxx::broken_connection("the connection was closed"));
-                } catch (const pqxx::broken_connection& error) {
-                    Discard(std::move(pooled), true, error);
-                }
+                // A restart or a terminated session shows here, before any work is sent on it.
+                if (pooled.conn->is_open() && !IdleConnectionClosed(*pooled.conn)) return pooled;
+                Discard(std::move(pooled), true, pqxx::broken_connection("the database closed it"));
                 lock.lock();
             }
             if (open_ < max_) break;
