@@ -4,7 +4,8 @@
 # HTTP is cpp-httplib: each connection is served on a thread of a fixed pool (no thread is made per
 # connection), and the store calls under it block anyway (SQLite's writer, libpq), so an asynchronous
 # stack would only move the waiting elsewhere. Request parsing, timeouts and the body cap are the
-# library's; the server adds the listen backlog, the connection cap and the rate limits.
+# library's; the server adds the listen backlog, the connection cap (a bounded pool whose accept
+# waits when it is full, leaving further connections in the kernel's queue) and the rate limits.
 find_package(nlohmann_json 3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
@@ -23,8 +24,7 @@ target_link_libraries(qb_server
 add_executable(quillaby-server src/server/main.cpp)
 target_link_libraries(quillaby-server PRIVATE qb_server CLI11::CLI11)
 set_target_properties(quillaby-server PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_compile_definitions(qb_server PRIVATE QUILLABY_SERVER_CONFIG="${CMAKE_SOURCE_DIR}/config/server.toml"
-  QUILLABY_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(qb_server PRIVATE QUILLABY_VERSION="${PROJECT_VERSION}")
 
 if(QUILLABY_TESTS)
   file(GLOB SERVER_TEST_SOURCES CONFIGURE_DEPENDS tests/server/*.cpp)

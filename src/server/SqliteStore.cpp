@@ -2,6 +2,7 @@
 // (WAL lets the reader see the last commit while a write is in progress). Writes take the database
 // with BEGIN IMMEDIATE, so two processes (the server and an operator's command) queue on the busy
 // timeout instead of failing halfway through a transaction.
+#include "server/Crypto.h"
 #include "server/Store.h"
 #include "server/Week.h"
 
@@ -197,9 +198,11 @@ class SqliteStore final : public Store {
 
     std::optional<PlayerRecord> PlayerByTokenHash(const std::string& tokenHash) override {
         std::lock_guard hold(_reader.lock);
-        Query q(_reader, "SELECT id, name, banned, created_at FROM players WHERE token_hash = ?");
+        Query q(_reader, "SELECT id, name, banned, created_at, token_hash FROM players WHERE token_hash = ?");
         q.Bind(tokenHash);
-        return ReadPlayer(q);
+        auto player = ReadPlayer(q);
+        if (player && !ConstantTimeEqual(q.Text(4), tokenHash)) return std::nullopt;
+        return player;
     }
 
     std::optional<PlayerRecord> FindPlayer(const std::string& id) override {

@@ -131,7 +131,8 @@ class Store {
     // Writes a new player. Throws StoreError when the id or the token hash is taken (ids and tokens
     // are random: a clash is a fault, not an input).
     virtual void CreatePlayer(const NewPlayer& player) = 0;
-    // The player whose token hashes to `tokenHash`, banned or not; none when no player has it.
+    // The player whose token hashes to `tokenHash`, banned or not; none when no player has it. The
+    // row found by the hash's index is confirmed with ConstantTimeEqual (Crypto.h) on the stored hash.
     virtual std::optional<PlayerRecord> PlayerByTokenHash(const std::string& tokenHash) = 0;
     virtual std::optional<PlayerRecord> FindPlayer(const std::string& id) = 0;
     // Sets the name; board entries show the new name at once. False when there is no such player.

@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "server/ServerProgram.h"
 
-int main() {
-    std::fprintf(stderr, "quillaby-server: not built yet\n");
-    return 1;
-}
+int main(int argc, char** argv) { return srv::RunServerProgram(argc, argv); }
