@@ -5,7 +5,13 @@
 //
 //   quillaby-loadgen seed --store URL [--players N] [--seed S]
 //   quillaby-loadgen run --target 127.0.0.1:PORT|[::1]:PORT|unix:PATH [--players N] [--seed S]
-//                        [--connections C] [--seconds T] [--max-requests R] [--mix submit=W,top=W,...]
+//                        [--writers W] [--readers R] [--seconds T] [--max-requests N]
+//                        [--mix top=W,around=W,rank=W]
+//
+// Writers submit runs as seeded players; readers, at the same time on connections of their own, read
+// top pages, "around" pages and ranks in the proportions of --mix. Each connection is one thread
+// that waits for every answer before its next request, so latency is never hidden in a queue of the
+// generator's.
 //
 // Seeding goes through the store's bulk import (one transaction per batch), not through HTTP: a
 // million players at the server's create-player route would take longer than the measurement. The
@@ -106,10 +112,11 @@ struct Options {
     std::string target;
     int64_t players = 1'000'000;
     uint64_t seed = 1;
-    int connections = 32;
+    int writers = 16;
+    int readers = 16;
     double seconds = 20;
     int64_t maxRequests = 10'000'000;
-    std::map<std::string, int> mix{{"submit", 20}, {"top", 20}, {"around", 30}, {"rank", 30}};
+    std::map<std::string, int> mix{{"top", 20}, {"around", 40}, {"rank", 40}};
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
@@ -117,8 +124,8 @@ struct Options {
               << "usage: quillaby-loadgen seed --store URL [--players N] [--seed S]\n"
               << "       quillaby-loadgen run --target 127.0.0.1:PORT|[::1]:PORT|unix:PATH [--players N] "
                  "[--seed S]\n"
-              << "                            [--connections C] [--seconds T] [--max-requests R]\n"
-              << "                            [--mix submit=W,top=W,around=W,rank=W]\n";
+              << "                            [--writers W] [--readers R] [--seconds T] [--max-requests N]\n"
+              << "                            [--mix top=W,around=W,rank=W]\n";
     std::exit(2);
 }
 
@@ -149,8 +156,10 @@ Options Parse(int argc, char** argv) {
             o.players = IntArg(flag, value, 1, kMaxPlayers);
         else if (flag == "--seed")
             o.seed = IntArg(flag, value, 0, INT64_MAX);
-        else if (flag == "--connections")
-            o.connections = IntArg(flag, value, 1, kMaxConnections);
+        else if (flag == "--writers")
+            o.writers = IntArg(flag, value, 0, kMaxConnections);
+        else if (flag == "--readers")
+            o.readers = IntArg(flag, value, 0, kMaxConnections);
         else if (flag == "--max-requests")
             o.maxRequests = IntArg(flag, value, 1, kMaxRequests);
         else if (flag == "--seconds") {
@@ -166,9 +175,8 @@ Options Parse(int argc, char** argv) {
                 const std::string part = value.substr(start, comma - start);
                 const size_t eq = part.find('=');
                 const std::string route = part.substr(0, eq);
-                if (eq == std::string::npos ||
-                    (route != "submit" && route != "top" && route != "around" && route != "rank"))
-                    Usage("--mix '" + value + "': expected route=weight pairs of submit, top, around, rank");
+                if (eq == std::string::npos || (route != "top" && route != "around" && route != "rank"))
+                    Usage("--mix '" + value + "': expected route=weight pairs of top, around, rank");
                 o.mix[route] = IntArg("--mix " + route, part.substr(eq + 1), 0, 1000);
                 start = comma + 1;
             }
@@ -180,6 +188,7 @@ Options Parse(int argc, char** argv) {
     }
     if (o.command == "seed" && o.store.empty()) Usage("seed needs --store");
     if (o.command == "run" && o.target.empty()) Usage("run needs --target");
+    if (o.command == "run" && o.writers + o.readers == 0) Usage("run needs --writers or --readers above 0");
     return o;
 }
 
@@ -433,8 +442,8 @@ int RunLoad(const Options& o) {
         std::cerr << "quillaby-loadgen: --target " << o.target << ": " << error << "\n";
         return 2;
     }
-    std::vector<Route> deck; // routes in proportion to the mix, drawn at random
-    for (int r = 0; r < kRoutes; ++r) {
+    std::vector<Route> deck; // read routes in proportion to the mix, drawn at random
+    for (int r = Top; r < kRoutes; ++r) {
         const auto it = o.mix.find(kRouteNames[r]);
         for (int k = 0; it != o.mix.end() && k < it->second; ++k) deck.push_back(Route(r));
     }
@@ -455,12 +464,13 @@ int RunLoad(const Options& o) {
     const std::string recording(256, 'r');
     std::atomic<int64_t> issued{0};
     std::atomic<bool> stop{false};
-    std::vector<Tally> tallies(size_t(o.connections));
+    const int connections = o.writers + o.readers;
+    std::vector<Tally> tallies(static_cast<size_t>(connections));
     const auto started = Clock::now();
     const auto deadline =
         started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
     std::vector<std::thread> threads;
-    for (int c = 0; c < o.connections; ++c)
+    for (int c = 0; c < connections; ++c)
         threads.emplace_back([&, c] {
             Connection conn(*target);
             Tally& tally = tallies[size_t(c)];
@@ -474,7 +484,7 @@ int RunLoad(const Options& o) {
                     stop = true;
                     break;
                 }
-                const Route route = deck[random() % deck.size()];
+                const Route route = c < o.writers ? Submit : deck[random() % deck.size()];
                 const int64_t player = int64_t(random() % uint64_t(o.players));
                 const char* board = random() % 5 == 0 ? "week" : "all";
                 request.clear();
@@ -521,7 +531,7 @@ int RunLoad(const Options& o) {
             all.errors[r] += t.errors[r];
             for (const auto& [kind, n] : t.errorKinds) all.errorKinds[kind] += n;
         }
-    std::printf("%d connections, %.1f s\n", o.connections, seconds);
+    std::printf("%d writers and %d readers for %.1f s\n", o.writers, o.readers, seconds);
     std::printf("%-8s %10s %10s %9s %9s %9s %8s\n", "route", "requests", "per s", "p50 ms", "p99 ms",
                 "max ms", "errors");
     int64_t reads = 0, readErrors = 0;
