@@ -26,6 +26,27 @@ export MIX=${MIX:-top=20,around=40,rank=40} SERVER_THREADS=${SERVER_THREADS:-64}
 PG_OPTIONS=${PG_OPTIONS:--c shared_buffers=1GB -c max_wal_size=4GB -c checkpoint_timeout=30min}
 
 # One store, in the current environment: run_one sqlite | run_one postgres (inside the cluster).
+# CPU seconds (user + system) used so far by the given processes and their children's threads.
+cpu_seconds() {
+    local ticks=0 pid
+    for pid in "$@"; do
+        [ -r "/proc/$pid/stat" ] || continue
+        ticks=$((ticks + $(sed 's/^.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}')))
+    done
+    awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / hz }'
+}
+# The cluster's processes: the postmaster and its children.
+pg_pids() {
+    local master
+    master=$(head -1 "$PGHOST/data/postmaster.pid" 2> /dev/null) || return
+    echo "$master"
+    ps -o pid= --ppid "$master"
+}
+pg_counters() {
+    psql -X -At -F ' ' -d "$QB_TEST_PG_CONNINFO" -c "SELECT w.wal_bytes, w.wal_sync, d.xact_commit FROM pg_stat_wal w,
+        pg_stat_database d WHERE d.datname = current_database()"
+}
+
 work=
 server=
 run_one() {
@@ -76,8 +97,37 @@ EOF
     fi
     grep -h 'boards loaded' "$work/server.err" "$work/server.out" || true
     echo "== $kind: $WRITERS writers, $READERS readers, $LOAD_SECONDS s on 127.0.0.1:$port"
+    local serverCpu pgCpu=0 pgBefore=
+    serverCpu=$(cpu_seconds "$server")
+    if [ "$kind" = postgres ]; then
+        pgCpu=$(cpu_seconds $(pg_pids))
+        pgBefore=$(pg_counters)
+    fi
     "$build/quillaby-loadgen" run --target "127.0.0.1:$port" --players "$PLAYERS" --writers "$WRITERS" \
-        --readers "$READERS" --seconds "$LOAD_SECONDS" --mix "$MIX" || status=1
+        --readers "$READERS" --seconds "$LOAD_SECONDS" --mix "$MIX" | tee "$work/load.out" || status=1
+    local submits
+    submits=$(awk '$1 == "submit" { print $2 }' "$work/load.out")
+    awk -v a="$serverCpu" -v b="$(cpu_seconds "$server")" -v n="${submits:-0}" -v s="$LOAD_SECONDS" \
+        'BEGIN { printf "server cpu: %.1f s in %s s (%.2f cores)\n", b - a, s, (b - a) / s }'
+    if [ "$kind" = postgres ]; then
+        read -r walBytes walSyncs commits <<< "$pgBefore"
+        read -r walBytes2 walSyncs2 commits2 <<< "$(pg_counters)"
+        awk -v a="$pgCpu" -v b="$(cpu_seconds $(pg_pids))" -v n="${submits:-0}" -v s="$LOAD_SECONDS" \
+            -v wb=$((walBytes2 - walBytes)) -v ws=$((walSyncs2 - walSyncs)) -v c=$((commits2 - commits)) \
+            'BEGIN { printf "postgres cpu: %.1f s in %s s (%.2f cores), %.0f us a submission; " \
+                "wal %.0f bytes a submission, %d commits in %d wal syncs\n",
+                b - a, s, (b - a) / s, n ? (b - a) * 1e6 / n : 0, n ? wb / n : 0, c, ws }'
+        # What the same reads would cost in SQL on a replica, at the board's middle.
+        psql -X -q -d "$QB_TEST_PG_CONNINFO" << 'SQL'
+SELECT -score AS s, at_ms AS a, player_id AS p FROM board_entries WHERE board = 'all'
+    ORDER BY -score, at_ms, player_id OFFSET (SELECT count(*) / 2 FROM board_entries WHERE board = 'all') LIMIT 1 \gset
+\timing on
+\echo rank count in SQL for the middle player of all:
+SELECT count(*) AS ahead FROM board_entries WHERE board = 'all' AND (-score, at_ms, player_id) < (:s, :a, :'p');
+\echo top 10 in SQL:
+SELECT count(*) FROM (SELECT player_id FROM board_entries WHERE board = 'all' ORDER BY -score, at_ms, player_id LIMIT 10) t;
+SQL
+    fi
     kill -TERM "$server"
     wait "$server" || { echo "run-load: the server did not stop cleanly" >&2; status=1; }
     server=

@@ -116,12 +116,6 @@ const std::pair<const char*, const char*> kStatements[] = {
     {"set_entry", "UPDATE board_entries SET score = $3::bigint, at_ms = $4::bigint, run_id = $5::text "
                   "WHERE player_id = $1::text AND board = $2::text"},
     {"delete_entry", "DELETE FROM board_entries WHERE player_id = $1::text AND board = $2::text"},
-    // A board page in board order after (-score, at_ms, player_id): a range of the order index.
-    {"board_page",
-     "SELECT e.player_id, p.name, e.score, e.at_ms, e.run_id "
-     "FROM board_entries e JOIN players p ON p.id = e.player_id "
-     "WHERE e.board = $1::text AND (-e.score, e.at_ms, e.player_id) > ($2::bigint, $3::bigint, $4::text) "
-     "ORDER BY -e.score, e.at_ms, e.player_id LIMIT $5::bigint"},
     {"find_entry", "SELECT e.player_id, p.name, e.score, e.at_ms, e.run_id "
                    "FROM board_entries e JOIN players p ON p.id = e.player_id "
                    "WHERE e.board = $1::text AND e.player_id = $2::text"},
@@ -423,20 +417,19 @@ std::optional<RemoveResult> PgStore::RemoveRun(const std::string& runId, const s
 }
 
 void PgStore::ForEachEntry(const std::string& board, const std::function<void(const BoardEntry&)>& visit) {
-    constexpr int64_t kPage = 20000;
     pool_->Run("reading a board", PgPool::Retry::ReadOnly, [&](pqxx::connection& conn) {
-        // One snapshot for all pages.
+        // A cursor reads one snapshot in batches without holding the whole board in memory; planned
+        // for reading every row, its join is one pass over each table rather than a probe per entry.
         pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> tx(conn);
-        int64_t negScore = std::numeric_limits<int64_t>::min(), atMs = std::numeric_limits<int64_t>::min();
-        std::string playerId;
+        tx.exec("SET LOCAL cursor_tuple_fraction = 1.0");
+        tx.exec_params("DECLARE board_entries_cursor NO SCROLL CURSOR FOR "
+                       "SELECT e.player_id, p.name, e.score, e.at_ms, e.run_id "
+                       "FROM board_entries e JOIN players p ON p.id = e.player_id WHERE e.board = $1::text",
+                       board);
         for (;;) {
-            const auto rows = tx.exec_prepared("board_page", board, negScore, atMs, playerId, kPage);
+            const auto rows = tx.exec("FETCH 20000 FROM board_entries_cursor");
             for (const auto& row : rows) visit(EntryOf(board, row));
-            if (rows.size() < static_cast<std::size_t>(kPage)) break;
-            const auto& last = rows[rows.size() - 1];
-            negScore = -last[2].as<int64_t>();
-            atMs = last[3].as<int64_t>();
-            playerId = last[0].as<std::string>();
+            if (rows.empty()) break;
         }
         tx.commit();
     });
