@@ -4,6 +4,7 @@
 // is bounded in time and in requests, and stops by itself.
 //
 //   quillaby-loadgen seed --store URL [--players N] [--seed S]
+//   quillaby-loadgen store-submit --store URL [--players N] [--seed S] [--writers W] [--seconds T]
 //   quillaby-loadgen run --target 127.0.0.1:PORT|[::1]:PORT|unix:PATH [--players N] [--seed S]
 //                        [--writers W] [--readers R] [--seconds T] [--max-requests N]
 //                        [--mix top=W,around=W,rank=W]
@@ -17,6 +18,9 @@
 // million players at the server's create-player route would take longer than the measurement. The
 // players are derived from --seed, so "run" knows their ids and tokens without a list: run with the
 // same --players and --seed as the seeding.
+//
+// store-submit submits runs straight to a seeded store from W threads, without a server: what the
+// store alone sustains, to tell the database's share of a submission from the server's.
 #include "server/Store.h"
 #include "server/Week.h"
 
@@ -122,6 +126,8 @@ struct Options {
 [[noreturn]] void Usage(const std::string& problem) {
     std::cerr << "quillaby-loadgen: " << problem << "\n"
               << "usage: quillaby-loadgen seed --store URL [--players N] [--seed S]\n"
+              << "       quillaby-loadgen store-submit --store URL [--players N] [--seed S] [--writers W] "
+                 "[--seconds T]\n"
               << "       quillaby-loadgen run --target 127.0.0.1:PORT|[::1]:PORT|unix:PATH [--players N] "
                  "[--seed S]\n"
               << "                            [--writers W] [--readers R] [--seconds T] [--max-requests N]\n"
@@ -143,7 +149,8 @@ Options Parse(int argc, char** argv) {
     Options o;
     if (argc < 2) Usage("no command");
     o.command = argv[1];
-    if (o.command != "seed" && o.command != "run") Usage("unknown command '" + o.command + "'");
+    if (o.command != "seed" && o.command != "run" && o.command != "store-submit")
+        Usage("unknown command '" + o.command + "'");
     for (int i = 2; i < argc; ++i) {
         const std::string flag = argv[i];
         if (i + 1 >= argc) Usage(flag + " needs a value");
@@ -186,7 +193,7 @@ Options Parse(int argc, char** argv) {
         } else
             Usage("unknown option " + flag);
     }
-    if (o.command == "seed" && o.store.empty()) Usage("seed needs --store");
+    if (o.command != "run" && o.store.empty()) Usage(o.command + " needs --store");
     if (o.command == "run" && o.target.empty()) Usage("run needs --target");
     if (o.command == "run" && o.writers + o.readers == 0) Usage("run needs --writers or --readers above 0");
     return o;
@@ -556,9 +563,62 @@ int RunLoad(const Options& o) {
     return 0;
 }
 
+int StoreSubmit(const Options& o) {
+    std::unique_ptr<srv::Store> store;
+    try {
+        store = srv::OpenStore(o.store);
+    } catch (const std::exception& e) {
+        std::cerr << "quillaby-loadgen: " << e.what() << "\n";
+        return 1;
+    }
+    const int writers = std::max(1, o.writers);
+    std::vector<std::vector<uint32_t>> micros(static_cast<size_t>(writers));
+    std::atomic<int64_t> failures{0}, issued{0};
+    const auto started = Clock::now();
+    const auto deadline =
+        started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+    const std::string prefix = "ss-" + std::to_string(NowMs()) + "-";
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            std::mt19937_64 random(o.seed * 7919 + uint64_t(w));
+            for (int64_t k = 0; Clock::now() < deadline && issued++ < o.maxRequests; ++k) {
+                const int64_t player = int64_t(random() % uint64_t(o.players));
+                srv::RunRecord run{prefix + std::to_string(w) + "-" + std::to_string(k),
+                                   PlayerId(o.seed, player),
+                                   int64_t(random() % 3000),
+                                   NowMs(),
+                                   srv::RunStatus::Ranked,
+                                   "",
+                                   std::string(256, 'r')};
+                const auto sent = Clock::now();
+                try {
+                    store->SubmitRun(run);
+                } catch (const std::exception& e) {
+                    if (failures++ == 0) std::cerr << "quillaby-loadgen: " << e.what() << "\n";
+                    continue;
+                }
+                micros[size_t(w)].push_back(uint32_t(
+                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count()));
+            }
+        });
+    for (auto& t : threads) t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::vector<uint32_t> all;
+    for (auto& v : micros) all.insert(all.end(), v.begin(), v.end());
+    std::printf(
+        "%s store alone, %d writers for %.1f s: %zu submissions, %.0f per s, p50 %.2f ms, p99 %.2f ms, "
+        "%lld failed\n",
+        store->Kind().c_str(), writers, seconds, all.size(), double(all.size()) / seconds,
+        Percentile(all, 0.5), Percentile(all, 0.99), static_cast<long long>(failures.load()));
+    return failures ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const Options o = Parse(argc, argv);
-    return o.command == "seed" ? Seed(o) : RunLoad(o);
+    if (o.command == "seed") return Seed(o);
+    if (o.command == "store-submit") return StoreSubmit(o);
+    return RunLoad(o);
 }
