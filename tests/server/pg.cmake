@@ -15,3 +15,11 @@ if(QUILLABY_TESTS AND TARGET quillaby_server_tests)
   set_tests_properties(server_pg_cluster server_tests_postgres PROPERTIES
     ENVIRONMENT "QB_PG_OPTIONS=-c fsync=off" TIMEOUT 300)
 endif()
+
+# The load benchmark in miniature, so it keeps working: a few thousand players, two seconds of load
+# on loopback against the real server, once per store.
+if(QUILLABY_TESTS AND TARGET quillaby-loadgen)
+  add_test(NAME server_load_smoke COMMAND bash ${CMAKE_SOURCE_DIR}/bench/server/run-load.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(server_load_smoke PROPERTIES
+    ENVIRONMENT "PLAYERS=3000;LOAD_SECONDS=2;WRITERS=4;READERS=4;PG_OPTIONS=-c fsync=off" TIMEOUT 300)
+endif()

@@ -560,7 +560,8 @@ int RunLoad(const Options& o) {
                 static_cast<long long>(readErrors));
     for (const auto& [kind, n] : all.errorKinds)
         std::printf("  error x%lld: %s\n", static_cast<long long>(n), kind.c_str());
-    return 0;
+    // Figures with failed requests among them measure something else than the service.
+    return all.errorKinds.empty() ? 0 : 1;
 }
 
 int StoreSubmit(const Options& o) {
