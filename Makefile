@@ -72,14 +72,15 @@ soak: build-asan-program
 window-smoke: build-asan-program
 	bash tests/cli/window_smoke.sh build-asan/quillaby $(SMOKE_SECONDS)
 
-# libFuzzer on the config loader and on opening damaged stores, FUZZ_SECONDS each, from the corpus in
-# tests/fuzz/corpus (new finds stay in build-fuzz; crashes are written there as crash-*).
+# libFuzzer on the config loader, on opening damaged stores and on the leaderboard server's request
+# handling, FUZZ_SECONDS each, from the corpus in tests/fuzz/corpus (new finds stay in build-fuzz;
+# crashes are written there as crash-*).
 fuzz:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILLABY_FUZZ=ON -DQUILLABY_TESTS=OFF \
 	  -DQUILLABY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_config fuzz_store
-	for t in config store; do mkdir -p build-fuzz/corpus-$$t build-fuzz/findings-$$t && \
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_config fuzz_store fuzz_server
+	for t in config store server; do mkdir -p build-fuzz/corpus-$$t build-fuzz/findings-$$t && \
 	  ./build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -artifact_prefix=build-fuzz/findings-$$t/ build-fuzz/corpus-$$t tests/fuzz/corpus/$$t || exit 1; done
 

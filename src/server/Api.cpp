@@ -65,8 +65,9 @@ bool CheckParams(const ApiRequest& r, std::initializer_list<std::string_view> al
     for (auto it = r.params.begin(); it != r.params.end(); ++it) {
         bool known = false;
         for (std::string_view a : allowed) known = known || it->first == a;
-        const std::string shown =
+        const std::string quoted =
             json(it->first.substr(0, 32)).dump(-1, ' ', true, json::error_handler_t::replace);
+        const std::string shown = "'" + quoted.substr(1, quoted.size() - 2) + "'";
         if (!known) {
             error = "unknown parameter " + shown;
             return false;
@@ -209,10 +210,14 @@ namespace {
 
 // The player of a "Bearer TOKEN" header, or the error response.
 std::variant<PlayerRecord, ApiResponse> Authenticate(Store& store, const ApiRequest& r) {
-    constexpr std::string_view scheme = "Bearer ";
     if (r.authorization.empty()) return Error(401, "Authorization: Bearer TOKEN is required");
-    if (!r.authorization.starts_with(scheme)) return Error(401, "Authorization must be Bearer TOKEN");
-    const std::string_view token = std::string_view(r.authorization).substr(scheme.size());
+    // The scheme's name is case-insensitive (RFC 9110); the token is not.
+    const std::string_view header = r.authorization;
+    const bool bearer = header.size() > 7 && header[6] == ' ' &&
+                        std::equal(header.begin(), header.begin() + 6, "bearer",
+                                   [](char a, char b) { return char(a | 0x20) == b; });
+    if (!bearer) return Error(401, "Authorization must be Bearer TOKEN");
+    const std::string_view token = header.substr(7);
     if (!LowerHex(token, kTokenHexDigits)) return Error(401, "token is not valid");
     const std::string hash = Sha256Hex(token);
     auto player = store.PlayerByTokenHash(hash);

@@ -98,8 +98,8 @@ struct HttpServer::Impl {
 HttpServer::HttpServer(Api& api, const HttpSettings& s) : _impl(new Impl{api, s, {}, -1}) {
     httplib::Server& svr = _impl->server;
     svr.new_task_queue = [s] { return new BoundedPool(s.threads, s.maxConnections); };
-    svr.set_read_timeout(s.readTimeoutMs / 1000, (s.readTimeoutMs % 1000) * 1000);
-    svr.set_write_timeout(s.writeTimeoutMs / 1000, (s.writeTimeoutMs % 1000) * 1000);
+    svr.set_read_timeout(s.readTimeoutMs / 1000, time_t(s.readTimeoutMs % 1000) * 1000);
+    svr.set_write_timeout(s.writeTimeoutMs / 1000, time_t(s.writeTimeoutMs % 1000) * 1000);
     svr.set_keep_alive_timeout(s.keepAliveTimeoutS);
     svr.set_keep_alive_max_count(size_t(s.keepAliveMaxRequests));
     svr.set_payload_max_length(size_t(s.maxBodyBytes));
@@ -141,8 +141,15 @@ HttpServer::HttpServer(Api& api, const HttpSettings& s) : _impl(new Impl{api, s,
     };
     svr.set_error_handler(onError);
     svr.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::string line =
-            req.method + " " + req.path + " " + std::to_string(res.status) + " " + req.remote_addr;
+        // A path may be 8 KiB of anything: the line keeps its start.
+        const std::string path = req.path.size() > 200 ? req.path.substr(0, 200) + "..." : req.path;
+        std::string line = req.method.substr(0, 16);
+        line.append(" ")
+            .append(path)
+            .append(" ")
+            .append(std::to_string(res.status))
+            .append(" ")
+            .append(req.remote_addr);
         if (res.status >= 500) {
             ServerLog::Error(line + " " + res.body);
         } else if (res.status >= 400) {

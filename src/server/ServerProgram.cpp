@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pthread.h>
+#include <unistd.h>
 #include <thread>
 
 namespace srv {
@@ -123,12 +124,11 @@ int Serve(Store& store, const ServerConfig& config, const std::string& host, int
                     std::to_string(SteadyMs() - loadStart) + " ms");
 
     // The run verifier: every run is ranked as sent until a verifier that replays recordings is
-    // plugged in here; a verifier that is not Immediate gets the worker queue.
+    // plugged in here. The queue settles the runs a verifier that is not Immediate leaves pending,
+    // and those an earlier process left pending in the store.
     AcceptingVerifier verifier;
-    std::unique_ptr<VerifyQueue> queue;
-    if (!verifier.Immediate())
-        queue = std::make_unique<VerifyQueue>(store, boards, verifier, size_t(config.verify.queueLength),
-                                              config.verify.workers);
+    auto queue = std::make_unique<VerifyQueue>(store, boards, verifier, size_t(config.verify.queueLength),
+                                               config.verify.workers);
     Api api(store, boards, verifier, queue.get(), config, [] { return NowMs(); });
     api.StartFollowingAt(actionSeq);
 
@@ -150,11 +150,12 @@ int Serve(Store& store, const ServerConfig& config, const std::string& host, int
             http.Stop();
         }
     });
-    // Bans and removed runs that operators store from other processes reach the boards within a second.
+    // Bans and removed runs that operators store from other processes reach the boards within a quarter
+    // of a second.
     std::thread follower([&] {
         while (!stopping) {
-            for (int i = 0; i < 10 && !stopping; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (int i = 0; i < 5 && !stopping; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             try {
                 api.FollowOperatorActions();
             } catch (const std::exception& e) {
@@ -167,13 +168,13 @@ int Serve(Store& store, const ServerConfig& config, const std::string& host, int
                     " store");
     http.Run();
     if (!stopping) {
-        // The listener failed by itself: wake the signal thread so it can be joined.
+        // The listener failed by itself: the signal thread's SIGTERM comes from here, so it can be joined.
         stopping = true;
-        pthread_kill(signals.native_handle(), SIGTERM);
+        kill(getpid(), SIGTERM);
     }
     signals.join();
     follower.join();
-    if (queue) queue->Stop();
+    queue->Stop();
     ServerLog::Info("stopped");
     return kExitDone;
 }
