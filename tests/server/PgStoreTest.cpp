@@ -61,6 +61,7 @@ TEST_F(PostgresStoreTest, DroppedConnectionsAreReplacedWithOneLogLine) {
     store.CreatePlayer({{"p", "Zed", false, 1}, std::string(64, 'a')});
     // Four callers at once leave four idle connections behind.
     std::vector<std::thread> threads;
+    threads.reserve(4);
     std::atomic<int> found{0};
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&] {
@@ -103,6 +104,7 @@ TEST_F(PostgresStoreTest, ADatabaseThatIsGoneIsAStoreErrorAndServiceResumes) {
     EXPECT_TRUE(store.FindPlayer("p"));
     // The pool never holds more than its cap, however many callers wait.
     std::vector<std::thread> threads;
+    threads.reserve(6);
     for (int i = 0; i < 6; ++i)
         threads.emplace_back([&, i] { store.SubmitRun(RunOf("r" + std::to_string(i), "p", i, kWeek1 + i)); });
     for (auto& t : threads) t.join();
@@ -120,14 +122,17 @@ TEST_F(PostgresStoreTest, ConcurrentWritesOnTheSamePlayersStayConsistent) {
         store.CreatePlayer({{"p" + std::to_string(p), "P", false, 1}, std::string(63, 'a') + char('a' + p)});
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             std::mt19937 random(t);
             for (int k = 0; k < kRunsPerThread; ++k) {
                 const std::string player = "p" + std::to_string(random() % kPlayers);
                 const std::string id = "t" + std::to_string(t) + "-" + std::to_string(k);
-                RunRecord run = RunOf(id, player, random() % 1000, kWeek1 + (random() % 14) * 86'400'000LL);
-                const int kind = random() % 10;
+                const auto score = static_cast<int64_t>(random() % 1000);
+                const auto day = static_cast<int64_t>(random() % 14);
+                RunRecord run = RunOf(id, player, score, kWeek1 + day * 86'400'000LL);
+                const auto kind = static_cast<int>(random() % 10);
                 run.status = kind < 3 ? RunStatus::Pending : RunStatus::Ranked;
                 try {
                     store.SubmitRun(run);

@@ -164,9 +164,9 @@ Options Parse(int argc, char** argv) {
         else if (flag == "--seed")
             o.seed = IntArg(flag, value, 0, INT64_MAX);
         else if (flag == "--writers")
-            o.writers = IntArg(flag, value, 0, kMaxConnections);
+            o.writers = static_cast<int>(IntArg(flag, value, 0, kMaxConnections));
         else if (flag == "--readers")
-            o.readers = IntArg(flag, value, 0, kMaxConnections);
+            o.readers = static_cast<int>(IntArg(flag, value, 0, kMaxConnections));
         else if (flag == "--max-requests")
             o.maxRequests = IntArg(flag, value, 1, kMaxRequests);
         else if (flag == "--seconds") {
@@ -184,7 +184,7 @@ Options Parse(int argc, char** argv) {
                 const std::string route = part.substr(0, eq);
                 if (eq == std::string::npos || (route != "top" && route != "around" && route != "rank"))
                     Usage("--mix '" + value + "': expected route=weight pairs of top, around, rank");
-                o.mix[route] = IntArg("--mix " + route, part.substr(eq + 1), 0, 1000);
+                o.mix[route] = static_cast<int>(IntArg("--mix " + route, part.substr(eq + 1), 0, 1000));
                 start = comma + 1;
             }
             int total = 0;
@@ -477,6 +477,7 @@ int RunLoad(const Options& o) {
     const auto deadline =
         started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(connections));
     for (int c = 0; c < connections; ++c)
         threads.emplace_back([&, c] {
             Connection conn(*target);
@@ -497,13 +498,22 @@ int RunLoad(const Options& o) {
                 request.clear();
                 if (route == Submit) {
                     // A better score now and then, so boards and ranks keep changing.
-                    const std::string json = "{\"run_id\":\"" + runPrefix + std::to_string(sequence++) +
-                                             "\",\"score\":" + std::to_string(random() % 3000) +
-                                             ",\"recording\":\"" + recording + "\"}";
-                    request = "POST /v1/runs HTTP/1.1\r\nHost: " + target->host +
-                              "\r\nAuthorization: Bearer " + PlayerToken(o.seed, player) +
-                              "\r\nContent-Type: application/json\r\nContent-Length: " +
-                              std::to_string(json.size()) + "\r\n\r\n" + json;
+                    std::string json = "{\"run_id\":\"";
+                    json += runPrefix;
+                    json += std::to_string(sequence++);
+                    json += "\",\"score\":";
+                    json += std::to_string(random() % 3000);
+                    json += ",\"recording\":\"";
+                    json += recording;
+                    json += "\"}";
+                    request = "POST /v1/runs HTTP/1.1\r\nHost: ";
+                    request += target->host;
+                    request += "\r\nAuthorization: Bearer ";
+                    request += PlayerToken(o.seed, player);
+                    request += "\r\nContent-Type: application/json\r\nContent-Length: ";
+                    request += std::to_string(json.size());
+                    request += "\r\n\r\n";
+                    request += json;
                 } else {
                     std::string path = std::string("/v1/boards/") + board;
                     if (route == Top) path += "/top?limit=10";
@@ -580,6 +590,7 @@ int StoreSubmit(const Options& o) {
         started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
     const std::string prefix = "ss-" + std::to_string(NowMs()) + "-";
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(writers));
     for (int w = 0; w < writers; ++w)
         threads.emplace_back([&, w] {
             std::mt19937_64 random(o.seed * 7919 + uint64_t(w));
