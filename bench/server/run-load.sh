@@ -107,8 +107,9 @@ EOF
         --readers "$READERS" --seconds "$LOAD_SECONDS" --mix "$MIX" | tee "$work/load.out" || status=1
     local submits
     submits=$(awk '$1 == "submit" { print $2 }' "$work/load.out")
-    awk -v a="$serverCpu" -v b="$(cpu_seconds "$server")" -v n="${submits:-0}" -v s="$LOAD_SECONDS" \
-        'BEGIN { printf "server cpu: %.1f s in %s s (%.2f cores)\n", b - a, s, (b - a) / s }'
+    awk -v a="$serverCpu" -v b="$(cpu_seconds "$server")" -v s="$LOAD_SECONDS" \
+        -v rss="$(awk '/^VmRSS/ { print $2 }' "/proc/$server/status")" \
+        'BEGIN { printf "server cpu: %.1f s in %s s (%.2f cores), resident %.0f MB\n", b - a, s, (b - a) / s, rss / 1024 }'
     if [ "$kind" = postgres ]; then
         read -r walBytes walSyncs commits <<< "$pgBefore"
         read -r walBytes2 walSyncs2 commits2 <<< "$(pg_counters)"
