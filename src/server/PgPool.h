@@ -4,9 +4,9 @@
 //
 // A connection the database closed (a restart, an administrator's kill) is dropped and replaced
 // with one log line per loss, however many pooled connections went with it. An idle connection is
-// checked before it is handed out, so work after a restart runs on a fresh one. Work that only reads
-// is run again when its connection breaks under it; a write whose outcome is then unknown is
-// reported as a StoreError, never retried blindly.
+// checked before it is handed out, so work after a restart runs on a fresh one. Work that is safe to
+// run twice (a read) is run again when its connection breaks under it; a write whose outcome is then
+// unknown is reported as a StoreError, never retried blindly.
 #include "server/Store.h"
 
 #include <pqxx/pqxx>
@@ -44,12 +44,14 @@ class PgPool {
 
     const std::string& Description() const { return info_.description; }
 
-    enum class Retry { ReadOnly, Write };
+    // Whether `work` may run again when its connection breaks under it: Safe when a second run
+    // cannot repeat an effect (reads that hand nothing out before they finish).
+    enum class Rerun { Safe, Never };
     // Runs `work` on a connection of its own and returns what it returns. Database errors come out
     // as StoreError naming `what`. Deadlocks and serialisation failures (rolled back by the
     // database) are run again.
     template <class F>
-    auto Run(const char* what, Retry retry, F&& work) -> decltype(work(std::declval<pqxx::connection&>()));
+    auto Run(const char* what, Rerun rerun, F&& work) -> decltype(work(std::declval<pqxx::connection&>()));
 
     // Connections open now (in use or idle).
     std::size_t OpenConnections();
@@ -79,7 +81,7 @@ class PgPool {
 };
 
 template <class F>
-auto PgPool::Run(const char* what, Retry retry, F&& work)
+auto PgPool::Run(const char* what, Rerun rerun, F&& work)
     -> decltype(work(std::declval<pqxx::connection&>())) {
     constexpr int kAttempts = 4;
     for (int attempt = 1;; ++attempt) {
@@ -98,7 +100,7 @@ auto PgPool::Run(const char* what, Retry retry, F&& work)
             // A connection that died while idle was replaced in Acquire; this one died under the
             // work, so a write may or may not have been committed.
             Discard(std::move(pooled), true, error);
-            if (retry == Retry::Write || attempt >= kAttempts) Fail(what, error);
+            if (rerun == Rerun::Never || attempt >= kAttempts) Fail(what, error);
         } catch (const pqxx::in_doubt_error& error) {
             Discard(std::move(pooled), true, error);
             Fail(what, error);

@@ -244,12 +244,12 @@ std::string Hex(const std::string& bytes) {
 
 PgStore::PgStore(const std::string& conninfo, std::size_t maxConnections)
     : pool_(std::make_unique<PgPool>(conninfo, Prepare, maxConnections)) {
-    pool_->Run("creating the tables", PgPool::Retry::Write,
+    pool_->Run("creating the tables", PgPool::Rerun::Never,
                [&](pqxx::connection& conn) { CreateSchema(conn, pool_->Description()); });
 }
 
 void PgStore::CreatePlayer(const NewPlayer& player) {
-    pool_->Run("creating a player", PgPool::Retry::Write, [&](pqxx::connection& conn) {
+    pool_->Run("creating a player", PgPool::Rerun::Never, [&](pqxx::connection& conn) {
         pqxx::nontransaction tx(conn);
         tx.exec_prepared("create_player", player.player.id, player.player.name, player.tokenHash,
                          player.player.banned, player.player.createdAtMs);
@@ -257,7 +257,7 @@ void PgStore::CreatePlayer(const NewPlayer& player) {
 }
 
 std::optional<PlayerRecord> PgStore::PlayerByTokenHash(const std::string& tokenHash) {
-    return pool_->Run("finding a token", PgPool::Retry::ReadOnly,
+    return pool_->Run("finding a token", PgPool::Rerun::Safe,
                       [&](pqxx::connection& conn) -> std::optional<PlayerRecord> {
                           pqxx::nontransaction tx(conn);
                           const auto rows = tx.exec_prepared("player_by_token", tokenHash);
@@ -267,7 +267,7 @@ std::optional<PlayerRecord> PgStore::PlayerByTokenHash(const std::string& tokenH
 }
 
 std::optional<PlayerRecord> PgStore::FindPlayer(const std::string& id) {
-    return pool_->Run("finding a player", PgPool::Retry::ReadOnly,
+    return pool_->Run("finding a player", PgPool::Rerun::Safe,
                       [&](pqxx::connection& conn) -> std::optional<PlayerRecord> {
                           pqxx::nontransaction tx(conn);
                           const auto rows = tx.exec_prepared("find_player", id);
@@ -277,14 +277,14 @@ std::optional<PlayerRecord> PgStore::FindPlayer(const std::string& id) {
 }
 
 bool PgStore::RenamePlayer(const std::string& id, const std::string& name) {
-    return pool_->Run("renaming a player", PgPool::Retry::Write, [&](pqxx::connection& conn) {
+    return pool_->Run("renaming a player", PgPool::Rerun::Never, [&](pqxx::connection& conn) {
         pqxx::nontransaction tx(conn);
         return tx.exec_prepared("rename_player", id, name).affected_rows() > 0;
     });
 }
 
 bool PgStore::BanPlayer(const std::string& id, int64_t atMs) {
-    return pool_->Run("banning a player", PgPool::Retry::Write, [&](pqxx::connection& conn) {
+    return pool_->Run("banning a player", PgPool::Rerun::Never, [&](pqxx::connection& conn) {
         pqxx::work tx(conn);
         const auto player = tx.exec_prepared("lock_player", id);
         if (player.empty()) return false;
@@ -301,7 +301,7 @@ bool PgStore::BanPlayer(const std::string& id, int64_t atMs) {
 SubmitResult PgStore::SubmitRun(const RunRecord& run) {
     const std::string week = WeekBoardKey(run.atMs);
     const pqxx::binarystring recording(run.recording.data(), run.recording.size());
-    return pool_->Run("storing a run", PgPool::Retry::Write, [&](pqxx::connection& conn) {
+    return pool_->Run("storing a run", PgPool::Rerun::Never, [&](pqxx::connection& conn) {
         pqxx::nontransaction tx(conn);
         SubmitResult result;
         const auto rows = tx.exec_prepared("submit_run", run.runId, run.playerId, run.score, run.atMs, week,
@@ -334,7 +334,7 @@ std::optional<std::vector<BoardChange>> PgStore::SetRunStatus(const std::string&
                                                               const std::string& reason) {
     if (status == RunStatus::Pending)
         throw StoreError("postgres store: a run is settled as ranked or refused");
-    return pool_->Run("settling a run", PgPool::Retry::Write,
+    return pool_->Run("settling a run", PgPool::Rerun::Never,
                       [&](pqxx::connection& conn) -> std::optional<std::vector<BoardChange>> {
                           pqxx::work tx(conn);
                           // The player first, as bans and removals lock it, so none of them can deadlock with
@@ -358,7 +358,7 @@ std::optional<std::vector<BoardChange>> PgStore::SetRunStatus(const std::string&
 }
 
 std::optional<RunRecord> PgStore::FindRun(const std::string& runId) {
-    return pool_->Run("finding a run", PgPool::Retry::ReadOnly,
+    return pool_->Run("finding a run", PgPool::Rerun::Safe,
                       [&](pqxx::connection& conn) -> std::optional<RunRecord> {
                           pqxx::nontransaction tx(conn);
                           const auto rows = tx.exec_prepared("find_run", runId);
@@ -370,7 +370,7 @@ std::optional<RunRecord> PgStore::FindRun(const std::string& runId) {
 std::vector<RunRecord> PgStore::PendingRuns(std::size_t limit) {
     const auto capped =
         static_cast<int64_t>(std::min<std::size_t>(limit, std::numeric_limits<int64_t>::max()));
-    return pool_->Run("listing pending runs", PgPool::Retry::ReadOnly, [&](pqxx::connection& conn) {
+    return pool_->Run("listing pending runs", PgPool::Rerun::Safe, [&](pqxx::connection& conn) {
         pqxx::nontransaction tx(conn);
         std::vector<RunRecord> runs;
         for (const auto& row : tx.exec_prepared("pending_runs", capped)) runs.push_back(RunOf(row));
@@ -381,7 +381,7 @@ std::vector<RunRecord> PgStore::PendingRuns(std::size_t limit) {
 std::optional<RemoveResult> PgStore::RemoveRun(const std::string& runId, const std::string& reason,
                                                int64_t atMs) {
     return pool_->Run(
-        "removing a run", PgPool::Retry::Write, [&](pqxx::connection& conn) -> std::optional<RemoveResult> {
+        "removing a run", PgPool::Rerun::Never, [&](pqxx::connection& conn) -> std::optional<RemoveResult> {
             pqxx::work tx(conn);
             const auto owner = tx.exec_prepared("run_player", runId);
             if (owner.empty()) return std::nullopt;
@@ -417,7 +417,8 @@ std::optional<RemoveResult> PgStore::RemoveRun(const std::string& runId, const s
 }
 
 void PgStore::ForEachEntry(const std::string& board, const std::function<void(const BoardEntry&)>& visit) {
-    pool_->Run("reading a board", PgPool::Retry::ReadOnly, [&](pqxx::connection& conn) {
+    // Not run again on a broken connection: `visit` has seen part of the board by then.
+    pool_->Run("reading a board", PgPool::Rerun::Never, [&](pqxx::connection& conn) {
         // A cursor reads one snapshot in batches without holding the whole board in memory; planned
         // for reading every row, its join is one pass over each table rather than a probe per entry.
         pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> tx(conn);
@@ -436,7 +437,7 @@ void PgStore::ForEachEntry(const std::string& board, const std::function<void(co
 }
 
 std::optional<BoardEntry> PgStore::FindEntry(const std::string& board, const std::string& playerId) {
-    return pool_->Run("finding a board entry", PgPool::Retry::ReadOnly,
+    return pool_->Run("finding a board entry", PgPool::Rerun::Safe,
                       [&](pqxx::connection& conn) -> std::optional<BoardEntry> {
                           pqxx::nontransaction tx(conn);
                           const auto rows = tx.exec_prepared("find_entry", board, playerId);
@@ -448,7 +449,7 @@ std::optional<BoardEntry> PgStore::FindEntry(const std::string& board, const std
 std::vector<OperatorAction> PgStore::ActionsSince(int64_t afterSeq, std::size_t limit) {
     const auto capped =
         static_cast<int64_t>(std::min<std::size_t>(limit, std::numeric_limits<int64_t>::max()));
-    return pool_->Run("reading operator actions", PgPool::Retry::ReadOnly, [&](pqxx::connection& conn) {
+    return pool_->Run("reading operator actions", PgPool::Rerun::Safe, [&](pqxx::connection& conn) {
         pqxx::nontransaction tx(conn);
         std::vector<OperatorAction> actions;
         for (const auto& row : tx.exec_prepared("actions_since", afterSeq, capped))
@@ -459,14 +460,14 @@ std::vector<OperatorAction> PgStore::ActionsSince(int64_t afterSeq, std::size_t 
 }
 
 int64_t PgStore::LastActionSeq() {
-    return pool_->Run("reading operator actions", PgPool::Retry::ReadOnly, [&](pqxx::connection& conn) {
+    return pool_->Run("reading operator actions", PgPool::Rerun::Safe, [&](pqxx::connection& conn) {
         pqxx::nontransaction tx(conn);
         return tx.exec_prepared("last_action")[0][0].as<int64_t>();
     });
 }
 
 StoreStats PgStore::Stats() {
-    return pool_->Run("counting", PgPool::Retry::ReadOnly, [&](pqxx::connection& conn) {
+    return pool_->Run("counting", PgPool::Rerun::Safe, [&](pqxx::connection& conn) {
         pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> tx(conn);
         StoreStats stats;
         const auto players = tx.exec_prepared("player_stats")[0];
@@ -486,7 +487,7 @@ StoreStats PgStore::Stats() {
 
 void PgStore::ImportPlayers(const std::vector<NewPlayer>& players) {
     if (players.empty()) return;
-    pool_->Run("importing players", PgPool::Retry::Write, [&](pqxx::connection& conn) {
+    pool_->Run("importing players", PgPool::Rerun::Never, [&](pqxx::connection& conn) {
         pqxx::work tx(conn);
         pqxx::stream_to copy(tx, "players",
                              std::vector<std::string>{"id", "name", "token_hash", "banned", "created_at_ms"});
@@ -500,7 +501,7 @@ void PgStore::ImportPlayers(const std::vector<NewPlayer>& players) {
 
 void PgStore::ImportRuns(const std::vector<RunRecord>& runs) {
     if (runs.empty()) return;
-    pool_->Run("importing runs", PgPool::Retry::Write, [&](pqxx::connection& conn) {
+    pool_->Run("importing runs", PgPool::Rerun::Never, [&](pqxx::connection& conn) {
         pqxx::work tx(conn);
         tx.exec(
             "CREATE TEMPORARY TABLE import_runs (ord bigint, run_id text COLLATE \"C\", "

@@ -1,12 +1,14 @@
 #pragma once
-// The leaderboard store on PostgreSQL (15): the Store contract over a small connection pool, every
-// statement prepared with bound parameters.
+// The leaderboard store on PostgreSQL (15): the Store contract over a small connection pool. What
+// callers send reaches the database only as bound parameters (or COPY data, for bulk imports); the
+// statements that repeat are prepared on every connection.
 //
 // Tables: players (token hashes unique), runs (keyed by run_id, with the ISO week they count for),
 // board_entries (one per board and player) and operator_actions. Board order is an index
-// (board, score DESC, at_ms, player_id), so a board's top and a count of the entries ahead of one
-// are index range scans; a player's best remaining run for a board, wanted when a run is removed,
-// is one probe of a partial index over ranked runs. Ids sort bytewise (collation "C"), as in SQLite.
+// (board, -score, at_ms, player_id), so a board's top and a count of the entries ahead of one are
+// index range scans. A player's best remaining run, wanted when a run is removed, comes from a
+// partial index over ranked runs by (player, week, order): the first of a range for a week, the best
+// of the player's range for all time. Ids sort bytewise (collation "C"), as in SQLite.
 //
 // A submission is one statement (the run, the ban check and both boards' upserts), so it costs one
 // round trip and is atomic without an explicit transaction. Writes that read before they write
