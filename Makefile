@@ -2,7 +2,7 @@
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core \
   libsdl2-mixer-dev libbox2d-dev libsqlite3-dev libtomlplusplus-dev libcli11-dev libimgui-dev \
   libgtest-dev libbenchmark-dev clang-format clang-tidy xvfb xauth xdotool imagemagick sqlite3 \
-  libcpp-httplib-dev nlohmann-json3-dev libpqxx-dev postgresql libssl-dev
+  libboost-dev libcpp-httplib-dev nlohmann-json3-dev libpqxx-dev postgresql libssl-dev
 # The fuzz targets alone need clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BUILD ?= build

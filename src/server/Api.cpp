@@ -123,29 +123,31 @@ Api::Api(Store& store, Leaderboards& boards, RunVerifier& verifier, VerifyQueue*
       _submits(config.limits.submitRate, config.limits.submitBurst),
       _creates(config.limits.createRate, config.limits.createBurst) {}
 
-bool ParseQuery(std::string_view query, std::multimap<std::string, std::string>& params) {
+bool PercentDecode(std::string_view in, bool plusIsSpace, std::string& out) {
     auto hex = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
     };
-    auto decode = [&](std::string_view in, std::string& out) {
-        for (size_t i = 0; i < in.size(); ++i) {
-            if (in[i] == '+') {
-                out += ' ';
-            } else if (in[i] == '%') {
-                if (i + 2 >= in.size()) return false;
-                const int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
-                if (hi < 0 || lo < 0) return false;
-                out += char(hi * 16 + lo);
-                i += 2;
-            } else {
-                out += in[i];
-            }
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '+' && plusIsSpace) {
+            out += ' ';
+        } else if (in[i] == '%') {
+            if (i + 2 >= in.size()) return false;
+            const int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            out += char(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += in[i];
         }
-        return true;
-    };
+    }
+    return true;
+}
+
+bool ParseQuery(std::string_view query, std::multimap<std::string, std::string>& params) {
+    auto decode = [](std::string_view in, std::string& out) { return PercentDecode(in, true, out); };
     size_t start = 0;
     while (start <= query.size() && !query.empty()) {
         const size_t amp = query.find('&', start);

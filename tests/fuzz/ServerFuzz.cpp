@@ -15,7 +15,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -81,12 +85,23 @@ void Check(const ApiResponse& r) {
 }
 
 void Raw(World& w, const uint8_t* data, size_t size) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(uint16_t(w.port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) std::abort();
+    // Thousands of connections a second can meet a full listen queue now and then; a server that
+    // stops accepting for a whole second is a finding.
+    int tries = 0;
+    while (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (++tries == 100) {
+            std::fprintf(stderr, "connect: %s\n", std::strerror(errno));
+            std::abort();
+        }
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+    }
     (void)!send(fd, data, size, MSG_NOSIGNAL);
     shutdown(fd, SHUT_WR);
     timeval wait{2, 0};

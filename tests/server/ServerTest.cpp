@@ -340,10 +340,19 @@ TEST_P(ServerTest, RawBytesThatAreNotHttpAreRefused) {
     ServerProcess s(url, dir);
     const std::string requests[] = {
         "GARBAGE\r\n\r\n",
-        "GET /v1/health HTTP/1.1\r\nHost: x\r\n" + std::string(10000, 'h') + ": v\r\n\r\n",
+        "GET /v1/health HTTP/1.1\r\nHost: x\r\n" + std::string(20000, 'h') + ": v\r\n\r\n",
+        // Endless short fields: the head as a whole is bounded, not only each line.
+        [] {
+            std::string flood = "GET /v1/health HTTP/1.1\r\nHost: x\r\n";
+            for (int i = 0; i < 5000; ++i) flood += "X-" + std::to_string(i) + ": y\r\n";
+            return flood + "\r\n";
+        }(),
         "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
         "POST /v1/players HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n{}",
         std::string("\0\0\0\0\r\n\r\n", 8),
+        // A head that never ends: answered 408 once the request's time is up.
+        "GET /v1/health HTTP/1.1\r\nHost: x\r\nX-Slow: ",
+        "POST /v1/players HTTP/1.1\r\nHost: x\r\nContent-Length: 50\r\n\r\n{\"name\":",
     };
     for (const std::string& raw : requests) {
         // Sent on a raw socket: the client library would refuse to send most of these.
@@ -403,6 +412,20 @@ TEST_P(ServerTest, TheAddressLimitCoversEveryRoute) {
     statuses.reserve(7);
     for (int i = 0; i < 7; ++i) statuses.push_back(s.Get(i % 2 ? "/v1/health" : "/v1/boards/all/top").status);
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 429, 429}));
+}
+
+TEST_P(ServerTest, ConnectionsBeyondTheCapWaitTheirTurn) {
+    ServerProcess s(url, dir, "[http]\nthreads = 1\nmax_connections = 1\nkeep_alive_timeout_s = 1\n");
+    // The one thread serves a kept-alive connection until it has been idle for a second.
+    httplib::Client first("127.0.0.1", s.Port());
+    first.set_keep_alive(true);
+    ASSERT_TRUE(first.Get("/v1/health"));
+    const auto start = std::chrono::steady_clock::now();
+    Reply second = s.Get("/v1/health");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(second.status, 200);
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+    EXPECT_LT(waited, std::chrono::seconds(5));
 }
 
 TEST_P(ServerTest, SigtermKeepsEveryAcceptedRun) {
