@@ -48,4 +48,7 @@ if(QUILLABY_BENCH)
     add_executable(quillaby_server_bench ${SERVER_BENCH_SOURCES})
     target_link_libraries(quillaby_server_bench PRIVATE qb_server benchmark::benchmark)
   endif()
+  include(bench/server/loadgen.cmake)
 endif()
+
+include(tests/server/pg.cmake)
