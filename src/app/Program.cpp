@@ -318,8 +318,8 @@ int RunProgram(const CommandLine& given) {
         cl.seed ? *cl.seed
                 : (cl.headless ? 1 : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     Random::InitState(baseSeed);
-    // The summary owns stdout; warnings and errors still reach stderr.
-    if (cl.headless && cl.summary) Log::SetStderrMinimum(LogLevel::Warning);
+    // The summary owns stdout, in a window as headless; warnings and errors still reach stderr.
+    if (cl.summary) Log::SetStderrMinimum(LogLevel::Warning);
 
     // Only a window can have an audio device: headless runs never make the sounds.
     if (!cl.headless) Assets::PrepareClipsInBackground(SoundCache::DefaultDir());

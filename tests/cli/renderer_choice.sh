@@ -30,5 +30,13 @@ if ! grep -q 'Renderer: SDL_RENDER_DRIVER=opengl chooses the renderer' "$work/fo
     grep Renderer "$work/forced.err"
     fail=1
 fi
+# A measured window session's summary owns stdout; its stderr is left for what a person must act on.
+xvfb-run -a -s "-screen 0 600x1000x24" "$bin" --autoplay --frames 20 --summary --data-dir "$work/quiet" \
+    > /dev/null 2> "$work/summary.err"
+if [ -s "$work/summary.err" ]; then
+    echo "renderer choice: a clean window session under --summary wrote to stderr:"
+    head -5 "$work/summary.err"
+    fail=1
+fi
 [ "$fail" = 0 ] && echo "renderer choice: software by itself under Xvfb, SDL_RENDER_DRIVER wins"
 exit "$fail"
