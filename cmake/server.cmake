@@ -1,13 +1,15 @@
 # The leaderboard server: library qb_server (src/server but main.cpp), the program quillaby-server, its
 # tests (quillaby_server_tests, from tests/server) and its rank benchmark (bench/server).
 #
-# HTTP is cpp-httplib: each connection is served on a thread of a fixed pool (no thread is made per
-# connection), and the store calls under it block anyway (SQLite's writer, libpq), so an asynchronous
-# stack would only move the waiting elsewhere. Request parsing, timeouts and the body cap are the
-# library's; the server adds the listen backlog, the connection cap (a bounded pool whose accept
-# waits when it is full, leaving further connections in the kernel's queue) and the rate limits.
+# HTTP is Boost.Beast's parser over plain sockets, each connection served on a thread of a fixed pool
+# (no thread is made per connection, and the store calls under a request block anyway, so an
+# asynchronous stack would only move the waiting elsewhere). Beast bounds a request's head and body
+# before anything is kept; Debian's cpp-httplib 0.11, tried first, keeps header fields without any
+# bound (one connection grew the server by 700 MB in four seconds), and its compiled library fixes a
+# listen queue of 5. cpp-httplib's client stays for the tests and the load generator.
 find_package(nlohmann_json 3 REQUIRED)
 find_package(OpenSSL REQUIRED)
+find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)
 
@@ -18,10 +20,10 @@ file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/server ${QB_INCLUDE}/server/server SYMB
 add_library(qb_server STATIC ${SERVER_SOURCES})
 target_include_directories(qb_server PUBLIC ${QB_INCLUDE}/server)
 target_link_libraries(qb_server
-  PUBLIC qb_engine PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
+  PUBLIC qb_engine nlohmann_json::nlohmann_json PkgConfig::HTTPLIB
   # The game itself, headless, to replay the runs it verifies.
   qb_app
-  PRIVATE SQLite::SQLite3 PkgConfig::PQXX OpenSSL::Crypto CLI11::CLI11 Threads::Threads)
+  PRIVATE Boost::headers SQLite::SQLite3 PkgConfig::PQXX OpenSSL::Crypto CLI11::CLI11 Threads::Threads)
 
 add_executable(quillaby-server src/server/main.cpp)
 target_link_libraries(quillaby-server PRIVATE qb_server CLI11::CLI11)
@@ -52,4 +54,7 @@ if(QUILLABY_BENCH)
     add_executable(quillaby_server_bench ${SERVER_BENCH_SOURCES})
     target_link_libraries(quillaby_server_bench PRIVATE qb_server benchmark::benchmark)
   endif()
+  include(bench/server/loadgen.cmake)
 endif()
+
+include(tests/server/pg.cmake)

@@ -23,6 +23,7 @@
 #include "app/Replay.h"
 #include "app/RunRecorder.h"
 #include "app/SceneConfig.h"
+#include "app/ShopVisits.h"
 #include "app/SoundCache.h"
 #include "platform/debug/ImGuiLayer.h"
 #include "platform/engine/GameObject.h"
@@ -64,9 +65,10 @@ std::string RunLine(const RunRecord& r) {
     std::snprintf(buf, sizeof buf,
                   "{\"run\":%d,\"seed\":%llu,\"score\":%d,\"best\":%d,\"screens\":%d,\"frames\":%ld,"
                   "\"game_seconds\":%.3f,\"max_length\":%d,\"continues\":%d,"
-                  "\"cause\":\"%s\",\"diamonds\":%d,\"balance\":%d,\"rss_mb\":%.1f}",
+                  "\"cause\":\"%s\",\"diamonds\":%d,\"balance\":%d,\"rss_mb\":%.1f,\"alive_seconds\":%.3f}",
                   r.run, (unsigned long long)r.seed, r.score, r.best, r.screens, r.frames, r.gameSeconds,
-                  r.maxLength, r.continues, r.cause.c_str(), r.diamonds, r.balance, CurrentRssMb());
+                  r.maxLength, r.continues, r.cause.c_str(), r.diamonds, r.balance, CurrentRssMb(),
+                  r.aliveSeconds);
     return buf;
 }
 
@@ -114,6 +116,7 @@ eng::EngineConfig EngineConfigOf(const CommandLine& cl) {
 struct SessionObjects {
     RunRecorder* recorder = nullptr;
     Autopilot* pilot = nullptr;
+    std::shared_ptr<ShopVisits> shop; // --buy-skins
 };
 
 SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t baseSeed,
@@ -129,7 +132,9 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
     RunRecorder* recorder = so.recorder;
     // Copies of the press share one count of runs played.
     auto played = std::make_shared<uint64_t>(0);
-    auto play = [&engine, recorder, baseSeed, played, recording, online] {
+    if (cl.buySkins) so.shop = std::make_shared<ShopVisits>();
+    auto play = [&engine, recorder, baseSeed, played, recording, online, shop = so.shop] {
+        if (shop) shop->Visit(engine.GetScene());
         // Every run starts from its own seed, so any one of them repeats alone.
         const uint64_t seed = baseSeed + (*played)++;
         Random::InitState(seed);
@@ -139,11 +144,20 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
         PressPlay(engine);
     };
     so.pilot = cl.autoplay ? session->AddComponent<Autopilot>() : nullptr;
-    if (so.pilot) so.pilot->declineContinue = cl.declineContinue;
+    if (so.pilot) {
+        so.pilot->declineContinue = cl.declineContinue;
+        so.pilot->mode = cl.autoplayMode == "idle"     ? PilotMode::Idle
+                         : cl.autoplayMode == "novice" ? PilotMode::Novice
+                                                       : PilotMode::Expert;
+    }
     // A frame of no length starts every object, so a run can begin before the first real frame.
     engine.Step(0);
     if (Autopilot* pilot = so.pilot) {
-        pilot->pressPlay = play;
+        // The pilot's hand draws from the run's seed too, apart from the game's generator.
+        pilot->pressPlay = [play, pilot] {
+            play();
+            pilot->SeedHand(Random::Seed() ^ 0x9E3779B97F4A7C15ull);
+        };
         engine.onBeforeFrame = [pilot] { pilot->Drive(); };
     } else {
         StartWithoutAutopilot(engine, play);
@@ -282,7 +296,12 @@ int RunProgram(const CommandLine& given) {
     SceneConfig config;
     std::vector<std::string> errors;
     if (!LoadSceneConfig(given.configDir, config, errors)) {
-        for (auto& e : errors) std::cerr << "quillaby: " << e << "\n";
+        // A person reads the first few; thousands of lines would bury them.
+        constexpr size_t kShown = 20;
+        for (size_t i = 0; i < errors.size() && i < kShown; ++i)
+            std::cerr << "quillaby: " << errors[i] << "\n";
+        if (errors.size() > kShown)
+            std::cerr << "quillaby: \u2026 and " << errors.size() - kShown << " more\n";
         return 2;
     }
     // A recording names the config it ran with (instant ads included): played over another, it would
@@ -329,11 +348,17 @@ int RunProgram(const CommandLine& given) {
         cl.seed ? *cl.seed
                 : (cl.headless ? 1 : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     Random::InitState(baseSeed);
-    // The summary owns stdout; warnings and errors still reach stderr.
-    if (cl.headless && cl.summary) Log::SetStderrMinimum(LogLevel::Warning);
+    // The summary owns stdout, in a window as headless; warnings and errors still reach stderr.
+    if (cl.summary) Log::SetStderrMinimum(LogLevel::Warning);
 
     // Only a window can have an audio device: headless runs never make the sounds.
     if (!cl.headless) Assets::PrepareClipsInBackground(SoundCache::DefaultDir());
+    // A log that cannot be written is found before the session, not after it.
+    if (!cl.logFile.empty() && !Log::SetFile(cl.logFile)) {
+        std::cerr << "quillaby: --log-file " << cl.logFile << ": cannot be written (" << Log::FileError()
+                  << ")\n";
+        return 1;
+    }
     // On the heap: in a browser the session outlives this call's stack (see RunSession).
     EngineConfig ec = EngineConfigOf(cl);
     if (online) ec.gameServicesUrl = config.services.gameServices.serverUrl;
@@ -398,7 +423,11 @@ int RunProgram(const CommandLine& given) {
         }
         Log::Info("screenshot written: " + cl.screenshot);
     }
-    if (cl.summary) std::cout << SummaryLine(result, session.recorder->records.size()) << "\n";
+    if (cl.summary) {
+        std::string line = SummaryLine(result, session.recorder->records.size());
+        if (session.shop) line.insert(line.size() - 1, session.shop->JsonFields());
+        std::cout << line << "\n";
+    }
     if (replay && results != replay->results()) {
         // Say where the stories part: the first run that ended otherwise.
         size_t i = 0;
@@ -408,6 +437,7 @@ int RunProgram(const CommandLine& given) {
                   << ", replayed " << (i < results.size() ? Describe(results[i]) : "no more runs") << "\n";
         return 1;
     }
+    if (!cl.logFile.empty() && !Log::FileError().empty()) return 1; // said when it failed
     return (cl.headless || cl.autoplay) && session.recorder->frozen() ? 1 : 0;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <sstream>
 
@@ -272,6 +274,24 @@ bool ReplayWriter::Close(const std::vector<ReplayResult>& results, std::string& 
 }
 
 std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::string& error) {
+    // Only a regular file of bounded size: a FIFO would wait for a writer and a device (/dev/zero)
+    // never ends.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+        const char* kind = fs::is_directory(status) ? "a directory"
+                           : fs::is_fifo(status)    ? "a FIFO"
+                           : fs::is_socket(status)  ? "a socket"
+                                                    : "a device";
+        error = path + ": cannot open the replay: is " + std::string(kind) + " (expected a --record file)";
+        return std::nullopt;
+    }
+    if (const auto size = fs::file_size(path, ec); !ec && size > kMaxBytes) {
+        error = path + ": too large for a replay (" + std::to_string(size) + " bytes, expected at most " +
+                std::to_string(kMaxBytes) + ")";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open the replay";

@@ -88,7 +88,8 @@ class ReplayWriter {
 
 class ReplayReader {
   public:
-    // Reads and checks the whole file; nothing with a one-line reason naming the file and line.
+    // Reads and checks the whole file; nothing with a one-line reason naming the file and line. Only a
+    // regular file of at most kMaxBytes is read (a FIFO or a device is refused at once).
     static std::optional<ReplayReader> Load(const std::string& path, std::string& error);
     // The same from text already in memory; name stands for the file in reasons. A recording of more
     // than maxFrames frames is refused before they are all read (repeats count as the frames they
@@ -97,6 +98,7 @@ class ReplayReader {
                                              long maxFrames = kMaxFrames);
     // Enough for a day of play at 60 frames a second.
     static constexpr long kMaxFrames = 24L * 3600 * 60;
+    static constexpr unsigned long long kMaxBytes = 256ull << 20;
 
     const ReplayHeader& header() const { return _header; }
     long frames() const { return long(_frames.size()); }

@@ -148,6 +148,7 @@ const eng::Schema<eng::DesktopAdSettings>& DesktopAdSettingsSchema() {
             .Float("loadFailureRate", &S::loadFailureRate, 0.0f, 1.0f)
             .Float("showFailureRate", &S::showFailureRate, 0.0f, 1.0f)
             .Float("closeBeforeRewardRate", &S::closeBeforeRewardRate, 0.0f, 1.0f)
+            .Bool("closedBeforeReward", &S::closedBeforeReward)
             .Int("seed", &S::seed);
         return s;
     }();

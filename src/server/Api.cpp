@@ -65,8 +65,9 @@ bool CheckParams(const ApiRequest& r, std::initializer_list<std::string_view> al
     for (auto it = r.params.begin(); it != r.params.end(); ++it) {
         bool known = false;
         for (std::string_view a : allowed) known = known || it->first == a;
-        const std::string shown =
+        const std::string quoted =
             json(it->first.substr(0, 32)).dump(-1, ' ', true, json::error_handler_t::replace);
+        const std::string shown = "'" + quoted.substr(1, quoted.size() - 2) + "'";
         if (!known) {
             error = "unknown parameter " + shown;
             return false;
@@ -122,29 +123,31 @@ Api::Api(Store& store, Leaderboards& boards, RunVerifier& verifier, VerifyQueue*
       _submits(config.limits.submitRate, config.limits.submitBurst),
       _creates(config.limits.createRate, config.limits.createBurst) {}
 
-bool ParseQuery(std::string_view query, std::multimap<std::string, std::string>& params) {
+bool PercentDecode(std::string_view in, bool plusIsSpace, std::string& out) {
     auto hex = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
     };
-    auto decode = [&](std::string_view in, std::string& out) {
-        for (size_t i = 0; i < in.size(); ++i) {
-            if (in[i] == '+') {
-                out += ' ';
-            } else if (in[i] == '%') {
-                if (i + 2 >= in.size()) return false;
-                const int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
-                if (hi < 0 || lo < 0) return false;
-                out += char(hi * 16 + lo);
-                i += 2;
-            } else {
-                out += in[i];
-            }
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '+' && plusIsSpace) {
+            out += ' ';
+        } else if (in[i] == '%') {
+            if (i + 2 >= in.size()) return false;
+            const int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            out += char(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += in[i];
         }
-        return true;
-    };
+    }
+    return true;
+}
+
+bool ParseQuery(std::string_view query, std::multimap<std::string, std::string>& params) {
+    auto decode = [](std::string_view in, std::string& out) { return PercentDecode(in, true, out); };
     size_t start = 0;
     while (start <= query.size() && !query.empty()) {
         const size_t amp = query.find('&', start);
@@ -209,10 +212,14 @@ namespace {
 
 // The player of a "Bearer TOKEN" header, or the error response.
 std::variant<PlayerRecord, ApiResponse> Authenticate(Store& store, const ApiRequest& r) {
-    constexpr std::string_view scheme = "Bearer ";
     if (r.authorization.empty()) return Error(401, "Authorization: Bearer TOKEN is required");
-    if (!r.authorization.starts_with(scheme)) return Error(401, "Authorization must be Bearer TOKEN");
-    const std::string_view token = std::string_view(r.authorization).substr(scheme.size());
+    // The scheme's name is case-insensitive (RFC 9110); the token is not.
+    const std::string_view header = r.authorization;
+    const bool bearer = header.size() > 7 && header[6] == ' ' &&
+                        std::equal(header.begin(), header.begin() + 6, "bearer",
+                                   [](char a, char b) { return char(a | 0x20) == b; });
+    if (!bearer) return Error(401, "Authorization must be Bearer TOKEN");
+    const std::string_view token = header.substr(7);
     if (!LowerHex(token, kTokenHexDigits)) return Error(401, "token is not valid");
     const std::string hash = Sha256Hex(token);
     auto player = store.PlayerByTokenHash(hash);

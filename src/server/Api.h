@@ -26,7 +26,7 @@ namespace srv {
 
 struct ApiRequest {
     std::string method;
-    std::string path;  // decoded, without the query
+    std::string path;  // %-decoded, without the query
     std::string query; // the target's text after '?', as sent
     // Filled by Handle from `query`.
     std::multimap<std::string, std::string> params;
@@ -44,6 +44,8 @@ struct ApiResponse {
 
 // {"error": message}
 std::string ErrorBody(const std::string& message);
+// %-escapes decoded (and '+' as a space when `plusIsSpace`, as in a query). False on a bad escape.
+bool PercentDecode(std::string_view in, bool plusIsSpace, std::string& out);
 // "a=1&b=x%20y" into its decoded pairs ('+' is a space). False on a bad %-escape.
 bool ParseQuery(std::string_view query, std::multimap<std::string, std::string>& params);
 

@@ -16,6 +16,7 @@ struct Key {
     int64_t score;
     int64_t atMs;
     const std::string* id;
+    uint32_t index; // the interned id, so that listing an entry needs no lookup
 };
 
 // Higher score first, then the earlier time, then the smaller player id.
@@ -104,13 +105,13 @@ void Leaderboards::PutLocked(Board& b, Id id, int64_t score, int64_t atMs) {
     EraseLocked(b, id);
     if (b.entries.size() <= id) b.entries.resize(std::max<size_t>(id + 1, _ids.size()), {kAbsent, 0});
     b.entries[id] = {score, atMs};
-    b.tree.insert(Key{score, atMs, &_ids[id]});
+    b.tree.insert(Key{score, atMs, &_ids[id], id});
 }
 
 void Leaderboards::EraseLocked(Board& b, Id id) {
     auto old = b.Of(id);
     if (!old) return;
-    b.tree.erase(Key{old->first, old->second, &_ids[id]});
+    b.tree.erase(Key{old->first, old->second, &_ids[id], id});
     b.entries[id] = {kAbsent, 0};
 }
 
@@ -160,8 +161,7 @@ template <class ReadFn> auto Leaderboards::Read(const std::string& board, ReadFn
 
 RankedEntry Leaderboards::EntryAt(const Board&, int64_t rank, const void* keyPtr) const {
     const Key& key = *static_cast<const Key*>(keyPtr);
-    const Id id = _index.at(*key.id);
-    return RankedEntry{rank, *key.id, _names[id], key.score, key.atMs};
+    return RankedEntry{rank, *key.id, _names[key.index], key.score, key.atMs};
 }
 
 TopPage Leaderboards::Top(const std::string& board, const std::optional<Cursor>& after, std::size_t limit) {
@@ -170,7 +170,7 @@ TopPage Leaderboards::Top(const std::string& board, const std::optional<Cursor>&
         auto it = b.tree.begin();
         int64_t rank = 1;
         if (after) {
-            const Key k{after->score, after->atMs, &after->playerId};
+            const Key k{after->score, after->atMs, &after->playerId, 0};
             it = b.tree.upper_bound(k);
             rank = int64_t(b.tree.order_of_key(k)) + 1;
             if (b.tree.find(k) != b.tree.end()) ++rank;
@@ -191,7 +191,7 @@ std::optional<std::vector<RankedEntry>> Leaderboards::Around(const std::string& 
         auto id = Lookup(playerId);
         auto at = id ? b.Of(*id) : std::nullopt;
         if (!at) return std::nullopt;
-        const size_t position = b.tree.order_of_key(Key{at->first, at->second, &_ids[*id]});
+        const size_t position = b.tree.order_of_key(Key{at->first, at->second, &_ids[*id], *id});
         const size_t first = position > k ? position - k : 0;
         std::vector<RankedEntry> out;
         auto it = b.tree.find_by_order(first);
@@ -206,7 +206,7 @@ std::optional<RankInfo> Leaderboards::Rank(const std::string& board, const std::
         auto id = Lookup(playerId);
         auto at = id ? b.Of(*id) : std::nullopt;
         if (!at) return std::nullopt;
-        const size_t position = b.tree.order_of_key(Key{at->first, at->second, &_ids[*id]});
+        const size_t position = b.tree.order_of_key(Key{at->first, at->second, &_ids[*id], *id});
         return RankInfo{int64_t(position) + 1, int64_t(b.tree.size()), at->first};
     });
 }

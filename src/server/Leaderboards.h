@@ -12,6 +12,7 @@
 // Two writes for the same player must reach Apply in the order they committed: callers hold
 // PlayerLock(player) around the store write and its Apply. Writes for different players need not.
 #include "server/Store.h"
+#include "server/WriterFirstMutex.h"
 
 #include <cstdint>
 #include <deque>
@@ -101,7 +102,7 @@ class Leaderboards {
 
     Store& _store;
     std::size_t _cachedPastWeeks;
-    std::shared_mutex _lock;
+    WriterFirstMutex _lock;
     // Player ids and names by interned id. A deque never moves its elements, so keys and the index
     // may point at the ids.
     std::deque<std::string> _ids;

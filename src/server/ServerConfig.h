@@ -14,8 +14,8 @@ struct HttpSettings {
                                      // connections wait in the kernel's listen queue
     int listenBacklog = 1024;        // connections the kernel queues before accept
     int maxBodyBytes = 256 * 1024;   // larger bodies are answered 413
-    int readTimeoutMs = 5000;        // per read of a request's header or body
-    int writeTimeoutMs = 5000;       // per write of a response
+    int readTimeoutMs = 5000;        // a request's head and body arrive within this, or 408
+    int writeTimeoutMs = 5000;       // per write of a response to a client that does not read
     int keepAliveTimeoutS = 5;       // an idle kept-alive connection is closed after this
     int keepAliveMaxRequests = 1000; // requests on one connection before it is closed
 };

@@ -67,8 +67,8 @@ void ServerLog::Write(LogLevel level, std::string_view message) {
     line += ' ';
     line += LevelName(level);
     line += ' ';
-    // One event is one line, whatever the message holds.
-    for (char c : message) line += (c == '\n' || c == '\r') ? ' ' : c;
+    // One event is one line of plain text, whatever a client put in the message.
+    for (char c : message) line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
     line += '\n';
     std::lock_guard hold(gLock);
     std::fwrite(line.data(), 1, line.size(), stderr);

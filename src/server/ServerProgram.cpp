@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pthread.h>
+#include <unistd.h>
 #include <thread>
 
 namespace srv {
@@ -137,15 +138,14 @@ int Serve(Store& store, const ServerConfig& config, const std::string& host, int
                     std::to_string(SteadyMs() - loadStart) + " ms");
 
     // The run verifier: the recordings are replayed, off the request path on the worker queue, unless
-    // the config ranks every run as sent.
+    // the config ranks every run as sent. The queue also settles the runs an earlier process left
+    // pending in the store.
     AcceptingVerifier accepting;
     ReplayRunVerifier replaying(program, gameConfig);
     RunVerifier& verifier = config.verify.replay ? static_cast<RunVerifier&>(replaying) : accepting;
     if (config.verify.replay) ServerLog::Info("runs are verified by replaying them over " + gameConfig);
-    std::unique_ptr<VerifyQueue> queue;
-    if (!verifier.Immediate())
-        queue = std::make_unique<VerifyQueue>(store, boards, verifier, size_t(config.verify.queueLength),
-                                              config.verify.workers);
+    auto queue = std::make_unique<VerifyQueue>(store, boards, verifier, size_t(config.verify.queueLength),
+                                               config.verify.workers);
     Api api(store, boards, verifier, queue.get(), config, [] { return NowMs(); });
     api.StartFollowingAt(actionSeq);
 
@@ -185,13 +185,13 @@ int Serve(Store& store, const ServerConfig& config, const std::string& host, int
                     " store");
     http.Run();
     if (!stopping) {
-        // The listener failed by itself: wake the signal thread so it can be joined.
+        // The listener failed by itself: the signal thread's SIGTERM comes from here, so it can be joined.
         stopping = true;
-        pthread_kill(signals.native_handle(), SIGTERM);
+        kill(getpid(), SIGTERM);
     }
     signals.join();
     follower.join();
-    if (queue) queue->Stop();
+    queue->Stop();
     ServerLog::Info("stopped");
     return kExitDone;
 }

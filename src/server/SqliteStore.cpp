@@ -62,13 +62,19 @@ class Connection {
             _db = nullptr;
             throw StoreError("sqlite store " + path + ": cannot open: " + why);
         }
-        sqlite3_busy_timeout(_db, kBusyTimeoutMs);
-        Exec("PRAGMA foreign_keys=ON");
-        if (writer) {
-            Exec("PRAGMA journal_mode=WAL");
-            Exec(kSchema);
+        try {
+            sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+            Exec("PRAGMA foreign_keys=ON");
+            if (writer) {
+                Exec("PRAGMA journal_mode=WAL");
+                Exec(kSchema);
+            }
+            Exec("PRAGMA synchronous=FULL");
+        } catch (const StoreError&) {
+            // A file that is not a database fails here: no destructor runs for a half-made connection.
+            sqlite3_close(_db);
+            throw;
         }
-        Exec("PRAGMA synchronous=FULL");
     }
     ~Connection() {
         for (auto& [text, stmt] : _statements) sqlite3_finalize(stmt);

@@ -48,9 +48,11 @@ void VerifyQueue::Work() {
         std::string runId;
         {
             std::unique_lock hold(_lock);
-            // Without news, look at the store now and then: another process may have left runs there.
-            _wake.wait_for(hold, std::chrono::seconds(5),
-                           [&] { return _stopping || !_queue.empty() || _storeHasMore; });
+            // Without news, look at the store now and then: another process may have left runs
+            // there, and failed runs come due again.
+            if (!_wake.wait_for(hold, std::chrono::seconds(1),
+                                [&] { return _stopping || !_queue.empty() || _storeHasMore; }))
+                _storeHasMore = true;
             if (_stopping) return;
             if (_queue.empty() && _storeHasMore) {
                 _storeHasMore = false;
@@ -63,9 +65,13 @@ void VerifyQueue::Work() {
                 }
                 hold.lock();
                 std::unordered_set<std::string> queued(_queue.begin(), _queue.end());
-                for (RunRecord& r : pending)
+                const int64_t now = SteadyMs();
+                for (RunRecord& r : pending) {
+                    auto retry = _retries.find(r.runId);
+                    if (retry != _retries.end() && retry->second.dueMs > now) continue;
                     if (!queued.count(r.runId) && _queue.size() < _length)
                         _queue.push_back(std::move(r.runId));
+                }
                 if (pending.size() >= _length) _storeHasMore = true;
             }
             if (_queue.empty()) continue;
@@ -79,20 +85,29 @@ void VerifyQueue::Work() {
 void VerifyQueue::Settle(const std::string& runId) {
     try {
         auto run = _store.FindRun(runId);
-        if (!run || run->status != RunStatus::Pending) return; // settled by another worker or removed
-        const Verdict verdict = _verifier.Verify(*run);
-        std::lock_guard player(_boards.PlayerLock(run->playerId));
-        auto changes = _store.SetRunStatus(runId, verdict.ranked ? RunStatus::Ranked : RunStatus::Refused,
-                                           verdict.ranked ? std::string() : verdict.reason);
-        if (!changes) return;
-        _boards.Apply(*changes);
-        ServerLog::Debug("run " + runId + (verdict.ranked ? " ranked" : " refused: " + verdict.reason));
-    } catch (const std::exception& e) {
-        ServerLog::Error("run " + runId + " stays pending: " + e.what());
-        // Back off a little so a failing store or verifier does not spin; the run is tried again later.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Not pending: settled by another worker, or removed by an operator.
+        if (run && run->status == RunStatus::Pending) {
+            const Verdict verdict = _verifier.Verify(*run);
+            std::lock_guard player(_boards.PlayerLock(run->playerId));
+            auto changes = _store.SetRunStatus(runId, verdict.ranked ? RunStatus::Ranked : RunStatus::Refused,
+                                               verdict.ranked ? std::string() : verdict.reason);
+            if (changes) {
+                _boards.Apply(*changes);
+                ServerLog::Debug("run " + runId +
+                                 (verdict.ranked ? " ranked" : " refused: " + verdict.reason));
+            }
+        }
         std::lock_guard hold(_lock);
-        _storeHasMore = true;
+        _retries.erase(runId);
+    } catch (const std::exception& e) {
+        // Tried again later, after a delay that doubles, so a failing store or verifier neither spins
+        // nor fills the log.
+        std::lock_guard hold(_lock);
+        Retry& retry = _retries[runId];
+        retry.delayMs = std::min<int64_t>(60'000, retry.delayMs ? retry.delayMs * 2 : 1000);
+        retry.dueMs = SteadyMs() + retry.delayMs;
+        ServerLog::Error("run " + runId + " stays pending, tried again in " +
+                         std::to_string(retry.delayMs / 1000) + " s: " + e.what());
     }
 }
 

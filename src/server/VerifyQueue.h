@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace srv {
@@ -43,6 +44,12 @@ class VerifyQueue {
     bool _stopping = false;
     // Set when a run was left in the store (full queue, failed verdict, start-up): look there.
     bool _storeHasMore = true;
+    // Runs whose verdict failed: tried again after a delay that doubles up to a minute.
+    struct Retry {
+        int64_t dueMs = 0;
+        int64_t delayMs = 0;
+    };
+    std::unordered_map<std::string, Retry> _retries;
     std::vector<std::thread> _workers;
 };
 

@@ -10,6 +10,7 @@
 #include "field/CameraScript.h"
 #include "field/FloatingText.h"
 #include "field/PolygoneObstecal.h"
+#include "field/ScreenShake.h"
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
 #include "flow/PlayerPrefManager.h"
@@ -412,6 +413,7 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
         // Paid off (also when the last node paid it exactly).
         if (Exists(collidedObj) && destroyObjAfterUse) destroyObjAfterUse();
         isHideSnakeRunning = false;
+        if (blockNumber >= ScreenShake::kBigBlock && ScreenShake::instance) ScreenShake::instance->Kick();
         if (bigParticalSystem)
             bigParticalSystem->gameObject->SetPosition(HeadPosition() + eng::Vec3{0, HeadHeight() / 2, 0});
         PlayBlastAnimationOfObstecal();

@@ -12,3 +12,5 @@ set_tests_properties(cli_replay PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIM
 add_test(NAME cli_kill_online
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/kill_online.sh $<TARGET_FILE:quillaby> $<TARGET_FILE:quillaby-server> 30)
 set_tests_properties(cli_kill_online PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 300)
+add_test(NAME cli_many_games COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/many_games.sh $<TARGET_FILE:quillaby> 30)
+set_tests_properties(cli_many_games PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 300)

@@ -22,6 +22,7 @@ struct Row {
 // Higher score, then earlier, then the smaller id: the documented order.
 std::vector<Row> Sorted(const std::map<std::string, std::pair<int64_t, int64_t>>& entries) {
     std::vector<Row> rows;
+    rows.reserve(entries.size());
     for (const auto& [p, e] : entries) rows.push_back({p, e.first, e.second});
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         if (a.score != b.score) return a.score > b.score;
@@ -45,7 +46,7 @@ TEST(LeaderboardsTest, RanksPagesAndNeighboursMatchASortedList) {
             truth.erase(player);
         } else {
             // Few distinct scores and times, so that ties are common.
-            const int64_t score = random() % 40, at = kAt + int64_t(random() % 5);
+            const int64_t score = int64_t(random() % 40), at = kAt + int64_t(random() % 5);
             change.entry = BoardEntry{"all", player, "N" + player, score, at, "r"};
             truth[player] = {score, at};
         }

@@ -33,6 +33,7 @@ namespace {
 // fork + exec with stdout and stderr to `outFd`; returns the child's pid.
 int Spawn(const std::vector<std::string>& args, int outFd) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = fork();

@@ -10,6 +10,7 @@
 
 namespace srv::test {
 
+// NOLINTNEXTLINE(bugprone-exception-escape): json's members are judged able to throw; a test may.
 struct Reply {
     int status = 0; // 0: no answer
     nlohmann::json body;

@@ -23,6 +23,12 @@ namespace {
 
 using nlohmann::json;
 
+std::string Cat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts) out += p;
+    return out;
+}
+
 int64_t Now() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -85,9 +91,9 @@ TEST_P(ServerTest, EveryRouteAnswersAsDocumented) {
                              std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}Z")))
             << e["at"];
         EXPECT_TRUE(top.body["next"].is_null());
-        EXPECT_EQ(s.Get("/v1/boards/" + board + "/rank/" + id).body,
+        EXPECT_EQ(s.Get(Cat({"/v1/boards/", board, "/rank/", id})).body,
                   (json{{"rank", 1}, {"of", 1}, {"score", 120}}));
-        EXPECT_EQ(s.Get("/v1/boards/" + board + "/around/" + id).body["entries"].size(), 1u);
+        EXPECT_EQ(s.Get(Cat({"/v1/boards/", board, "/around/", id})).body["entries"].size(), 1u);
     }
 
     Reply renamed = s.Send("PATCH", "/v1/players/me", R"({"name":"Zoë_2-x"})", token);
@@ -143,6 +149,8 @@ TEST_P(ServerTest, CursorsPageThroughTheBoard) {
         auto [id, token] = s.NewPlayer("P" + std::to_string(i));
         ASSERT_EQ(s.Submit(token, "r" + std::to_string(i), 1000 - (i / 2) * 10).status, 202);
         ids.push_back(id);
+        // Equal scores then differ in their times (milliseconds), not only in their players' ids.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::vector<std::string> seen;
     std::vector<size_t> pages;
@@ -215,8 +223,10 @@ TEST_P(ServerTest, WeekBoardsKeepPastWeeksApart) {
 
 TEST_P(ServerTest, OperatorsBanPlayersAndRemoveRunsWhileItRuns) {
     ServerProcess s(url, dir);
-    auto [cheat, cheatToken] = s.NewPlayer("Cheat");
-    auto [fair, fairToken] = s.NewPlayer("Fair");
+    const auto [cheat, cheatToken] = s.NewPlayer("Cheat");
+    // Not a structured binding: the lambdas below capture it, which clang 14 does not allow.
+    const auto fairPlayer = s.NewPlayer("Fair");
+    const std::string fair = fairPlayer.first, fairToken = fairPlayer.second;
     s.Submit(fairToken, "fair-best", 300);
     s.Submit(fairToken, "fair-next", 200);
     s.Submit(cheatToken, "cheat", 999999);
@@ -261,7 +271,7 @@ TEST_P(ServerTest, BadRequestsGetOneClearErrorAndTheServerGoesOn) {
     ServerProcess s(url, dir);
     auto [id, token] = s.NewPlayer("Ok");
     s.Submit(token, "ok", 10);
-    const std::string big(300 * 1024, 'x');
+    const std::string big(size_t(300) * 1024, 'x');
     struct Case {
         const char* what;
         std::string method, path, body, token;
@@ -330,10 +340,19 @@ TEST_P(ServerTest, RawBytesThatAreNotHttpAreRefused) {
     ServerProcess s(url, dir);
     const std::string requests[] = {
         "GARBAGE\r\n\r\n",
-        "GET /v1/health HTTP/1.1\r\nHost: x\r\n" + std::string(10000, 'h') + ": v\r\n\r\n",
+        "GET /v1/health HTTP/1.1\r\nHost: x\r\n" + std::string(20000, 'h') + ": v\r\n\r\n",
+        // Endless short fields: the head as a whole is bounded, not only each line.
+        [] {
+            std::string flood = "GET /v1/health HTTP/1.1\r\nHost: x\r\n";
+            for (int i = 0; i < 5000; ++i) flood += "X-" + std::to_string(i) + ": y\r\n";
+            return flood + "\r\n";
+        }(),
         "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
         "POST /v1/players HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n{}",
         std::string("\0\0\0\0\r\n\r\n", 8),
+        // A head that never ends: answered 408 once the request's time is up.
+        "GET /v1/health HTTP/1.1\r\nHost: x\r\nX-Slow: ",
+        "POST /v1/players HTTP/1.1\r\nHost: x\r\nContent-Length: 50\r\n\r\n{\"name\":",
     };
     for (const std::string& raw : requests) {
         // Sent on a raw socket: the client library would refuse to send most of these.
@@ -377,6 +396,7 @@ replay = false
     EXPECT_EQ(third.status, 429);
     EXPECT_GE(std::stoi(third.retryAfter), 1);
     std::vector<int> statuses;
+    statuses.reserve(5);
     for (int i = 0; i < 5; ++i) statuses.push_back(s.Submit(token, "r" + std::to_string(i), i).status);
     EXPECT_EQ(statuses, (std::vector<int>{202, 202, 202, 429, 429}));
     Reply limited = s.Submit(token, "r9", 9);
@@ -391,13 +411,29 @@ replay = false
 TEST_P(ServerTest, TheAddressLimitCoversEveryRoute) {
     ServerProcess s(url, dir, "[limits]\naddress_rate = 0.2\naddress_burst = 5.0\n");
     std::vector<int> statuses;
+    statuses.reserve(7);
     for (int i = 0; i < 7; ++i) statuses.push_back(s.Get(i % 2 ? "/v1/health" : "/v1/boards/all/top").status);
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 429, 429}));
+}
+
+TEST_P(ServerTest, ConnectionsBeyondTheCapWaitTheirTurn) {
+    ServerProcess s(url, dir, "[http]\nthreads = 1\nmax_connections = 1\nkeep_alive_timeout_s = 1\n");
+    // The one thread serves a kept-alive connection until it has been idle for a second.
+    httplib::Client first("127.0.0.1", s.Port());
+    first.set_keep_alive(true);
+    ASSERT_TRUE(first.Get("/v1/health"));
+    const auto start = std::chrono::steady_clock::now();
+    Reply second = s.Get("/v1/health");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(second.status, 200);
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+    EXPECT_LT(waited, std::chrono::seconds(5));
 }
 
 TEST_P(ServerTest, SigtermKeepsEveryAcceptedRun) {
     auto s = std::make_unique<ServerProcess>(url, dir);
     std::vector<std::pair<std::string, std::string>> players;
+    players.reserve(4);
     for (int i = 0; i < 4; ++i) players.push_back(s->NewPlayer("P" + std::to_string(i)));
     std::mutex lock;
     std::set<std::string> accepted;

@@ -21,7 +21,7 @@ class StoreTest : public ::testing::TestWithParam<std::string> {
 
     void AddPlayer(const std::string& id, const std::string& name = "") {
         store->CreatePlayer(
-            {{id, name.empty() ? id : name, false, kWeek1}, std::string(64, 'a' + char(++tokens))});
+            {{id, name.empty() ? id : name, false, kWeek1}, std::string(64, char('a' + ++tokens))});
     }
     SubmitResult Run(const std::string& runId, const std::string& player, int64_t score, int64_t at,
                      RunStatus status = RunStatus::Ranked, const std::string& recording = "rec") {

@@ -112,6 +112,8 @@ void Engine::UpdateScreenArea() {
 }
 
 void Engine::Step(float unscaledDelta) {
+    // What another copy of the game saved is read a few times a second, not before every read.
+    if (_store) _store->NextFrame(Time::UnscaledTime());
     const auto wallStart = std::chrono::steady_clock::now();
     unscaledDelta = std::clamp(unscaledDelta, 0.0f, kMaxFrameTime);
     // The autopilot feeds its finger here, so this frame's input already carries it.
@@ -205,6 +207,8 @@ bool Engine::Frame() {
     const float dt = _presented == 0 ? 0.0f : std::chrono::duration<float>(now - _lastFrameStart).count();
     _lastFrameStart = now;
     Step(dt);
+    // A hit-stop: the last picture stays on screen while the game runs on.
+    if (_presented > 0 && Camera::Main() && Camera::Main()->HoldingPicture()) return true;
     // The first frame draws every picture for the first time: a pass that only notes them, then
     // all of them rasterised on several threads at once, then the frame itself.
     if (_presented == 0 && _renderer) {

@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
 #include "platform/render/Damage.h"
+#include "platform/render/RendererChoice.h"
 #include "platform/render/DrawReplay.h"
 #include "platform/render/PictureCache.h"
 #include "platform/render/Sprite.h"
@@ -905,11 +906,7 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(Window& window) {
     // megabytes; the plain window framebuffer is far cheaper. An accelerated renderer is not
     // affected, and the environment variable still overrides it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    impl->renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!impl->renderer) {
-        Log::Info(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "), using software");
-        impl->renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-    }
+    impl->renderer = RendererChoice::CreateFor(sdlWindow);
     if (!impl->renderer) {
         Log::Error(std::string("Renderer: cannot make a renderer for the window (") + SDL_GetError() + ")");
         return nullptr;

@@ -180,6 +180,41 @@ void WorldRenderer::Reset() {
     g_framesAtScale = WorldRenderer::kSettleFrames;
 }
 
+namespace {
+
+// A play area narrower than the output leaves bands at its sides: there the sprites the camera
+// names as its background are repeated sideways at the area's width (so lanes and patterns carry
+// on), under a shade that keeps the eye on the play column.
+void DrawSideBands(Renderer& r, const Camera& cam, const std::vector<Item>& items, const ScreenRect& area) {
+    if (!cam.sideBandsShowBackground || area.x <= 0 || area.width <= 0) return;
+    const float outW = float(r.Width()), outH = float(r.Height());
+    const float left = float(area.x), right = float(area.x + area.width), step = float(area.width);
+    for (const auto& [x0, x1] : {std::pair{0.0f, left}, std::pair{right, outW}}) {
+        if (x1 <= x0) continue;
+        r.SetClip(x0, 0, x1 - x0, outH);
+        r.FillRect(x0, 0, x1 - x0, outH, cam.backgroundColor);
+        for (const Item& it : items) {
+            if (it.kind != 0 || !it.tex) continue;
+            auto* s = static_cast<const SpriteRenderer*>(it.ptr);
+            if (s->sortingOrder > cam.sideBandsUpToOrder) continue;
+            // Copies one area-width apart, as many as reach across the band.
+            const float dir = x1 <= left ? -1.0f : 1.0f;
+            for (float k = 1; k < 64; ++k) {
+                const float px = it.px + dir * k * step;
+                if (px + it.w / 2 < x0 || px - it.w / 2 > x1) {
+                    if ((dir < 0 && px + it.w / 2 < x0) || (dir > 0 && px - it.w / 2 > x1)) break;
+                    continue;
+                }
+                r.DrawTexture(*it.tex, px, it.py, it.w, it.h, -s->gameObject->Rotation(), s->color);
+            }
+        }
+        r.FillRect(x0, 0, x1 - x0, outH, cam.sideBandShade);
+    }
+    r.ClearClip();
+}
+
+} // namespace
+
 void WorldRenderer::Draw(Renderer& r) {
     Camera* cam = Camera::Main();
     if (!cam || !cam->gameObject) return;
@@ -193,7 +228,7 @@ void WorldRenderer::Draw(Renderer& r) {
         ++g_framesAtScale;
     const bool zooming = g_framesAtScale < kSettleFrames;
     g_lastPpu = ppu;
-    const Vec3 c = cam->gameObject->Position();
+    const Vec3 c = cam->gameObject->Position() + Vec3{cam->drawOffset.x, cam->drawOffset.y, 0};
     const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;
     auto toPx = [&](float wx, float wy, float& px, float& py) {
         px = float(area.x) + (wx - c.x + halfW) * ppu;
@@ -260,6 +295,7 @@ void WorldRenderer::Draw(Renderer& r) {
     }
 
     DropHidden(items);
+    DrawSideBands(r, *cam, items, area);
     r.SetClip(float(area.x), float(area.y), float(area.width), float(area.height));
     // The camera's colour shows only where no opaque sprite covers the area.
     if (!Covered(items, area))

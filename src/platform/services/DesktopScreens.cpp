@@ -30,7 +30,7 @@ constexpr Color kMuted{0.72f, 0.76f, 0.93f, 1};
 constexpr Color kGreen{0.165f, 0.616f, 0.361f, 1};
 constexpr Color kSlate{0.33f, 0.37f, 0.5f, 1};
 constexpr Color kBanner{0.1f, 0.12f, 0.24f, 1};
-constexpr Color kToast{0.04f, 0.05f, 0.12f, 0.9f};
+constexpr Color kToast{0.06f, 0.07f, 0.16f, 1};
 
 void Hide(Ref<GameObject>& obj) {
     if (GameObject* o = obj.Get()) Scene::Current()->Destroy(o);
@@ -70,6 +70,18 @@ GameObject* Rounded(GameObject* parent, const std::string& name, const UILayout&
     const float w = layout.size.x, h = layout.size.y;
     UIBuilder::AddImage(g, "Backdrop", RoundedSprite(w, h, r), UILayout::Fill(), color);
     return g;
+}
+
+constexpr Color kPlateShadow{0, 0, 0, 0.5f};
+constexpr Color kPlateEdge{0.55f, 0.6f, 0.86f, 1};
+
+// A plate behind a banner or a note that lies over the HUD: a drop shadow and a light edge set it
+// apart from the score and diamond plates under it, whatever the page shows there.
+GameObject* Plate(GameObject* root, const std::string& name, const UILayout& layout) {
+    GameObject* holder = UIBuilder::AddRect(root, name + "Plate", layout)->gameObject;
+    UIBuilder::AddImage(holder, "Shadow", nullptr, UILayout::Fill(-10, -22, -10, -4), kPlateShadow);
+    UIBuilder::AddImage(holder, "Edge", nullptr, UILayout::Fill(-5, -5, -5, -5), kPlateEdge);
+    return holder;
 }
 
 } // namespace
@@ -259,15 +271,16 @@ void DesktopScreens::ShowBanner(const std::string& title, const std::string& tex
     GameObject* root = Root();
     if (!root) return;
     Scene::BuildScope scope(*Scene::Current());
+    GameObject* plate =
+        Plate(root, "NotificationBanner", UILayout::At({0.5f, 1}, {0, -30}, {1020, 250}, {0.5f, 1}));
     // The whole banner is a button: a tap puts it away.
     UIButton* banner =
-        Button(root, "NotificationBanner", "", UILayout::At({0.5f, 1}, {0, -30}, {1020, 250}, {0.5f, 1}),
-               kBanner, [this] { Hide(_banner); });
+        Button(plate, "NotificationBanner", "", UILayout::Fill(), kBanner, [this] { Hide(_banner); });
     Label(banner->gameObject, "Title", title, UILayout::At({0, 1}, {40, -30}, {940, 80}, {0, 1}), 56, kOwnRow,
           true, TextAlign::Left);
     Label(banner->gameObject, "Text", text, UILayout::At({0, 0}, {40, 40}, {940, 90}, {0, 0}), 54, White(),
           false, TextAlign::Left);
-    _banner = banner->gameObject;
+    _banner = plate;
     _bannerText = title + ": " + text;
     _bannerUntil = Time::UnscaledTime() + kBannerSeconds;
 }
@@ -277,10 +290,9 @@ void DesktopScreens::ShowToast(const std::string& text) {
     GameObject* root = Root();
     if (!root) return;
     Scene::BuildScope scope(*Scene::Current());
-    GameObject* toast = UIBuilder::AddRect(root, "ShareConfirmation",
-                                           UILayout::At({0.5f, 1}, {0, -30}, {860, 130}, {0.5f, 1}))
-                            ->gameObject;
-    // A picture, not a panel: the confirmation never takes the finger from the game.
+    GameObject* toast =
+        Plate(root, "ShareConfirmation", UILayout::At({0.5f, 1}, {0, -30}, {860, 130}, {0.5f, 1}));
+    // Pictures, not a panel: the confirmation never takes the finger from the game.
     UIBuilder::AddImage(toast, "Backdrop", nullptr, UILayout::Fill(), kToast);
     Label(toast, "Text", text, UILayout::Fill(30, 10, 30, 10), 48);
     _toast = toast;
