@@ -79,8 +79,8 @@ fuzz:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILLABY_FUZZ=ON -DQUILLABY_TESTS=OFF \
 	  -DQUILLABY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_config fuzz_store fuzz_server
-	for t in config store server; do mkdir -p build-fuzz/corpus-$$t build-fuzz/findings-$$t && \
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_config fuzz_store fuzz_server fuzz_recording
+	for t in config store server recording; do mkdir -p build-fuzz/corpus-$$t build-fuzz/findings-$$t && \
 	  ./build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -artifact_prefix=build-fuzz/findings-$$t/ build-fuzz/corpus-$$t tests/fuzz/corpus/$$t || exit 1; done
 

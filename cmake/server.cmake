@@ -21,6 +21,8 @@ add_library(qb_server STATIC ${SERVER_SOURCES})
 target_include_directories(qb_server PUBLIC ${QB_INCLUDE}/server)
 target_link_libraries(qb_server
   PUBLIC qb_engine nlohmann_json::nlohmann_json PkgConfig::HTTPLIB
+  # The game itself, headless, to replay the runs it verifies.
+  qb_app
   PRIVATE Boost::headers SQLite::SQLite3 PkgConfig::PQXX OpenSSL::Crypto CLI11::CLI11 Threads::Threads)
 
 add_executable(quillaby-server src/server/main.cpp)
@@ -32,12 +34,16 @@ if(QUILLABY_TESTS)
   file(GLOB SERVER_TEST_SOURCES CONFIGURE_DEPENDS tests/server/*.cpp)
   if(SERVER_TEST_SOURCES)
     add_executable(quillaby_server_tests ${SERVER_TEST_SOURCES})
-    target_include_directories(quillaby_server_tests PRIVATE tests)
+    # The online client's tests look inside the engine, as the game's tests do.
+    target_include_directories(quillaby_server_tests PRIVATE tests src)
     target_link_libraries(quillaby_server_tests PRIVATE qb_server GTest::gtest_main SQLite::SQLite3 PkgConfig::PQXX)
     # The tests start the real program.
     add_dependencies(quillaby_server_tests quillaby-server)
     target_compile_definitions(quillaby_server_tests PRIVATE
-      QB_SERVER_PROGRAM="$<TARGET_FILE:quillaby-server>" QB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+      QB_SERVER_PROGRAM="$<TARGET_FILE:quillaby-server>" QB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      QUILLABY_PROGRAM="$<TARGET_FILE:quillaby>")
+    # The verification tests record runs with the game itself.
+    add_dependencies(quillaby_server_tests quillaby)
     gtest_discover_tests(quillaby_server_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
   endif()
 endif()

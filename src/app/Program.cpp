@@ -32,12 +32,19 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
+#include "platform/gameservices/GameServices.h"
+#include "platform/gameservices/RunProof.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/FramePacer.h"
 #include "platform/loop/HostLoop.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/UISystem.h"
 
 namespace {
+
+// The page's session, for quillaby_session_recording.
+std::shared_ptr<ReplayWriter> g_pageRecording;
+RunRecorder* g_pageRecorder = nullptr;
 
 double CurrentRssMb() {
     // Resident pages, from the second field of statm.
@@ -113,7 +120,7 @@ struct SessionObjects {
 };
 
 SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t baseSeed,
-                            ReplayWriter* recording) {
+                            ReplayWriter* recording, const std::shared_ptr<ReplayWriter>& online) {
     using namespace eng;
     GameObject* session = engine.GetScene().CreateObject("Session");
     session->DontDestroyOnLoad();
@@ -126,12 +133,13 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
     // Copies of the press share one count of runs played.
     auto played = std::make_shared<uint64_t>(0);
     if (cl.buySkins) so.shop = std::make_shared<ShopVisits>();
-    auto play = [&engine, recorder, baseSeed, played, recording, shop = so.shop] {
+    auto play = [&engine, recorder, baseSeed, played, recording, online, shop = so.shop] {
         if (shop) shop->Visit(engine.GetScene());
         // Every run starts from its own seed, so any one of them repeats alone.
         const uint64_t seed = baseSeed + (*played)++;
         Random::InitState(seed);
         if (recording) recording->Seed(seed);
+        if (online) online->Seed(seed);
         recorder->seedOfRun = seed;
         PressPlay(engine);
     };
@@ -174,7 +182,8 @@ const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_
 // A replay steps the recorded frames instead, feeding their input where the autopilot would; a
 // recording reads each frame's input after it.
 SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder& recorder,
-                         ReplayReader* replay, ReplayWriter* recording) {
+                         ReplayReader* replay, ReplayWriter* recording, std::shared_ptr<ReplayWriter> online,
+                         eng::RunProofClient* client) {
     struct Loop {
         eng::Engine& engine;
         RunRecorder& recorder;
@@ -189,6 +198,10 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
         size_t printed = 0;
         eng::FramePacer pacer;
         std::chrono::steady_clock::time_point wallStart;
+        // The online client's recording of the session: each run that ends gets it, up to its end.
+        std::shared_ptr<ReplayWriter> online;
+        eng::RunProofClient* client = nullptr;
+        size_t attached = 0;
 
         bool Done() const {
             if (unattended && recorder.frozen()) return true;
@@ -210,6 +223,16 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                 return false;
             }
             if (recording) recording->Frame();
+            if (online) {
+                online->Frame();
+                if (client && recorder.records.size() > attached) {
+                    attached = recorder.records.size();
+                    std::vector<ReplayResult> results;
+                    for (const RunRecord& r : recorder.records)
+                        results.push_back({r.run, r.score, r.frames, r.cause});
+                    client->AttachRecording(online->Snapshot(results), recorder.records.back().score);
+                }
+            }
             if (!headless) {
                 const auto now = std::chrono::steady_clock::now();
                 if (result.frames == 0)
@@ -237,7 +260,10 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                                             {},
                                             0,
                                             {},
-                                            wallStart});
+                                            wallStart,
+                                            std::move(online),
+                                            client,
+                                            0});
     const int fps = eng::Time::TargetFrameRate();
     loop->result.stats = FrameStats(1000.0 / (fps > 0 ? fps : 60));
     const double startTime = eng::Time::UnscaledTime();
@@ -281,7 +307,11 @@ int RunProgram(const CommandLine& given) {
     // A recording names the config it ran with (instant ads included): played over another, it would
     // tell another story.
     std::string digest;
-    if (!given.record.empty() || !given.replay.empty()) digest = ConfigDigest(given.configDir, errors);
+    const bool online = given.replay.empty() && !config.services.gameServices.serverUrl.empty();
+    // A page keeps its session's recording too, for a test to prove its runs on another build.
+    const bool keepSession = given.replay.empty() && (online || eng::Platform::InBrowser());
+    if (!given.record.empty() || !given.replay.empty() || keepSession)
+        digest = ConfigDigest(given.configDir, errors);
     const std::string instant = "+instant-ads";
     std::optional<ReplayReader> replay;
     CommandLine cl = given;
@@ -330,7 +360,9 @@ int RunProgram(const CommandLine& given) {
         return 1;
     }
     // On the heap: in a browser the session outlives this call's stack (see RunSession).
-    auto owned = std::make_unique<Engine>(EngineConfigOf(cl));
+    EngineConfig ec = EngineConfigOf(cl);
+    if (online) ec.gameServicesUrl = config.services.gameServices.serverUrl;
+    auto owned = std::make_unique<Engine>(ec);
     Engine& engine = *owned;
     std::string error;
     if (!engine.Init(error)) {
@@ -338,14 +370,25 @@ int RunProgram(const CommandLine& given) {
         return 1;
     }
     if (replay) LoadPrefs(replay->header(), engine.Store());
+    // The size the game's touches are measured in: the window's or the page's own, which a browser
+    // sets from its canvas.
+    const int recordW = eng::Screen::OutputWidth() > 0 ? eng::Screen::OutputWidth() : cl.width;
+    const int recordH = eng::Screen::OutputHeight() > 0 ? eng::Screen::OutputHeight() : cl.height;
     ReplayWriter recording;
     if (!cl.record.empty() &&
-        !recording.Open(cl.record, {baseSeed, digest, cl.width, cl.height, engine.Store().Entries()},
+        !recording.Open(cl.record, {baseSeed, digest, recordW, recordH, engine.Store().Entries(), {}, {}},
                         error)) {
         std::cerr << "quillaby: " << error << "\n";
         return 1;
     }
     ReplayWriter* writer = cl.record.empty() ? nullptr : &recording;
+    // A run sent to the online leaderboard is proven by the session's recording up to its end.
+    auto* client = dynamic_cast<RunProofClient*>(GameServices::Installed());
+    // On the heap and shared: in a browser the session outlives this call's stack.
+    auto sessionRecording = std::make_shared<ReplayWriter>();
+    if (keepSession)
+        sessionRecording->OpenInMemory(
+            {baseSeed, digest, recordW, recordH, engine.Store().Entries(), {}, {}});
     Input::SetKeyboardSlideSpeed(config.scene.keyboardSlidePixelsPerSecond);
     Scene& scene = engine.GetScene();
     scene.SetBuilder([config](Scene& s) { BuildGameScene(s, config); });
@@ -358,9 +401,14 @@ int RunProgram(const CommandLine& given) {
         if (!focused && DesktopControls::instance) DesktopControls::instance->OnFocusLost();
     };
 
-    const SessionObjects session = StartSession(engine, cl, baseSeed, writer);
-    const SessionResult result =
-        RunSession(engine, cl, *session.recorder, replay ? &*replay : nullptr, writer);
+    const SessionObjects session =
+        StartSession(engine, cl, baseSeed, writer, keepSession ? sessionRecording : nullptr);
+    if (eng::Platform::InBrowser() && keepSession) {
+        g_pageRecording = sessionRecording;
+        g_pageRecorder = session.recorder;
+    }
+    const SessionResult result = RunSession(engine, cl, *session.recorder, replay ? &*replay : nullptr,
+                                            writer, keepSession ? sessionRecording : nullptr, client);
     std::vector<ReplayResult> results;
     for (const RunRecord& r : session.recorder->records)
         results.push_back({r.run, r.score, r.frames, r.cause});
@@ -392,3 +440,22 @@ int RunProgram(const CommandLine& given) {
     if (!cl.logFile.empty() && !Log::FileError().empty()) return 1; // said when it failed
     return (cl.headless || cl.autoplay) && session.recorder->frozen() ? 1 : 0;
 }
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page's session so far as a recording (every frame, the runs that ended), for a test to replay
+// on another build: a run recorded in a browser verifies on the desktop's server. Empty before the
+// session starts. The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quillaby_session_recording() {
+    static std::string text;
+    text.clear();
+    if (g_pageRecording && g_pageRecorder) {
+        std::vector<ReplayResult> results;
+        for (const RunRecord& r : g_pageRecorder->records)
+            results.push_back({r.run, r.score, r.frames, r.cause});
+        text = g_pageRecording->Snapshot(results);
+    }
+    return text.c_str();
+}
+#endif

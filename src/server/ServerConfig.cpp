@@ -52,7 +52,9 @@ std::optional<ServerConfig> LoadFrom(const eng::ConfigFile& file, std::vector<st
     static const auto verify = [] {
         using S = VerifySettings;
         eng::Schema<S> s("verify");
-        s.Int("queue_length", &S::queueLength, 1, 10'000'000).Int("workers", &S::workers, 1, 256);
+        s.Int("queue_length", &S::queueLength, 1, 10'000'000)
+            .Int("workers", &S::workers, 1, 256)
+            .Bool("replay", &S::replay);
         return s;
     }();
     ServerConfig config;

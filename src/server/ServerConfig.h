@@ -41,6 +41,8 @@ struct BoardSettings {
 struct VerifySettings {
     int queueLength = 10000; // pending runs waiting in memory; the rest wait in the store
     int workers = 1;
+    // Off, every run is ranked as sent (a store's load test, with recordings that are no runs).
+    bool replay = true;
 };
 
 struct ServerConfig {

@@ -3,8 +3,11 @@
 #include "server/Api.h"
 #include "server/HttpServer.h"
 #include "server/PlayerName.h"
+#include "server/ReplayRunVerifier.h"
 #include "server/ServerLog.h"
 #include "server/Week.h"
+
+#include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -56,7 +59,17 @@ struct Options {
     std::string ban;
     std::string removeRun;
     bool stats = false;
+    std::string verify;     // a recording to replay
+    std::string gameConfig; // the config accepted runs are played with
+    bool verifyWorker = false;
 };
+
+// This program's own file, for the verifying processes it starts.
+std::string ProgramPath(const char* argv0) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(argv0) : exe.string();
+}
 
 int Operate(Store& store, const Options& o) {
     if (!o.ban.empty()) {
@@ -100,7 +113,8 @@ int Operate(Store& store, const Options& o) {
     return kExitDone;
 }
 
-int Serve(Store& store, const ServerConfig& config, const std::string& host, int port) {
+int Serve(Store& store, const ServerConfig& config, const std::string& host, int port,
+          const std::string& program, const std::string& gameConfig) {
     // SIGTERM and SIGINT are taken by one thread with sigwait, never by a handler in the middle of a
     // request: every thread started from here inherits the blocked mask.
     sigset_t stopSignals;
@@ -123,10 +137,13 @@ int Serve(Store& store, const ServerConfig& config, const std::string& host, int
     ServerLog::Info("boards loaded: " + std::to_string(boards.Size("all")) + " players on all, in " +
                     std::to_string(SteadyMs() - loadStart) + " ms");
 
-    // The run verifier: every run is ranked as sent until a verifier that replays recordings is
-    // plugged in here. The queue settles the runs a verifier that is not Immediate leaves pending,
-    // and those an earlier process left pending in the store.
-    AcceptingVerifier verifier;
+    // The run verifier: the recordings are replayed, off the request path on the worker queue, unless
+    // the config ranks every run as sent. The queue also settles the runs an earlier process left
+    // pending in the store.
+    AcceptingVerifier accepting;
+    ReplayRunVerifier replaying(program, gameConfig);
+    RunVerifier& verifier = config.verify.replay ? static_cast<RunVerifier&>(replaying) : accepting;
+    if (config.verify.replay) ServerLog::Info("runs are verified by replaying them over " + gameConfig);
     auto queue = std::make_unique<VerifyQueue>(store, boards, verifier, size_t(config.verify.queueLength),
                                                config.verify.workers);
     Api api(store, boards, verifier, queue.get(), config, [] { return NowMs(); });
@@ -201,12 +218,21 @@ int RunServerProgram(int argc, char** argv) {
     app.add_option("--remove-run", o.removeRun,
                    "take RUN off the boards (its player falls back to their next best) and exit");
     app.add_flag("--stats", o.stats, "print players, runs and boards as JSON and exit");
+    app.add_option("--verify", o.verify,
+                   "replay the run recording FILE, print its score or why it is refused, exit");
+    o.gameConfig = DefaultConfigDir();
+    app.add_option("--game-config", o.gameConfig,
+                   "the game's config folder that accepted runs are played with")
+        ->capture_default_str();
+    app.add_flag("--verify-worker", o.verifyWorker, "")->group(""); // the server's own verifying processes
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kExitDone : kExitBadInput;
     }
 
+    if (o.verifyWorker) return RunVerifyWorker(o.gameConfig);
+    if (!o.verify.empty()) return VerifyRecordingFile(o.verify, o.gameConfig);
     ServerLog::SetLevel(o.logLevel == "debug"     ? LogLevel::Debug
                         : o.logLevel == "warning" ? LogLevel::Warning
                         : o.logLevel == "error"   ? LogLevel::Error
@@ -252,7 +278,7 @@ int RunServerProgram(int argc, char** argv) {
     try {
         std::unique_ptr<Store> store = OpenStore(url);
         if (!o.ban.empty() || !o.removeRun.empty() || o.stats) return Operate(*store, o);
-        return Serve(*store, config, host, port);
+        return Serve(*store, config, host, port, ProgramPath(argv[0]), o.gameConfig);
     } catch (const std::exception& e) {
         ServerLog::Error(e.what());
         return kExitFailed;

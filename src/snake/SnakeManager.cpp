@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/ExactMath.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "field/CameraScript.h"
@@ -74,7 +75,7 @@ bool Exists(const eng::Ref<eng::GameObject>& obj) { return obj && !obj->PendingD
 void MoveUp(eng::GameObject* obj, float distance) {
     if (!obj) return;
     const float a = obj->Rotation() * eng::kDegToRad;
-    obj->Translate({-distance * std::sin(a), distance * std::cos(a), 0});
+    obj->Translate({-distance * eng::ExactSin(a), distance * eng::ExactCos(a), 0});
 }
 
 eng::Vec3 HeadPosition() { return Snake::instance ? Snake::instance->gameObject->Position() : eng::Vec3{}; }

@@ -1,10 +1,10 @@
-# libFuzzer targets (clang only): the config loader, opening a damaged settings store and the
-# leaderboard server's request handling. The whole game
-# is built with coverage for the fuzzer and the address and undefined-behaviour sanitizers.
+# libFuzzer targets (clang only): the config loader, opening a damaged settings store, the
+# leaderboard server's request handling and verifying a run recording. The whole game is built with
+# coverage for the fuzzer and the address and undefined-behaviour sanitizers.
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "QUILLABY_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ (make fuzz)")
 endif()
-foreach(target config store)
+foreach(target config store recording)
   string(SUBSTRING ${target} 0 1 first)
   string(TOUPPER ${first} first)
   string(SUBSTRING ${target} 1 -1 rest)

@@ -22,6 +22,8 @@ read_timeout_ms = 500
 address_rate = 0.0
 submit_rate = 0.0
 create_rate = 0.0
+[verify]
+replay = false
 )toml";
 
 std::string ServerProgram() { return QB_SERVER_PROGRAM; }

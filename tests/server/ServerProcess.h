@@ -53,7 +53,8 @@ class ServerProcess {
 // The program's path, as built.
 std::string ServerProgram();
 
-// The config the tests use unless they pass their own: no rate limits, short keep-alive.
+// The config the tests use unless they pass their own: no rate limits, short keep-alive, runs ranked
+// as sent (their recordings are no runs).
 extern const char* const kTestConfig;
 
 } // namespace srv::test

@@ -387,6 +387,8 @@ submit_rate = 0.5
 submit_burst = 3.0
 create_rate = 0.1
 create_burst = 2.0
+[verify]
+replay = false
 )toml");
     auto [id, token] = s.NewPlayer("One");
     auto [id2, token2] = s.NewPlayer("Two");

@@ -105,7 +105,8 @@ void DesktopAdNetwork::Initialise(std::function<void(const AdStartStatus&)> done
     _starting = true;
     _sinceStart = 0;
 #ifndef __EMSCRIPTEN__
-    const auto wait = std::chrono::duration<double>(std::max(0.0f, settings.startSeconds));
+    const auto wait = std::chrono::duration<double>(
+        settings.startWaitsWallTime ? std::max(0.0f, settings.startSeconds) : 0.0f);
     _worker = std::thread([this, wait] {
         std::unique_lock<std::mutex> lock(_mutex);
         _wake.wait_for(lock, wait, [this] { return _cancel; });

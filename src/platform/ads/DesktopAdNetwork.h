@@ -42,6 +42,9 @@ struct DesktopAdSettings {
     // one frame; true, the close first and the reward two frames later (ad networks differ here).
     bool closedBeforeReward = false;
     uint32_t seed = 1; // of the draws above
+    // Off, the worker does not sleep: the game's clock alone times the start, as it always does, but
+    // a replay faster than play is not held for startSeconds of wall time.
+    bool startWaitsWallTime = true;
 };
 
 class DesktopAdNetwork : public AdNetwork {

@@ -64,7 +64,7 @@ bool Engine::Init(std::string& error) {
     _store = _config.dataDir.empty() ? SettingsStore::OpenInMemory() : SettingsStore::Open(_config.dataDir);
     SettingsStore::SetCurrent(_store.get());
     _services = std::make_unique<PlatformServices>(*_store, !_config.headless && _config.serviceScreens,
-                                                   !_config.headless);
+                                                   !_config.headless, _config.gameServicesUrl);
 
     if (_config.headless) {
         if (_config.render) {

@@ -39,6 +39,8 @@ struct EngineConfig {
     bool serviceScreens = true;
     // Window runs: where the first frame's large pictures are kept between starts; empty keeps none.
     std::string pictureCacheDir;
+    // The online leaderboard's server ("http://HOST:PORT"); empty: the desktop's local profiles.
+    std::string gameServicesUrl;
 };
 
 class Engine {
