@@ -239,8 +239,9 @@ TEST_F(HeadTest, ABallLengthensTheSnakeAndGoes) {
         ++frames;
     }
     ASSERT_FALSE(ballObj);
-    EXPECT_EQ(Manager().currentRealSnakeNodes, 7);
-    EXPECT_EQ(HeadText(), "7");
+    const int length = config.snakeManager.visibleSnakeNodes + 3;
+    EXPECT_EQ(Manager().currentRealSnakeNodes, length);
+    EXPECT_EQ(HeadText(), std::to_string(length));
     EXPECT_FALSE(Stopped());
     Step(5);
     EXPECT_NEAR(HeadPos().y, y0 + (frames + 5) * Gpm().speed / 60.0f, 1e-3f)
@@ -331,7 +332,7 @@ TEST_P(HeadOtherContacts, UnhandledKindsOnlyLog) {
     if (c.tagged) obj->AddComponent<GameCollider>()->colliderType = c.type;
     Step(30);
     EXPECT_EQ(CountLogged("call defualt."), c.defaultLines);
-    EXPECT_EQ(Manager().currentRealSnakeNodes, 4);
+    EXPECT_EQ(Manager().currentRealSnakeNodes, config.snakeManager.visibleSnakeNodes);
     EXPECT_FALSE(Gpm().isGameOver);
 }
 
@@ -406,7 +407,7 @@ TEST_P(HeadSkins, GameOverHidesTheHeadAtHomeAndTheNextRunShowsTheSavedSkin) {
     EXPECT_EQ(HeadPos(), Head().snakeOriginalPos);
     EXPECT_EQ(Head()._spriteRenderer->sprite, Manager().snakeHeadSprites.at(size_t(c.shown)));
     EXPECT_EQ(Manager().nodeSpriteRenderers.front()->sprite, Manager().snakeNodeSprites.at(size_t(c.shown)));
-    EXPECT_EQ(HeadText(), "4");
+    EXPECT_EQ(HeadText(), std::to_string(config.snakeManager.visibleSnakeNodes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Snake, HeadSkins,

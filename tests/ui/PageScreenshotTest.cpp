@@ -22,6 +22,8 @@
 #include "snake/SnakeManager.h"
 #include "ui/SnakeInShop.h"
 #include "ui/SnakeShopControls.h"
+#include "ui/CelebrationBurst.h"
+#include "ui/ResumeCountdown.h"
 #include "ui/UiFixture.h"
 #include "support/Screenshots.h"
 #include "platform/loop/Engine.h"
@@ -147,6 +149,37 @@ TEST_F(PageScreenshotTest, PauseAndGameOver) {
     ExpectText("NewBestText", page); // 37 beats the fresh best of 0
 }
 
+TEST_F(PageScreenshotTest, ResumeCountsOnAPlateOverTheRun) {
+    PressPlay();
+    StepSeconds(1);
+    Tap(Hud().pauseButton->GetComponent<eng::UIButton>());
+    Tap("ResumeButton", Menu().pausePage.Get());
+    StepSeconds(1.2f); // "2"
+    Shoot("resume");
+    ExpectText("ResumeCounterText", ResumeCountdown::instance->panel.Get());
+}
+
+TEST_F(PageScreenshotTest, ANewBestAndABoughtSkinBurstInConfetti) {
+    PlayerPrefManager::isRated(true);
+    PressPlay();
+    GameData::instance->SetScoreDirectly(37);
+    Gpm().InstantGameOver();
+    StepSeconds(0.25f);
+    Shoot("newbest_burst");
+    ASSERT_TRUE(Menu().newBestBurst->Playing());
+    int total = 0;
+    CountIn(Menu().newBestBurst->pieces[1]->gameObject, 3, Bright, &total);
+    EXPECT_GT(total, 0) << "a piece is on screen";
+    Tap("HomeButton", Menu().gameOverPage.Get());
+    PlayerPrefManager::collectedDiamond(1000);
+    Menu().snakeScrollRectInMainMenu->SetNormalizedPosition(0.25f);
+    Menu().OnChangeSnakeClicked(1);
+    Step(1);
+    Tap("BuyButton", Menu().mainMenuPage.Get());
+    StepSeconds(0.2f);
+    Shoot("bought_burst");
+}
+
 TEST_F(PageScreenshotTest, ContinuePopup) {
     ReachPopup();
     Shoot("continue");
@@ -222,7 +255,6 @@ TEST_F(PageScreenshotTest, ShopWithALockedSkinAndItsPrice) {
     Menu().OnChangeSnakeClicked(2);
     Step(2);
     Shoot("shop");
-    ExpectNotBlank();
     SnakeInShop* entry = page->GetComponent<SnakeShopControls>()->entries.at(2).Get();
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(entry->gameObject->ActiveInHierarchy());
@@ -238,6 +270,8 @@ TEST_F(PageScreenshotTest, ShopWithALockedSkinAndItsPrice) {
     EXPECT_FALSE(buy->interactable) << "120 of 250";
     ExpectText("Label", buy->gameObject);
     ExpectText("Text", FindIn(page, "Balance"));
+    // Last: showing the menu again opens it on an owned skin.
+    ExpectNotBlank();
 }
 
 TEST_F(PageScreenshotTest, CarouselSkinsFadeAtTheSidesMidScroll) {

@@ -1,5 +1,7 @@
 #include "platform/input/EventPump.h"
 
+#include "platform/input/TextEntry.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -74,8 +76,18 @@ bool EventPump::Pump(Window& window, const Hooks& hooks) {
                              toScreen(ev.tfinger.x * float(winW), ev.tfinger.y * float(winH)));
             break;
         }
+        case SDL_TEXTINPUT: TextEntry::Type(ev.text.text); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            if (TextEntry::Active()) {
+                // A page takes the keyboard: its keys are not the game's.
+                if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_BACKSPACE)
+                    TextEntry::Backspace();
+                if (ev.type == SDL_KEYDOWN && (ev.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                               ev.key.keysym.scancode == SDL_SCANCODE_KP_ENTER))
+                    TextEntry::Submit();
+                break;
+            }
             Key k;
             if (MapKey(ev.key.keysym.scancode, k)) Input::SetKey(k, ev.type == SDL_KEYDOWN);
             if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11 && !ev.key.repeat)

@@ -67,7 +67,7 @@ bool Engine::Init(std::string& error) {
     _store = _config.dataDir.empty() ? SettingsStore::OpenInMemory() : SettingsStore::Open(_config.dataDir);
     SettingsStore::SetCurrent(_store.get());
     _services = std::make_unique<PlatformServices>(*_store, !_config.headless && _config.serviceScreens,
-                                                   !_config.headless);
+                                                   !_config.headless, _config.gameServicesUrl);
 
     if (_config.headless) {
         if (_config.render) {
@@ -117,6 +117,8 @@ void Engine::UpdateScreenArea() {
 }
 
 void Engine::Step(float unscaledDelta) {
+    // What another copy of the game saved is read a few times a second, not before every read.
+    if (_store) _store->NextFrame(Time::UnscaledTime());
     unscaledDelta = std::clamp(unscaledDelta, 0.0f, kMaxFrameTime);
     // The autopilot feeds its finger here, so this frame's input already carries it.
     if (onBeforeFrame) onBeforeFrame();
@@ -238,6 +240,8 @@ bool Engine::Frame() {
     }
     _lastFrameStart = now;
     _poses->SetBlend(float(_behind / fixed));
+    // A hit-stop: the last picture stays on screen while the game runs on.
+    if (_presented > 0 && Camera::Main() && Camera::Main()->HoldingPicture()) return true;
     // The first frame draws every picture for the first time: a pass that only notes them, then
     // all of them rasterised on several threads at once, then the frame itself.
     if (_presented == 0 && _renderer) {

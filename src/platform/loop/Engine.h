@@ -43,6 +43,8 @@ struct EngineConfig {
     std::string pictureCacheDir;
     // Window runs: frames drawn per second; 0 follows the display's refresh rate (60 when unknown).
     int fps = 0;
+    // The online leaderboard's server ("http://HOST:PORT"); empty: the desktop's local profiles.
+    std::string gameServicesUrl;
 };
 
 class Engine {

@@ -3,6 +3,9 @@
 #include "platform/engine/ComponentList.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Screen.h"
+#include "platform/engine/Time.h"
+
+#include <algorithm>
 
 namespace eng {
 namespace {
@@ -18,6 +21,13 @@ Camera::Camera() {
 }
 
 Camera::~Camera() { ComponentList<Camera>::Remove(this); }
+
+void Camera::HoldPicture(double seconds) {
+    if (seconds <= 0) return;
+    _holdUntil = std::max(_holdUntil, Time::UnscaledTime() + std::min(seconds, 0.2));
+}
+
+bool Camera::HoldingPicture() const { return Time::UnscaledTime() < _holdUntil; }
 
 float Camera::Aspect() const { return float(Screen::Width()) / float(Screen::Height()); }
 int Camera::PixelWidth() const { return Screen::Width(); }

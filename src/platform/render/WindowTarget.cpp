@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/render/Damage.h"
+#include "platform/render/RendererChoice.h"
 
 #include <SDL.h>
 
@@ -17,11 +18,7 @@ std::unique_ptr<WindowTarget> WindowTarget::Create(SDL_Window* window) {
     // megabytes; the plain window framebuffer is far cheaper. An accelerated renderer is not
     // affected, and the environment variable still overrides it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    target->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!target->_renderer) {
-        Log::Info(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "), using software");
-        target->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    target->_renderer = RendererChoice::CreateFor(window);
     if (!target->_renderer) {
         Log::Error(std::string("Renderer: cannot make a renderer for the window (") + SDL_GetError() + ")");
         return nullptr;

@@ -167,6 +167,41 @@ void PrefetchUndrawn(Renderer& r, float ppu) {
 }
 } // namespace
 
+namespace {
+
+// A play area narrower than the output leaves bands at its sides: there the sprites the camera
+// names as its background are repeated sideways at the area's width (so lanes and patterns carry
+// on), under a shade that keeps the eye on the play column.
+void DrawSideBands(Renderer& r, const Camera& cam, const std::vector<Item>& items, const ScreenRect& area) {
+    if (!cam.sideBandsShowBackground || area.x <= 0 || area.width <= 0) return;
+    const float outW = float(r.Width()), outH = float(r.Height());
+    const float left = float(area.x), right = float(area.x + area.width), step = float(area.width);
+    for (const auto& [x0, x1] : {std::pair{0.0f, left}, std::pair{right, outW}}) {
+        if (x1 <= x0) continue;
+        r.SetClip(x0, 0, x1 - x0, outH);
+        r.FillRect(x0, 0, x1 - x0, outH, cam.backgroundColor);
+        for (const Item& it : items) {
+            if (it.kind != 0 || !it.tex) continue;
+            auto* s = static_cast<const SpriteRenderer*>(it.ptr);
+            if (s->sortingOrder > cam.sideBandsUpToOrder) continue;
+            // Copies one area-width apart, as many as reach across the band.
+            const float dir = x1 <= left ? -1.0f : 1.0f;
+            for (float k = 1; k < 64; ++k) {
+                const float px = it.px + dir * k * step;
+                if (px + it.w / 2 < x0 || px - it.w / 2 > x1) {
+                    if ((dir < 0 && px + it.w / 2 < x0) || (dir > 0 && px - it.w / 2 > x1)) break;
+                    continue;
+                }
+                r.DrawTexture(*it.tex, px, it.py, it.w, it.h, -s->gameObject->Rotation(), s->color);
+            }
+        }
+        r.FillRect(x0, 0, x1 - x0, outH, cam.sideBandShade);
+    }
+    r.ClearClip();
+}
+
+} // namespace
+
 void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
     Camera* cam = Camera::Main();
     if (!cam || !cam->gameObject) return;
@@ -185,8 +220,11 @@ void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
     const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;
     // A step moves nothing by a quarter of the view: a longer move is a jump, drawn where it lands.
     const float reach = halfH * 0.5f;
+    // The shake moves only what is drawn, never the camera the game reads.
+    const Vec3 shake{cam->drawOffset.x, cam->drawOffset.y, 0};
     const Vec3 c =
-        poses ? poses->PlaceCamera(*cam, cam->gameObject->Position(), reach) : cam->gameObject->Position();
+        (poses ? poses->PlaceCamera(*cam, cam->gameObject->Position(), reach) : cam->gameObject->Position()) +
+        shake;
     auto placed = [&](StepPoses::Kind kind, std::uint64_t sequence, const GameObject& o) {
         return poses ? poses->Place(kind, sequence, o.Position(), reach) : o.Position();
     };
@@ -256,6 +294,7 @@ void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
     }
 
     DropHidden(items);
+    DrawSideBands(r, *cam, items, area);
     r.SetClip(float(area.x), float(area.y), float(area.width), float(area.height));
     // The camera's colour shows only where no opaque sprite covers the area.
     if (!Covered(items, area))

@@ -32,7 +32,6 @@ struct PointerState {
     Vec2 pressPosition, lastPosition;
     float thresholdPixels = 5;
     long processedFrame = -1;
-    std::vector<int> previousIds; // fingers reported in the last routed frame
 };
 PointerState& S() {
     static PointerState s;
@@ -180,13 +179,8 @@ bool Shown(const Ref<Component>& ref) {
     return c && c->gameObject->ActiveInHierarchy();
 }
 
-// A touch the input layer first reports as ended went down and up between two frames.
-bool IsNewTouch(const Touch& t, bool continuous) {
-    if (t.phase == TouchPhase::Began) return true;
-    if (t.phase != TouchPhase::Ended || !continuous) return false;
-    const auto& prev = S().previousIds;
-    return std::find(prev.begin(), prev.end(), t.fingerId) == prev.end();
-}
+// A contact first reported this frame: a press, or a tap (down and up between two frames).
+bool IsNewTouch(const Touch& t) { return t.phase == TouchPhase::Began || t.tap; }
 
 void Release(const UIPointer& p, bool click) {
     auto& s = S();
@@ -273,33 +267,30 @@ void UISystem::Update() {
     auto& s = S();
     const long frame = Time::FrameCount();
     if (s.processedFrame == frame) return;
-    const bool continuous = s.processedFrame == frame - 1;
     s.processedFrame = frame;
 
     std::vector<Touch> touches;
     for (int i = 0; i < Input::TouchCount(); ++i)
         if (Touch t = Input::GetTouch(i); t.fingerId >= 0) touches.push_back(t);
 
-    if (s.tracking) {
-        auto it = std::find_if(touches.begin(), touches.end(),
-                               [&](const Touch& t) { return t.fingerId == s.finger; });
-        if (it == touches.end())
-            Release({s.lastPosition, s.pressPosition, {}}, false);
-        else
-            Continue(*it);
-    } else {
+    // The tracked contact goes on (or ends): the oldest contact of its finger, never a new one.
+    auto tracked = touches.end();
+    if (s.tracking)
+        tracked = std::find_if(touches.begin(), touches.end(),
+                               [&](const Touch& t) { return t.fingerId == s.finger && !IsNewTouch(t); });
+    if (s.tracking && tracked == touches.end())
+        Release({s.lastPosition, s.pressPosition, {}}, false);
+    else if (s.tracking)
+        Continue(*tracked);
+    else
         s.overUI = false;
+    // Then the contacts new this frame, in the order they came: each tap is a whole click of its
+    // own, and the first press that stays down is tracked.
+    for (const Touch& t : touches) {
+        if (s.tracking || !IsNewTouch(t)) continue;
+        Begin(t);
+        if (t.phase == TouchPhase::Ended) Release({t.position, t.position, {}}, true);
     }
-    if (!s.tracking) {
-        for (const Touch& t : touches) {
-            if (!IsNewTouch(t, continuous)) continue;
-            Begin(t);
-            if (t.phase == TouchPhase::Ended) Release({t.position, t.position, {}}, true);
-            break;
-        }
-    }
-    s.previousIds.clear();
-    for (const Touch& t : touches) s.previousIds.push_back(t.fingerId);
 }
 
 namespace {
@@ -348,10 +339,9 @@ void UISystem::Draw(Renderer& renderer) {
 bool UISystem::PointerOverUI() {
     auto& s = S();
     if (s.processedFrame == Time::FrameCount() || s.tracking) return s.overUI;
-    const bool continuous = s.processedFrame == Time::FrameCount() - 1;
     for (int i = 0; i < Input::TouchCount(); ++i) {
         const Touch t = Input::GetTouch(i);
-        if (t.fingerId >= 0 && IsNewTouch(t, continuous)) return RaycastHit(t.position).object != nullptr;
+        if (t.fingerId >= 0 && IsNewTouch(t)) return RaycastHit(t.position).object != nullptr;
     }
     return false;
 }
