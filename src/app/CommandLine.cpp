@@ -158,6 +158,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--height", out.height, "window height in pixels")
         ->check(kDecimalWhole)
         ->check(CLI::Range(160, 8192));
+    app.add_option("--fps", out.fps,
+                   "window: frames drawn per second, 24 to 500 (default: the display's refresh rate)")
+        ->check(kDecimalWhole)
+        ->check(CLI::Range(24, 500));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -24,6 +24,7 @@ struct CommandLine {
     std::string replay; // play this recording back headless
     int width = 540;
     int height = 960;
+    int fps = 0; // window: frames drawn per second; 0 follows the display
 };
 
 // Parses argv. Returns the exit code to stop with (0 after --help/--version, 2 for bad arguments,

@@ -103,6 +103,7 @@ eng::EngineConfig EngineConfigOf(const CommandLine& cl) {
     ec.dataDir = cl.dataDir;
     ec.logFile = cl.logFile;
     ec.render = !cl.headless || !cl.screenshot.empty();
+    ec.fps = cl.fps;
     // The autopilot cannot answer a sign-in page; it plays signed out.
     ec.serviceScreens = !cl.autoplay;
     // The first frame's screen-sized pictures are read back on the next start, beside the sounds
@@ -170,6 +171,7 @@ struct SessionResult {
     double wallSeconds = 0;
     double gameSeconds = 0;   // unscaled frame time handed to the game
     double firstFrameMs = -1; // window: from the program's start to the first frame presented
+    int displayHz = 0;        // window: the rate frames were drawn at
     FrameStats stats;         // window sessions only
 };
 
@@ -222,16 +224,12 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
             } else if (!engine.Frame()) {
                 return false;
             }
-            if (recording) recording->Frame();
-            if (online) {
-                online->Frame();
-                if (client && recorder.records.size() > attached) {
-                    attached = recorder.records.size();
-                    std::vector<ReplayResult> results;
-                    for (const RunRecord& r : recorder.records)
-                        results.push_back({r.run, r.score, r.frames, r.cause});
-                    client->AttachRecording(online->Snapshot(results), recorder.records.back().score);
-                }
+            if (online && client && recorder.records.size() > attached) {
+                attached = recorder.records.size();
+                std::vector<ReplayResult> results;
+                for (const RunRecord& r : recorder.records)
+                    results.push_back({r.run, r.score, r.frames, r.cause});
+                client->AttachRecording(online->Snapshot(results), recorder.records.back().score);
             }
             if (!headless) {
                 const auto now = std::chrono::steady_clock::now();
@@ -244,7 +242,7 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
             if (summary)
                 for (; printed < recorder.records.size(); ++printed)
                     std::cout << RunLine(recorder.records[printed]) << "\n" << std::flush;
-            if (!headless && !eng::HostLoop::HostPaced() && !Done()) pacer.Wait();
+            if (!headless && !eng::HostLoop::HostPaced() && !Done()) pacer.Wait(engine.DisplayRate());
             return true;
         }
     };
@@ -264,10 +262,20 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                                             std::move(online),
                                             client,
                                             0});
-    const int fps = eng::Time::TargetFrameRate();
-    loop->result.stats = FrameStats(1000.0 / (fps > 0 ? fps : 60));
+    // A window draws at the display's rate (or --fps), stepping the game at its own fixed step, so
+    // a recording reads the input of every step, however many a drawn frame holds.
+    if (recording || loop->online)
+        engine.onAfterStep = [recording, online = loop->online] {
+            if (recording) recording->Frame();
+            if (online) online->Frame();
+        };
+    if (!cl.headless) {
+        loop->result.displayHz = engine.DisplayRate();
+        loop->result.stats = FrameStats(1000.0 / engine.DisplayRate());
+    }
     const double startTime = eng::Time::UnscaledTime();
     eng::HostLoop::Run([loop] { return loop->Frame(); });
+    engine.onAfterStep = nullptr;
     SessionResult result = loop->result;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     result.gameSeconds = eng::Time::UnscaledTime() - startTime;
@@ -286,6 +294,7 @@ std::string SummaryLine(const SessionResult& r, size_t runs) {
         std::snprintf(buf, sizeof buf, ",\"first_frame_ms\":%.1f", r.firstFrameMs);
         line += buf;
     }
+    if (r.displayHz > 0) line += ",\"display_hz\":" + std::to_string(r.displayHz);
     return line + r.stats.JsonFields() + "}";
 }
 

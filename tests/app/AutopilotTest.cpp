@@ -6,6 +6,7 @@
 #include "field/Spawner.h"
 #include "snake/SnakeFixture.h"
 #include "support/CaseNames.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 

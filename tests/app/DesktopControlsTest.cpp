@@ -5,6 +5,7 @@
 #include "platform/engine/Time.h"
 #include "ui/UiFixture.h"
 #include "support/CaseNames.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 

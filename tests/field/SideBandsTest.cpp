@@ -9,6 +9,7 @@
 #include "platform/render/Screen.h"
 #include "support/GameFixture.h"
 #include "support/Screenshots.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 

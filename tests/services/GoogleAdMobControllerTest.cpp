@@ -51,7 +51,7 @@ TEST_F(AdStartTest, InitialisesWithItsSettingsThenRequestsOnTheNextFrame) {
 
 TEST_F(AdStartTest, ALaterControllerTakesThePlaceOfTheFirst) {
     GoogleAdMobController* first = GoogleAdMobController::inst;
-    auto* second = engine->GetScene().CreateObject("Second")->AddComponent<GoogleAdMobController>();
+    auto* second = GetScene().CreateObject("Second")->AddComponent<GoogleAdMobController>();
     EXPECT_EQ(GoogleAdMobController::inst, second);
     EXPECT_NE(first, second);
     Step(1);

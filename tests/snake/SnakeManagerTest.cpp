@@ -309,7 +309,7 @@ TEST_F(MeetingTest, ABallPulledInWhileABlockIsPaidCountsToo) {
     StartRun();
     Step(1);
     // A magnet first: its area then rides ahead of the head.
-    engine->GetScene().Instantiate(MakeMagnetPrefab(config), Ahead(1.2f));
+    GetScene().Instantiate(MakeMagnetPrefab(config), Ahead(1.2f));
     ASSERT_TRUE(StepUntil([&] { return MagnetEffect::progressBarNumber != -1; }, 60));
     PolygoneObstecal* block = PlaceBlock(4, Ahead(1.5f));
     const eng::Ref<eng::GameObject> blockObj(block->gameObject);

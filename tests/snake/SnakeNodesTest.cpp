@@ -15,6 +15,7 @@
 #include "field/PolygoneObstecal.h"
 #include "platform/render/SpriteRenderer.h"
 #include "support/GameFixture.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 

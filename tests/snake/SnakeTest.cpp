@@ -214,7 +214,7 @@ TEST_F(HeadTest, ACollectedBallBurstsAndFloatsItsNumberAway) {
     ASSERT_TRUE(StepUntil([&] { return !ball; }, 60));
     EXPECT_TRUE(Manager().collectParticalSystem->IsPlaying()) << "a burst where it was";
     std::vector<FloatingText*> floating;
-    engine->GetScene().FindAll(floating);
+    GetScene().FindAll(floating);
     ASSERT_EQ(floating.size(), 1u);
     const eng::Ref<eng::GameObject> text(floating[0]->gameObject);
     EXPECT_EQ(text->GetComponent<eng::TextMesh>()->text, "+7");
@@ -325,7 +325,7 @@ TEST_P(HeadOtherContacts, UnhandledKindsOnlyLog) {
     const OtherContactCase& c = GetParam();
     StartRun();
     Step(1);
-    eng::GameObject* obj = engine->GetScene().CreateObject("Other");
+    eng::GameObject* obj = GetScene().CreateObject("Other");
     obj->SetPosition(Ahead(1.5f));
     obj->AddComponent<eng::SpriteRenderer>()->sprite = eng::MakeSprite("other", "<svg/>", 1, 1);
     obj->AddComponent<eng::BoxCollider2D>()->isTrigger = c.trigger;

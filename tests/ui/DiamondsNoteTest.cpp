@@ -7,6 +7,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/UIText.h"
 #include "support/GameFixture.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 

@@ -316,7 +316,7 @@ class BarsInPlayTest : public CountdownTest {
     bool LiquidRunning() { return Gpm().isAfterGameContinueEffect && Gpm().progressBarNumber != -1; }
     int Areas() {
         std::vector<MagnetEffect*> all;
-        engine->GetScene().FindAll(all);
+        GetScene().FindAll(all);
         return int(all.size());
     }
 };

@@ -26,6 +26,7 @@
 #include "ui/ResumeCountdown.h"
 #include "ui/UiFixture.h"
 #include "support/Screenshots.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ class PageScreenshotTest : public UiFixture {
     // The page against the same frame with the interface hidden: most of the screen must change
     // somewhere (the shade, panels, controls).
     void ExpectNotBlank(int minimumPercent = 5) {
-        eng::GameObject* canvas = engine->GetScene().Find("UI Canvas");
+        eng::GameObject* canvas = GetScene().Find("UI Canvas");
         ASSERT_NE(canvas, nullptr);
         const eng::ScreenRect a = eng::Screen::Area();
         auto sample = [&] {
@@ -362,7 +363,7 @@ TEST_F(PageScreenshotTest, TheBackgroundIsSeamlessOnThePagesAfterARun) {
     Shoot("gameover_after_run");
 
     // The world alone: the tiles' side rail runs down the left edge on every row of the screen.
-    eng::GameObject* canvas = engine->GetScene().Find("UI Canvas");
+    eng::GameObject* canvas = GetScene().Find("UI Canvas");
     canvas->SetActive(false);
     engine->RenderFrame();
     const eng::ScreenRect a = eng::Screen::Area();
@@ -380,16 +381,16 @@ TEST_F(PageScreenshotTest, TheBackgroundIsSeamlessOnThePagesAfterARun) {
 TEST_F(PageScreenshotTest, TheEffectsOfARunAreDrawnOverTheField) {
     PressPlay();
     Lay(ObjType::magnet, 1.2f);
-    ASSERT_TRUE(StepUntil([&] { return engine->GetScene().Find("MagnetEffect") != nullptr; }, 120));
+    ASSERT_TRUE(StepUntil([&] { return GetScene().Find("MagnetEffect") != nullptr; }, 120));
     Lay(ObjType::bomb, 1.2f);
-    ASSERT_TRUE(StepUntil([&] { return engine->GetScene().Find("BombEffect") != nullptr; }, 120));
+    ASSERT_TRUE(StepUntil([&] { return GetScene().Find("BombEffect") != nullptr; }, 120));
     Lay(ObjType::increaser, 1.2f);
     const int length = SnakeManager::instance->currentRealSnakeNodes;
     ASSERT_TRUE(StepUntil([&] { return SnakeManager::instance->currentRealSnakeNodes > length; }, 120));
     Step(6);
     Shoot("effects");
     ExpectNotBlank(1); // the HUD keeps the field in view
-    EXPECT_NE(engine->GetScene().Find("TextOnModel"), nullptr) << "the +N floats";
+    EXPECT_NE(GetScene().Find("TextOnModel"), nullptr) << "the +N floats";
 }
 
 class HudScreenshotTest : public PageScreenshotTest {

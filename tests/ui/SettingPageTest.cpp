@@ -18,6 +18,7 @@
 #include "ui/SettingPage.h"
 #include "ui/UiFixture.h"
 #include "support/CaseNames.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 

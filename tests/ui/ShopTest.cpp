@@ -24,6 +24,7 @@
 #include "ui/SnakeShopControls.h"
 #include "ui/UiFixture.h"
 #include "support/CaseNames.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class ShopTest : public UiFixture {
         engine = std::make_unique<eng::Engine>(ec);
         std::string error;
         ASSERT_TRUE(engine->Init(error)) << error;
-        BuildGameScene(engine->GetScene(), config);
+        BuildGameScene(GetScene(), config);
         Step(1);
         if (Spawner::instance) eng::Destroy(Spawner::instance->gameObject);
         Step(1);
@@ -329,7 +330,7 @@ class EarningTest : public ShopTest {
     }
     // The autopilot plays one run to its end (at most three minutes of play).
     void PlayOneRun() {
-        auto* pilot = engine->GetScene().CreateObject("Pilot")->AddComponent<Autopilot>();
+        auto* pilot = GetScene().CreateObject("Pilot")->AddComponent<Autopilot>();
         pilot->pressPlay = [this] { ::PressPlay(*engine); };
         engine->onBeforeFrame = [pilot] { pilot->Drive(); };
         for (int i = 0; i < 60 * 5 && !Gpm().isGameStart; ++i) Step(1);

@@ -9,6 +9,7 @@
 #include "support/CaseNames.h"
 #include "ui/SteerHint.h"
 #include "ui/UiFixture.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 

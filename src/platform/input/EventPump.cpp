@@ -51,6 +51,7 @@ bool EventPump::Pump(Window& window, const Hooks& hooks) {
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && hooks.focusChanged)
                 hooks.focusChanged(true);
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && hooks.resized) hooks.resized();
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED && hooks.exposed) hooks.exposed();
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;

@@ -43,13 +43,6 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
             c.y + (screen.y / h * 2 - 1) * orthographicSize, 0};
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    const Vec3 c = gameObject->Position();
-    const float w = float(Screen::Width()), h = float(Screen::Height());
-    const float halfW = orthographicSize * Aspect();
-    return {((world.x - c.x) / halfW + 1) * 0.5f * w, ((world.y - c.y) / orthographicSize + 1) * 0.5f * h, 0};
-}
-
 Camera* Camera::Main() {
     if (Camera* c = MainRef().Get()) return c;
     auto& all = ComponentList<Camera>::All();

@@ -34,7 +34,6 @@ class Camera : public Component {
     int PixelHeight() const;
     // Screen pixels (origin bottom-left of the play area, z ignored) to world units.
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
-    Vec3 WorldToScreenPoint(Vec3 world) const;
     float PixelsPerUnit() const;
 
     // The first camera created, unless another was made main.

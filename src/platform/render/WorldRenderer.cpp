@@ -1,6 +1,7 @@
 #include "platform/render/WorldRenderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,20 +14,14 @@
 #include "platform/render/Screen.h"
 #include "platform/render/SpritePreload.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/StepPoses.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/Texture.h"
 
 namespace eng {
 namespace {
-int g_lastDrawCount = 0;
 // Pixels beyond which a sprite counts as screen-sized art.
 constexpr int kLargeSprite = 512 * 512;
-// The last frame's scale; below 0 when there was none (a new engine draws its first frame at rest).
-float g_lastPpu = -1;
-// Frames the view's scale has held, up to WorldRenderer::kSettleFrames. On its way out the game-over
-// pulse stops a step short of its rest size for a frame or two, and settling there made every
-// sprite, and a screen-sized tile of 8 MB, at a size drawn for those frames only.
-int g_framesAtScale = WorldRenderer::kSettleFrames;
 
 const std::string& DotSvg() {
     static const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
@@ -149,9 +144,7 @@ bool Covered(const std::vector<Item>& items, const ScreenRect& area) {
 // made on the renderer's worker, so a power-up's first appearance does not rasterise its art on the
 // frame. A few dozen asks a pass (each hashes the picture); the next pass goes on where this one
 // stopped.
-constexpr int kPrefetchEveryFrames = 30;
 constexpr int kPrefetchAsksPerPass = 24;
-int g_framesToPrefetch = kPrefetchEveryFrames;
 
 void PrefetchUndrawn(Renderer& r, float ppu) {
     int asks = kPrefetchAsksPerPass;
@@ -173,12 +166,6 @@ void PrefetchUndrawn(Renderer& r, float ppu) {
     }
 }
 } // namespace
-
-int WorldRenderer::LastDrawCount() { return g_lastDrawCount; }
-void WorldRenderer::Reset() {
-    g_lastPpu = -1;
-    g_framesAtScale = WorldRenderer::kSettleFrames;
-}
 
 namespace {
 
@@ -215,21 +202,32 @@ void DrawSideBands(Renderer& r, const Camera& cam, const std::vector<Item>& item
 
 } // namespace
 
-void WorldRenderer::Draw(Renderer& r) {
+void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
     Camera* cam = Camera::Main();
     if (!cam || !cam->gameObject) return;
     const ScreenRect area = Screen::Area();
     const float ppu = cam->PixelsPerUnit();
     // The view is zooming when its scale changed within the last few frames drawn; the first frame
     // has nothing to compare with and is at rest.
-    if (g_lastPpu >= 0 && std::fabs(ppu - g_lastPpu) > 1e-4f)
-        g_framesAtScale = 0;
-    else if (g_framesAtScale < kSettleFrames)
-        ++g_framesAtScale;
-    const bool zooming = g_framesAtScale < kSettleFrames;
-    g_lastPpu = ppu;
-    const Vec3 c = cam->gameObject->Position() + Vec3{cam->drawOffset.x, cam->drawOffset.y, 0};
+    // Counted in steps: more frames of one step (a display faster than the step) hold no new scale.
+    if (_lastPpu >= 0 && std::fabs(ppu - _lastPpu) > 1e-4f)
+        _framesAtScale = 0;
+    else if (_framesAtScale < kSettleFrames && r.Step() != _lastStep)
+        ++_framesAtScale;
+    _lastStep = r.Step();
+    const bool zooming = _framesAtScale < kSettleFrames;
+    _lastPpu = ppu;
     const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;
+    // A step moves nothing by a quarter of the view: a longer move is a jump, drawn where it lands.
+    const float reach = halfH * 0.5f;
+    // The shake moves only what is drawn, never the camera the game reads.
+    const Vec3 shake{cam->drawOffset.x, cam->drawOffset.y, 0};
+    const Vec3 c =
+        (poses ? poses->PlaceCamera(*cam, cam->gameObject->Position(), reach) : cam->gameObject->Position()) +
+        shake;
+    auto placed = [&](StepPoses::Kind kind, std::uint64_t sequence, const GameObject& o) {
+        return poses ? poses->Place(kind, sequence, o.Position(), reach) : o.Position();
+    };
     auto toPx = [&](float wx, float wy, float& px, float& py) {
         px = float(area.x) + (wx - c.x + halfW) * ppu;
         py = float(area.y) + (halfH - (wy - c.y)) * ppu;
@@ -257,7 +255,7 @@ void WorldRenderer::Draw(Renderer& r) {
     for (Item& it : items) {
         if (it.kind != 0) continue;
         auto* s = static_cast<SpriteRenderer*>(const_cast<void*>(it.ptr));
-        const Vec3 p = s->gameObject->Position();
+        const Vec3 p = placed(StepPoses::Kind::Sprite, s->Sequence(), *s->gameObject);
         const Vec3 sc = s->gameObject->LossyScale();
         const float w = s->sprite->width * std::fabs(sc.x), h = s->sprite->height * std::fabs(sc.y);
         if (!visible(p.x, p.y, std::max(w, h))) continue;
@@ -267,8 +265,9 @@ void WorldRenderer::Draw(Renderer& r) {
         // several frames, and every step of a zoom or a spin would make another.
         const int texW = std::max(1, int(std::lround(w * ppu)));
         const int texH = std::max(1, int(std::lround(h * ppu)));
-        const bool resizing =
-            zooming || (s->drawnPixelW > 0 && (s->drawnPixelW != texW || s->drawnPixelH != texH));
+        const bool newSize = s->drawnPixelW > 0 && (s->drawnPixelW != texW || s->drawnPixelH != texH);
+        if (newSize) s->drawnSizeStep = r.Step();
+        const bool resizing = zooming || newSize || (s->drawnSizeStep == r.Step() && s->drawnSizeStep > 0);
         s->drawnPixelW = texW;
         s->drawnPixelH = texH;
         // Screen-sized art (the background tiles) is never rasterised mid-zoom: each one is
@@ -300,13 +299,11 @@ void WorldRenderer::Draw(Renderer& r) {
     // The camera's colour shows only where no opaque sprite covers the area.
     if (!Covered(items, area))
         r.FillRect(float(area.x), float(area.y), float(area.width), float(area.height), cam->backgroundColor);
-    int drawn = 0;
     for (const Item& it : items) {
         if (it.kind == 0) {
             if (!it.tex) continue;
             auto* s = static_cast<const SpriteRenderer*>(it.ptr);
             r.DrawTexture(*it.tex, it.px, it.py, it.w, it.h, -s->gameObject->Rotation(), s->color);
-            ++drawn;
         } else if (it.kind == 1) {
             auto* ps = static_cast<const ParticleSystem*>(it.ptr);
             const std::string& svg = ps->sprite ? ps->sprite->svg : DotSvg();
@@ -324,23 +321,20 @@ void WorldRenderer::Draw(Renderer& r) {
                 float px, py;
                 toPx(pt.position.x, pt.position.y, px, py);
                 r.DrawTexture(*tex, px, py, size, size, -pt.angle, col);
-                ++drawn;
             }
         } else {
             auto* t = static_cast<const TextMesh*>(it.ptr);
-            const Vec3 p = t->gameObject->Position();
+            const Vec3 p = placed(StepPoses::Kind::Text, t->Sequence(), *t->gameObject);
             if (!visible(p.x, p.y, t->characterSize * 8)) continue;
             const float px_h = t->characterSize * std::fabs(t->gameObject->LossyScale().y) * ppu;
             float px, py;
             toPx(p.x, p.y, px, py);
             r.DrawText(t->text, px, py, px_h, t->color, t->alignment, t->bold, zooming);
-            ++drawn;
         }
     }
     r.ClearClip();
-    g_lastDrawCount = drawn;
-    if (r.Prefetching() && !zooming && --g_framesToPrefetch <= 0) {
-        g_framesToPrefetch = kPrefetchEveryFrames;
+    if (r.Prefetching() && !zooming && --_framesToPrefetch <= 0) {
+        _framesToPrefetch = kPrefetchEveryFrames;
         PrefetchUndrawn(r, ppu);
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/ComponentList.h"
@@ -36,7 +37,9 @@ PointerState& S() {
     static PointerState s;
     return s;
 }
-float g_dragThreshold = 10;
+// How far (reference pixels) a finger must move before a drag begins and takes the press away from
+// a button.
+constexpr float kDragThreshold = 10;
 
 // Play-area pixels, bottom-left origin.
 struct Clip {
@@ -205,7 +208,7 @@ void Begin(const Touch& t) {
     s.eligibleForClick = true;
     const Hit hit = RaycastHit(t.position);
     s.overUI = hit.object != nullptr;
-    s.thresholdPixels = g_dragThreshold * (hit.canvas ? hit.canvas->ScaleFactor() : 1.0f);
+    s.thresholdPixels = kDragThreshold * (hit.canvas ? hit.canvas->ScaleFactor() : 1.0f);
     s.press = FindHandler(hit, false);
     s.drag = FindHandler(hit, true);
     const UIPointer p{t.position, t.position, {}};
@@ -314,8 +317,7 @@ void Prefetch(Renderer& r, GameObject& obj, const UIFrame& frame, PrefetchBudget
 }
 // Pages change rarely; looking them over twice a second is enough. The first look waits as long,
 // to keep it off the start-up's first frames.
-constexpr int kPrefetchEveryFrames = 30;
-int g_framesToPrefetch = kPrefetchEveryFrames;
+constexpr std::uint64_t kPrefetchEveryFrames = 30;
 } // namespace
 
 void UISystem::Draw(Renderer& renderer) {
@@ -327,8 +329,8 @@ void UISystem::Draw(Renderer& renderer) {
     }
     renderer.ClearClip();
     // The first appearance of a page would otherwise rasterise all its images in that one frame.
-    if (renderer.Prefetching() && --g_framesToPrefetch <= 0) {
-        g_framesToPrefetch = kPrefetchEveryFrames;
+    if (renderer.Prefetching() && renderer.FrameNumber() > 0 &&
+        renderer.FrameNumber() % kPrefetchEveryFrames == 0) {
         PrefetchBudget budget;
         for (Canvas* c : ComponentList<Canvas>::All()) Prefetch(renderer, *c->gameObject, c->Frame(), budget);
     }
@@ -354,11 +356,6 @@ Vec2 UISystem::ScreenToCanvas(const Canvas& canvas, Vec2 screen) {
 Vec2 UISystem::CanvasToScreen(const Canvas& canvas, Vec2 canvasPoint) {
     return canvasPoint * canvas.ScaleFactor();
 }
-
-void UISystem::SetDragThreshold(float referencePixels) {
-    g_dragThreshold = referencePixels < 0 ? 0 : referencePixels;
-}
-float UISystem::DragThreshold() { return g_dragThreshold; }
 
 void UISystem::Reset() { S() = PointerState{}; }
 
