@@ -1,7 +1,8 @@
 # Quillaby: make run (install, build, play) and make test (install, build, test).
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core \
   libsdl2-mixer-dev libbox2d-dev libsqlite3-dev libtomlplusplus-dev libcli11-dev libimgui-dev \
-  libgtest-dev libbenchmark-dev clang-format clang-tidy xvfb xauth xdotool imagemagick sqlite3
+  libgtest-dev libbenchmark-dev clang-format clang-tidy xvfb xauth xdotool imagemagick sqlite3 \
+  libboost-dev libcpp-httplib-dev nlohmann-json3-dev libpqxx-dev postgresql libssl-dev
 # The fuzz targets alone need clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BUILD ?= build
@@ -17,7 +18,7 @@ WEB_BUILD ?= build-web
 WEB_PORT ?= 8016
 
 .PHONY: deps build run test sanitize clean format format-check tidy web-deps web web-serve web-test \
-  replay-record soak window-smoke fuzz build-asan-program
+  replay-record soak window-smoke fuzz build-asan-program server
 
 deps web-deps: PKGS = $(PACKAGES)
 web-deps: PKGS = $(PACKAGES) $(WEB_PACKAGES)
@@ -37,6 +38,12 @@ run: deps build
 
 test: deps build
 	cd $(BUILD) && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+
+# The leaderboard server on 127.0.0.1:8017, its SQLite store in $$XDG_DATA_HOME/quillaby-server.
+server: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target quillaby-server
+	./$(BUILD)/quillaby-server
 
 sanitize: deps
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DQUILLABY_SANITIZE=ON -DQUILLABY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
@@ -66,14 +73,15 @@ soak: build-asan-program
 window-smoke: build-asan-program
 	bash tests/cli/window_smoke.sh build-asan/quillaby $(SMOKE_SECONDS)
 
-# libFuzzer on the config loader and on opening damaged stores, FUZZ_SECONDS each, from the corpus in
-# tests/fuzz/corpus (new finds stay in build-fuzz; crashes are written there as crash-*).
+# libFuzzer on the config loader, on opening damaged stores and on the leaderboard server's request
+# handling, FUZZ_SECONDS each, from the corpus in tests/fuzz/corpus (new finds stay in build-fuzz;
+# crashes are written there as crash-*).
 fuzz:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILLABY_FUZZ=ON -DQUILLABY_TESTS=OFF \
 	  -DQUILLABY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_config fuzz_store
-	for t in config store; do mkdir -p build-fuzz/corpus-$$t build-fuzz/findings-$$t && \
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_config fuzz_store fuzz_server fuzz_recording
+	for t in config store server recording; do mkdir -p build-fuzz/corpus-$$t build-fuzz/findings-$$t && \
 	  ./build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -artifact_prefix=build-fuzz/findings-$$t/ build-fuzz/corpus-$$t tests/fuzz/corpus/$$t || exit 1; done
 

@@ -205,7 +205,7 @@ void Autopilot::AnswerOffer() {
         return;
     }
     auto* hud = GamePlayUI::instance;
-    if (declineContinue || !hud || hud->isRewardedClicked || !hud->rewardedPopUP ||
+    if (declineContinue || !hud || hud->isRewardedClicked || hud->isWaitingForVideo || !hud->rewardedPopUP ||
         !hud->rewardedPopUP->ActiveInHierarchy())
         return;
     eng::UIButton* watch = FindButton(hud->rewardedPopUP.Get(), "WatchButton");
@@ -215,15 +215,34 @@ void Autopilot::AnswerOffer() {
     _tapDown = true;
 }
 
+void Autopilot::LiftFinger() {
+    if (!_fingerDown) return;
+    eng::Input::SetFinger(kFinger, false, {_fingerX, 200});
+    _fingerDown = false;
+}
+
+float Autopilot::NoviceTarget(float chosen, float headX) {
+    const double now = eng::Time::Now();
+    _choices.push_back({now, chosen});
+    // The newest choice old enough to act on; older ones are done with.
+    while (_choices.size() > 1 && _choices[1].at <= now - reactionSeconds) _choices.pop_front();
+    if (_choices.front().at > now - reactionSeconds) return headX;
+    if (now - _aimDrawnAt >= aimHoldSeconds) {
+        _aimOffset = std::normal_distribution<float>(0.0f, aimNoise)(_hand);
+        _aimDrawnAt = now;
+    }
+    const auto* gd = GameData::instance;
+    const float x = _choices.front().x + _aimOffset;
+    return gd ? std::clamp(x, gd->leftScreenBoundry, gd->rightScreenBoundry) : x;
+}
+
 void Autopilot::Drive() {
     auto* gpm = GamePlayManager::instance;
     if (!gpm) return;
     if (_tapDown && gpm->isGameStart) AnswerOffer(); // lifts the finger of a tap already answered
     if (!gpm->isGameStart) {
-        if (_fingerDown) {
-            eng::Input::SetFinger(kFinger, false, {_fingerX, 200});
-            _fingerDown = false;
-        }
+        LiftFinger();
+        _choices.clear();
         AnswerOffer();
         // The continue offer runs its course; once the run is over, Play again.
         if (_runOver && pressPlay && eng::Time::UnscaledTime() - _overAt >= replayDelay && !gpm->isPaused) {
@@ -234,6 +253,7 @@ void Autopilot::Drive() {
     }
     if (_runOver) _lastY = -1e9f; // a new run
     _runOver = false;
+    if (mode == PilotMode::Idle) return;
     auto* head = Snake::instance;
     auto* sm = SnakeManager::instance;
     if (!head || !sm || !GameData::instance) return;
@@ -247,6 +267,7 @@ void Autopilot::Drive() {
             hold = block->number < sm->currentRealSnakeNodes;
     }
     _targetX = hold ? p.x : ChooseLane(p, width, sm->currentRealSnakeNodes, gpm->isAfterGameContinueEffect);
+    if (mode == PilotMode::Novice) _targetX = NoviceTarget(_targetX, p.x);
     // Pressed against a block whose contact began while another was being paid, the head neither
     // climbs nor pays: a person would slide off. Do the same after a second of standing still.
     if (!hold && !(cam && cam->isStopped) && p.y <= _lastY + 0.01f) {

@@ -3,7 +3,10 @@
 // steers only through the engine's one-finger input, reading the field to pick a lane: balls it
 // can reach, the cheapest block it can pay, away from the game killer. For demos, soak runs and
 // benchmarks; not a test oracle.
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <random>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
@@ -26,9 +29,22 @@ struct LaneWeights {
     float rowSpan = 0.3f;             // world units within which blocks count as one row
 };
 
+// Who plays: the expert reads the field and steers at once; the idle player never steers; the
+// novice sees what the expert sees but acts on it late and aims roughly, as a new player does.
+enum class PilotMode { Expert, Idle, Novice };
+
 class Autopilot : public eng::Behaviour {
   public:
     LaneWeights weights;
+    PilotMode mode = PilotMode::Expert;
+    // The novice's hand: it acts on the lane it chose this many game seconds ago, aimed off by a
+    // normal draw of this many world units (drawn again every aimHoldSeconds).
+    float reactionSeconds = 0.4f;
+    float aimNoise = 0.45f;
+    float aimHoldSeconds = 0.5f;
+    // Seeds the novice's draws; the program gives each run its own seed, so a run repeats and the
+    // game's own random draws are left alone.
+    void SeedHand(uint64_t seed) { _hand.seed(seed); }
     // Presses Play (the real control when the menu has one). Set by the program.
     std::function<void()> pressPlay;
     float lookAhead = 7.0f;        // world units above the head that it reads
@@ -50,6 +66,10 @@ class Autopilot : public eng::Behaviour {
     void AnswerOffer();
     // The lane's x for a head at `head`, `length` nodes long; `safe` after a continue (no losses).
     float ChooseLane(eng::Vec3 head, float headWidth, int length, bool safe);
+    // The novice's target for the expert's choice made now: the choice of reactionSeconds ago, off
+    // by its aim; the head's own x while nothing is old enough yet.
+    float NoviceTarget(float chosen, float headX);
+    void LiftFinger();
     eng::Subscription _onGameOver;
     bool _runOver = true;
     double _overAt = -1000;
@@ -60,4 +80,12 @@ class Autopilot : public eng::Behaviour {
     int _stuckFrames = 0;
     bool _tapDown = false;
     eng::Vec2 _tapAt{};
+    struct Choice {
+        double at;
+        float x;
+    };
+    std::deque<Choice> _choices;
+    float _aimOffset = 0;
+    double _aimDrawnAt = -1e9;
+    std::mt19937_64 _hand{1};
 };

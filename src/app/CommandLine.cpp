@@ -32,6 +32,36 @@ std::string DefaultConfigDir() {
 namespace {
 namespace fs = std::filesystem;
 
+// Numbers are written in decimal: CLI11 would also take 0x10 as 16 and 0b11 as 3.
+const CLI::Validator kDecimalWhole(
+    [](std::string& v) -> std::string {
+        if (v.empty() || v.size() > 18 || v.find_first_not_of("0123456789") != std::string::npos)
+            return "Value " + v + " is not a whole number in decimal digits";
+        return {};
+    },
+    "DECIMAL");
+const CLI::Validator kDecimalNumber(
+    [](std::string& v) -> std::string {
+        // Digits with an optional fraction and exponent: no hex, no inf or nan, nothing after.
+        size_t i = 0, digits = 0;
+        auto run = [&] {
+            size_t n = 0;
+            while (i < v.size() && v[i] >= '0' && v[i] <= '9') ++i, ++n;
+            return n;
+        };
+        digits += run();
+        if (i < v.size() && v[i] == '.') ++i, digits += run();
+        bool good = digits > 0;
+        if (good && i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+            ++i;
+            if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+            good = run() > 0;
+        }
+        if (!good || i != v.size()) return "Value " + v + " is not a number in decimal digits";
+        return {};
+    },
+    "DECIMAL");
+
 // A file the program will write at the end of a session (or as it goes): found unwritable only then, a
 // long session's result would be lost. Empty when it can be written.
 std::string CheckOutputFile(const std::string& path) {
@@ -50,12 +80,20 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     CLI::App app{"Quillaby: steer the snake up an endless field of numbered blocks."};
     app.set_version_flag("--version", std::string("quillaby ") + QUILLABY_VERSION);
     app.add_flag("--headless", out.headless, "run without a window or audio device, fixed 1/60 s frames");
-    app.add_flag("--autoplay", out.autoplay, "let the autopilot play");
+    // A flag that may name a player: --autoplay alone is the expert.
+    auto* autoplayOpt =
+        app.add_flag("--autoplay{expert}", out.autoplayMode,
+                     "let the autopilot play; =idle never steers, =novice reacts late and aims roughly")
+            ->check(CLI::IsMember({"expert", "idle", "novice"}));
     app.add_flag("--decline-continue", out.declineContinue,
                  "the autopilot lets every continue offer run out instead of watching the video");
     app.add_flag("--instant-ads", out.instantAds,
                  "the desktop ad network starts, loads and plays its videos at once (headless soaks)");
-    app.add_option("--runs", out.runs, "stop after N runs")->check(CLI::Range(1L, 1000000000L));
+    app.add_flag("--buy-skins", out.buySkins,
+                 "before each run, buy the cheapest skin the saved balance covers (unattended shop soaks)");
+    app.add_option("--runs", out.runs, "stop after N runs")
+        ->check(kDecimalWhole)
+        ->check(CLI::Range(1L, 1000000000L));
     app.add_option("--seconds", out.seconds,
                    "stop after S seconds: of game time headless, of wall time in a window")
         ->check(CLI::Validator(
@@ -68,8 +106,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
                 return {};
             },
             "FINITE"))
+        ->check(kDecimalNumber)
         ->check(CLI::Range(0.001, 1e9));
-    app.add_option("--frames", out.frames, "stop after F frames")->check(CLI::Range(1L, 1000000000L));
+    app.add_option("--frames", out.frames, "stop after F frames")
+        ->check(kDecimalWhole)
+        ->check(CLI::Range(1L, 1000000000L));
     std::string seedText;
     auto* seedOpt =
         app.add_option("--seed", seedText, "seed of the random draws, 0 to 2^64-1 (a run repeats exactly)")
@@ -86,7 +127,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
                 },
                 "SEED"));
     out.dataDir = DefaultDataDir();
-    app.add_option("--data-dir", out.dataDir, "folder of the saved progress")->capture_default_str();
+    app.add_option("--data-dir", out.dataDir, "folder of the saved progress")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                // An empty name would play from memory and save nothing, without a word.
+                return v.empty() ? "an empty folder name (expected a folder for the saved progress)" : "";
+            },
+            "DIR"))
+        ->capture_default_str();
     out.configDir = DefaultConfigDir();
     app.add_option("--config", out.configDir, "folder with scene.toml and services.toml")
         ->check(CLI::ExistingDirectory)
@@ -100,8 +148,20 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
                                      "play a --record file back headless: the same runs, scores and frames")
                           ->check(CLI::ExistingFile);
     replayOpt->excludes(app.get_option("--autoplay"));
-    app.add_option("--width", out.width, "window width in pixels")->check(CLI::Range(160, 8192));
-    app.add_option("--height", out.height, "window height in pixels")->check(CLI::Range(160, 8192));
+    // A replay already is a recording; one made of it would lack the runs' seeds and not replay.
+    replayOpt->excludes(app.get_option("--record"));
+    // A recording keeps the input, not the purchases: played back, it would tell another story.
+    app.get_option("--buy-skins")->excludes(replayOpt)->excludes(app.get_option("--record"));
+    app.add_option("--width", out.width, "window width in pixels")
+        ->check(kDecimalWhole)
+        ->check(CLI::Range(160, 8192));
+    app.add_option("--height", out.height, "window height in pixels")
+        ->check(kDecimalWhole)
+        ->check(CLI::Range(160, 8192));
+    app.add_option("--fps", out.fps,
+                   "window: frames drawn per second, 24 to 500 (default: the display's refresh rate)")
+        ->check(kDecimalWhole)
+        ->check(CLI::Range(24, 500));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -118,6 +178,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
         return 2;
     }
     if (seedOpt->count() > 0) out.seed = std::stoull(seedText);
+    out.autoplay = autoplayOpt->count() > 0;
     // Paths are checked before the session starts, not found bad at its end.
     std::error_code ec;
     std::vector<std::pair<std::string, std::string>> bad;
@@ -126,7 +187,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     for (auto [flag, path] : {std::pair<const char*, const std::string*>{"--screenshot", &out.screenshot},
                               {"--log-file", &out.logFile},
                               {"--record", &out.record}}) {
-        if (path->empty()) continue;
+        if (path->empty()) {
+            // Given as '' the file would be skipped without a word.
+            if (app.get_option(flag)->count() > 0)
+                bad.push_back({flag, "an empty file name (expected a file)"});
+            continue;
+        }
         if (std::string why = CheckOutputFile(*path); !why.empty())
             bad.push_back({std::string(flag) + " " + *path, why});
     }

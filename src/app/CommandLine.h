@@ -7,11 +7,13 @@
 struct CommandLine {
     bool headless = false;
     bool autoplay = false;
-    bool declineContinue = false; // the autopilot lets every continue offer run out
-    bool instantAds = false;      // the desktop ad network starts, loads and plays at once
-    long runs = 0;                // 0: unbounded
-    double seconds = 0;           // 0: unbounded
-    long frames = 0;              // 0: unbounded
+    std::string autoplayMode = "expert"; // with autoplay: "expert", "idle" (never steers) or "novice"
+    bool declineContinue = false;        // the autopilot lets every continue offer run out
+    bool instantAds = false;             // the desktop ad network starts, loads and plays at once
+    bool buySkins = false;               // before each run the cheapest affordable skin is bought
+    long runs = 0;                       // 0: unbounded
+    double seconds = 0;                  // 0: unbounded
+    long frames = 0;                     // 0: unbounded
     std::optional<uint64_t> seed;
     std::string dataDir;
     std::string configDir;
@@ -22,6 +24,7 @@ struct CommandLine {
     std::string replay; // play this recording back headless
     int width = 540;
     int height = 960;
+    int fps = 0; // window: frames drawn per second; 0 follows the display
 };
 
 // Parses argv. Returns the exit code to stop with (0 after --help/--version, 2 for bad arguments,

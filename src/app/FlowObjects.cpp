@@ -5,6 +5,7 @@
 #include "app/GameScene.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
+#include "field/ScreenShake.h"
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
 #include "flow/PlayerPrefManager.h"
@@ -22,6 +23,11 @@ void BuildFlowObjects(SceneBuild& b) {
     b.refs.camera = b.refs.cameraObject->AddComponent<eng::Camera>();
     b.refs.camera->orthographicSize = 8;
     b.refs.camera->backgroundColor = {0.07f, 0.08f, 0.16f, 1};
+    // A landscape window shows the field's background tiles (sorting order -100 and below) beside the
+    // play column, not black bars.
+    b.refs.camera->sideBandsShowBackground = true;
+    b.refs.camera->sideBandsUpToOrder = -100;
+    b.refs.cameraObject->AddComponent<ScreenShake>();
 
     scene.CreateObject("PlayerPrefManager")->AddComponent<PlayerPrefManager>();
 

@@ -23,6 +23,7 @@
 #include "app/Replay.h"
 #include "app/RunRecorder.h"
 #include "app/SceneConfig.h"
+#include "app/ShopVisits.h"
 #include "app/SoundCache.h"
 #include "platform/debug/ImGuiLayer.h"
 #include "platform/engine/GameObject.h"
@@ -31,12 +32,19 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
+#include "platform/gameservices/GameServices.h"
+#include "platform/gameservices/RunProof.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/FramePacer.h"
 #include "platform/loop/HostLoop.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/UISystem.h"
 
 namespace {
+
+// The page's session, for quillaby_session_recording.
+std::shared_ptr<ReplayWriter> g_pageRecording;
+RunRecorder* g_pageRecorder = nullptr;
 
 double CurrentRssMb() {
     // Resident pages, from the second field of statm.
@@ -57,9 +65,10 @@ std::string RunLine(const RunRecord& r) {
     std::snprintf(buf, sizeof buf,
                   "{\"run\":%d,\"seed\":%llu,\"score\":%d,\"best\":%d,\"screens\":%d,\"frames\":%ld,"
                   "\"game_seconds\":%.3f,\"max_length\":%d,\"continues\":%d,"
-                  "\"cause\":\"%s\",\"diamonds\":%d,\"balance\":%d,\"rss_mb\":%.1f}",
+                  "\"cause\":\"%s\",\"diamonds\":%d,\"balance\":%d,\"rss_mb\":%.1f,\"alive_seconds\":%.3f}",
                   r.run, (unsigned long long)r.seed, r.score, r.best, r.screens, r.frames, r.gameSeconds,
-                  r.maxLength, r.continues, r.cause.c_str(), r.diamonds, r.balance, CurrentRssMb());
+                  r.maxLength, r.continues, r.cause.c_str(), r.diamonds, r.balance, CurrentRssMb(),
+                  r.aliveSeconds);
     return buf;
 }
 
@@ -94,6 +103,7 @@ eng::EngineConfig EngineConfigOf(const CommandLine& cl) {
     ec.dataDir = cl.dataDir;
     ec.logFile = cl.logFile;
     ec.render = !cl.headless || !cl.screenshot.empty();
+    ec.fps = cl.fps;
     // The autopilot cannot answer a sign-in page; it plays signed out.
     ec.serviceScreens = !cl.autoplay;
     // The first frame's screen-sized pictures are read back on the next start, beside the sounds
@@ -107,10 +117,11 @@ eng::EngineConfig EngineConfigOf(const CommandLine& cl) {
 struct SessionObjects {
     RunRecorder* recorder = nullptr;
     Autopilot* pilot = nullptr;
+    std::shared_ptr<ShopVisits> shop; // --buy-skins
 };
 
 SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t baseSeed,
-                            ReplayWriter* recording) {
+                            ReplayWriter* recording, const std::shared_ptr<ReplayWriter>& online) {
     using namespace eng;
     GameObject* session = engine.GetScene().CreateObject("Session");
     session->DontDestroyOnLoad();
@@ -122,20 +133,32 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
     RunRecorder* recorder = so.recorder;
     // Copies of the press share one count of runs played.
     auto played = std::make_shared<uint64_t>(0);
-    auto play = [&engine, recorder, baseSeed, played, recording] {
+    if (cl.buySkins) so.shop = std::make_shared<ShopVisits>();
+    auto play = [&engine, recorder, baseSeed, played, recording, online, shop = so.shop] {
+        if (shop) shop->Visit(engine.GetScene());
         // Every run starts from its own seed, so any one of them repeats alone.
         const uint64_t seed = baseSeed + (*played)++;
         Random::InitState(seed);
         if (recording) recording->Seed(seed);
+        if (online) online->Seed(seed);
         recorder->seedOfRun = seed;
         PressPlay(engine);
     };
     so.pilot = cl.autoplay ? session->AddComponent<Autopilot>() : nullptr;
-    if (so.pilot) so.pilot->declineContinue = cl.declineContinue;
+    if (so.pilot) {
+        so.pilot->declineContinue = cl.declineContinue;
+        so.pilot->mode = cl.autoplayMode == "idle"     ? PilotMode::Idle
+                         : cl.autoplayMode == "novice" ? PilotMode::Novice
+                                                       : PilotMode::Expert;
+    }
     // A frame of no length starts every object, so a run can begin before the first real frame.
     engine.Step(0);
     if (Autopilot* pilot = so.pilot) {
-        pilot->pressPlay = play;
+        // The pilot's hand draws from the run's seed too, apart from the game's generator.
+        pilot->pressPlay = [play, pilot] {
+            play();
+            pilot->SeedHand(Random::Seed() ^ 0x9E3779B97F4A7C15ull);
+        };
         engine.onBeforeFrame = [pilot] { pilot->Drive(); };
     } else {
         StartWithoutAutopilot(engine, play);
@@ -148,6 +171,7 @@ struct SessionResult {
     double wallSeconds = 0;
     double gameSeconds = 0;   // unscaled frame time handed to the game
     double firstFrameMs = -1; // window: from the program's start to the first frame presented
+    int displayHz = 0;        // window: the rate frames were drawn at
     FrameStats stats;         // window sessions only
 };
 
@@ -160,7 +184,8 @@ const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_
 // A replay steps the recorded frames instead, feeding their input where the autopilot would; a
 // recording reads each frame's input after it.
 SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder& recorder,
-                         ReplayReader* replay, ReplayWriter* recording) {
+                         ReplayReader* replay, ReplayWriter* recording, std::shared_ptr<ReplayWriter> online,
+                         eng::RunProofClient* client) {
     struct Loop {
         eng::Engine& engine;
         RunRecorder& recorder;
@@ -175,6 +200,10 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
         size_t printed = 0;
         eng::FramePacer pacer;
         std::chrono::steady_clock::time_point wallStart;
+        // The online client's recording of the session: each run that ends gets it, up to its end.
+        std::shared_ptr<ReplayWriter> online;
+        eng::RunProofClient* client = nullptr;
+        size_t attached = 0;
 
         bool Done() const {
             if (unattended && recorder.frozen()) return true;
@@ -195,7 +224,13 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
             } else if (!engine.Frame()) {
                 return false;
             }
-            if (recording) recording->Frame();
+            if (online && client && recorder.records.size() > attached) {
+                attached = recorder.records.size();
+                std::vector<ReplayResult> results;
+                for (const RunRecord& r : recorder.records)
+                    results.push_back({r.run, r.score, r.frames, r.cause});
+                client->AttachRecording(online->Snapshot(results), recorder.records.back().score);
+            }
             if (!headless) {
                 const auto now = std::chrono::steady_clock::now();
                 if (result.frames == 0)
@@ -207,7 +242,7 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
             if (summary)
                 for (; printed < recorder.records.size(); ++printed)
                     std::cout << RunLine(recorder.records[printed]) << "\n" << std::flush;
-            if (!headless && !eng::HostLoop::HostPaced() && !Done()) pacer.Wait();
+            if (!headless && !eng::HostLoop::HostPaced() && !Done()) pacer.Wait(engine.DisplayRate());
             return true;
         }
     };
@@ -223,11 +258,24 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                                             {},
                                             0,
                                             {},
-                                            wallStart});
-    const int fps = eng::Time::TargetFrameRate();
-    loop->result.stats = FrameStats(1000.0 / (fps > 0 ? fps : 60));
+                                            wallStart,
+                                            std::move(online),
+                                            client,
+                                            0});
+    // A window draws at the display's rate (or --fps), stepping the game at its own fixed step, so
+    // a recording reads the input of every step, however many a drawn frame holds.
+    if (recording || loop->online)
+        engine.onAfterStep = [recording, online = loop->online] {
+            if (recording) recording->Frame();
+            if (online) online->Frame();
+        };
+    if (!cl.headless) {
+        loop->result.displayHz = engine.DisplayRate();
+        loop->result.stats = FrameStats(1000.0 / engine.DisplayRate());
+    }
     const double startTime = eng::Time::UnscaledTime();
     eng::HostLoop::Run([loop] { return loop->Frame(); });
+    engine.onAfterStep = nullptr;
     SessionResult result = loop->result;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     result.gameSeconds = eng::Time::UnscaledTime() - startTime;
@@ -246,6 +294,7 @@ std::string SummaryLine(const SessionResult& r, size_t runs) {
         std::snprintf(buf, sizeof buf, ",\"first_frame_ms\":%.1f", r.firstFrameMs);
         line += buf;
     }
+    if (r.displayHz > 0) line += ",\"display_hz\":" + std::to_string(r.displayHz);
     return line + r.stats.JsonFields() + "}";
 }
 
@@ -256,13 +305,22 @@ int RunProgram(const CommandLine& given) {
     SceneConfig config;
     std::vector<std::string> errors;
     if (!LoadSceneConfig(given.configDir, config, errors)) {
-        for (auto& e : errors) std::cerr << "quillaby: " << e << "\n";
+        // A person reads the first few; thousands of lines would bury them.
+        constexpr size_t kShown = 20;
+        for (size_t i = 0; i < errors.size() && i < kShown; ++i)
+            std::cerr << "quillaby: " << errors[i] << "\n";
+        if (errors.size() > kShown)
+            std::cerr << "quillaby: \u2026 and " << errors.size() - kShown << " more\n";
         return 2;
     }
     // A recording names the config it ran with (instant ads included): played over another, it would
     // tell another story.
     std::string digest;
-    if (!given.record.empty() || !given.replay.empty()) digest = ConfigDigest(given.configDir, errors);
+    const bool online = given.replay.empty() && !config.services.gameServices.serverUrl.empty();
+    // A page keeps its session's recording too, for a test to prove its runs on another build.
+    const bool keepSession = given.replay.empty() && (online || eng::Platform::InBrowser());
+    if (!given.record.empty() || !given.replay.empty() || keepSession)
+        digest = ConfigDigest(given.configDir, errors);
     const std::string instant = "+instant-ads";
     std::optional<ReplayReader> replay;
     CommandLine cl = given;
@@ -299,13 +357,21 @@ int RunProgram(const CommandLine& given) {
         cl.seed ? *cl.seed
                 : (cl.headless ? 1 : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     Random::InitState(baseSeed);
-    // The summary owns stdout; warnings and errors still reach stderr.
-    if (cl.headless && cl.summary) Log::SetStderrMinimum(LogLevel::Warning);
+    // The summary owns stdout, in a window as headless; warnings and errors still reach stderr.
+    if (cl.summary) Log::SetStderrMinimum(LogLevel::Warning);
 
     // Only a window can have an audio device: headless runs never make the sounds.
     if (!cl.headless) Assets::PrepareClipsInBackground(SoundCache::DefaultDir());
+    // A log that cannot be written is found before the session, not after it.
+    if (!cl.logFile.empty() && !Log::SetFile(cl.logFile)) {
+        std::cerr << "quillaby: --log-file " << cl.logFile << ": cannot be written (" << Log::FileError()
+                  << ")\n";
+        return 1;
+    }
     // On the heap: in a browser the session outlives this call's stack (see RunSession).
-    auto owned = std::make_unique<Engine>(EngineConfigOf(cl));
+    EngineConfig ec = EngineConfigOf(cl);
+    if (online) ec.gameServicesUrl = config.services.gameServices.serverUrl;
+    auto owned = std::make_unique<Engine>(ec);
     Engine& engine = *owned;
 #ifdef __EMSCRIPTEN__
     // The page's frames run after this stack has unwound, which destroys what it owns: the engine
@@ -318,14 +384,25 @@ int RunProgram(const CommandLine& given) {
         return 1;
     }
     if (replay) LoadPrefs(replay->header(), engine.Store());
+    // The size the game's touches are measured in: the window's or the page's own, which a browser
+    // sets from its canvas.
+    const int recordW = eng::Screen::OutputWidth() > 0 ? eng::Screen::OutputWidth() : cl.width;
+    const int recordH = eng::Screen::OutputHeight() > 0 ? eng::Screen::OutputHeight() : cl.height;
     ReplayWriter recording;
     if (!cl.record.empty() &&
-        !recording.Open(cl.record, {baseSeed, digest, cl.width, cl.height, engine.Store().Entries()},
+        !recording.Open(cl.record, {baseSeed, digest, recordW, recordH, engine.Store().Entries(), {}, {}},
                         error)) {
         std::cerr << "quillaby: " << error << "\n";
         return 1;
     }
     ReplayWriter* writer = cl.record.empty() ? nullptr : &recording;
+    // A run sent to the online leaderboard is proven by the session's recording up to its end.
+    auto* client = dynamic_cast<RunProofClient*>(GameServices::Installed());
+    // On the heap and shared: in a browser the session outlives this call's stack.
+    auto sessionRecording = std::make_shared<ReplayWriter>();
+    if (keepSession)
+        sessionRecording->OpenInMemory(
+            {baseSeed, digest, recordW, recordH, engine.Store().Entries(), {}, {}});
     Input::SetKeyboardSlideSpeed(config.scene.keyboardSlidePixelsPerSecond);
     Scene& scene = engine.GetScene();
     scene.SetBuilder([config](Scene& s) { BuildGameScene(s, config); });
@@ -338,9 +415,14 @@ int RunProgram(const CommandLine& given) {
         if (!focused && DesktopControls::instance) DesktopControls::instance->OnFocusLost();
     };
 
-    const SessionObjects session = StartSession(engine, cl, baseSeed, writer);
-    const SessionResult result =
-        RunSession(engine, cl, *session.recorder, replay ? &*replay : nullptr, writer);
+    const SessionObjects session =
+        StartSession(engine, cl, baseSeed, writer, keepSession ? sessionRecording : nullptr);
+    if (eng::Platform::InBrowser() && keepSession) {
+        g_pageRecording = sessionRecording;
+        g_pageRecorder = session.recorder;
+    }
+    const SessionResult result = RunSession(engine, cl, *session.recorder, replay ? &*replay : nullptr,
+                                            writer, keepSession ? sessionRecording : nullptr, client);
     std::vector<ReplayResult> results;
     for (const RunRecord& r : session.recorder->records)
         results.push_back({r.run, r.score, r.frames, r.cause});
@@ -355,7 +437,11 @@ int RunProgram(const CommandLine& given) {
         }
         Log::Info("screenshot written: " + cl.screenshot);
     }
-    if (cl.summary) std::cout << SummaryLine(result, session.recorder->records.size()) << "\n";
+    if (cl.summary) {
+        std::string line = SummaryLine(result, session.recorder->records.size());
+        if (session.shop) line.insert(line.size() - 1, session.shop->JsonFields());
+        std::cout << line << "\n";
+    }
     if (replay && results != replay->results()) {
         // Say where the stories part: the first run that ended otherwise.
         size_t i = 0;
@@ -365,5 +451,25 @@ int RunProgram(const CommandLine& given) {
                   << ", replayed " << (i < results.size() ? Describe(results[i]) : "no more runs") << "\n";
         return 1;
     }
+    if (!cl.logFile.empty() && !Log::FileError().empty()) return 1; // said when it failed
     return (cl.headless || cl.autoplay) && session.recorder->frozen() ? 1 : 0;
 }
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page's session so far as a recording (every frame, the runs that ended), for a test to replay
+// on another build: a run recorded in a browser verifies on the desktop's server. Empty before the
+// session starts. The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quillaby_session_recording() {
+    static std::string text;
+    text.clear();
+    if (g_pageRecording && g_pageRecorder) {
+        std::vector<ReplayResult> results;
+        for (const RunRecord& r : g_pageRecorder->records)
+            results.push_back({r.run, r.score, r.frames, r.cause});
+        text = g_pageRecording->Snapshot(results);
+    }
+    return text.c_str();
+}
+#endif

@@ -1,6 +1,10 @@
 #include "app/Replay.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <sstream>
 
@@ -8,12 +12,15 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/compat/CharConv.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UISystem.h"
 
 namespace {
 
 constexpr const char* kMagic = "quillaby-replay 1";
 constexpr int kKeys = int(eng::Key::Count);
+constexpr size_t kMaxTouches = 20;
 
 std::string Shortest(float v) { return eng::compat::ShortestText(v); }
 
@@ -104,6 +111,20 @@ bool Unescape(const std::string& token, std::string& out) {
     return true;
 }
 
+// A piece of a line fit to quote in a one-line reason: what is not printable ASCII is shown as '?'.
+std::string Quote(const std::string& line) {
+    std::string out = line.substr(0, 60);
+    for (char& c : out)
+        if (c < 0x20 || c > 0x7e) c = '?';
+    return "'" + out + "'";
+}
+
+// The services' pages live on a canvas of their own above the game's (DesktopScreens).
+bool OnServicesPage(eng::Vec2 at) {
+    eng::GameObject* hit = eng::UISystem::Raycast(at);
+    return hit && hit->Root() && hit->Root()->name == "Services Canvas";
+}
+
 } // namespace
 
 void LoadPrefs(const ReplayHeader& header, eng::SettingsStore& store) {
@@ -126,7 +147,8 @@ std::string ConfigDigest(const std::string& configDir, std::vector<std::string>&
         auto file = eng::ConfigFile::Load(configDir + "/" + name, errors);
         if (!file) return {};
         h = Fnv1a(name, h);
-        h = Fnv1a(file->Canonical(), h);
+        // Where the scores go is not how the game plays.
+        h = Fnv1a(file->Canonical({{"GameServices", "serverUrl"}}), h);
     }
     char buf[20];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
@@ -135,20 +157,43 @@ std::string ConfigDigest(const std::string& configDir, std::vector<std::string>&
 
 bool ReplayWriter::Open(const std::string& path, const ReplayHeader& header, std::string& error) {
     _path = path;
-    _out.open(path, std::ios::binary | std::ios::trunc);
-    if (!_out) {
+    _file.open(path, std::ios::binary | std::ios::trunc);
+    _sink = &_file;
+    if (!_file) {
         error = "cannot write replay " + path;
         return false;
     }
+    WriteHeader(header);
+    return bool(_file);
+}
+
+void ReplayWriter::OpenInMemory(const ReplayHeader& header) {
+    _sink = &_memory;
+    WriteHeader(header);
+}
+
+std::string ReplayWriter::Snapshot(const std::vector<ReplayResult>& results) const {
+    std::string text = _memory.str();
+    if (_repeats > 0) text += "*" + std::to_string(_repeats) + "\n";
+    for (const ReplayResult& r : results)
+        text += "result " + std::to_string(r.run) + " " + std::to_string(r.score) + " " +
+                std::to_string(r.frames) + " " + r.cause + "\n";
+    return text + "end " + std::to_string(_frames) + "\n";
+}
+
+void ReplayWriter::WriteHeader(const ReplayHeader& header) {
+    std::ostream& _out = *_sink;
     _out << kMagic << "\nseed " << header.seed << "\nconfig " << header.config << "\nsize " << header.width
          << " " << header.height << "\n";
+    if (!header.player.empty()) _out << "player " << Escape(header.player) << "\n";
+    if (!header.runId.empty()) _out << "run " << Escape(header.runId) << "\n";
     for (const auto& e : header.prefs)
         _out << "pref " << e.type << " " << Escape(e.key) << " " << Escape(e.value) << "\n";
     _out << "frames\n";
-    return bool(_out);
 }
 
 void ReplayWriter::Emit(const std::string& line) {
+    std::ostream& _out = *_sink;
     if (_frames > 0 && line == _previous) {
         ++_repeats;
         return;
@@ -185,6 +230,14 @@ void ReplayWriter::Frame() {
     for (int i = 0; i < eng::Input::TouchCount(); ++i) {
         const eng::Touch t = eng::Input::GetTouch(i);
         if (t.fingerId == eng::Input::KeyboardFingerId()) continue;
+        // A finger put down on a page of the phone's services (sign-in, leaderboard) is the page's:
+        // a replay has no such page, and the game under it never saw the finger.
+        if (t.phase == eng::TouchPhase::Began && OnServicesPage(t.position))
+            _servicesFingers.insert(t.fingerId);
+        if (_servicesFingers.count(t.fingerId)) {
+            if (t.phase == eng::TouchPhase::Ended) _servicesFingers.erase(t.fingerId);
+            continue;
+        }
         auto it = _last.find(t.fingerId);
         const bool known = it != _last.end();
         const eng::Vec2 last = known ? it->second : eng::Vec2{};
@@ -205,6 +258,7 @@ std::string Describe(const ReplayResult& r) {
 }
 
 bool ReplayWriter::Close(const std::vector<ReplayResult>& results, std::string& error) {
+    std::ofstream& _out = _file;
     if (_repeats > 0) _out << "*" << _repeats << "\n";
     _repeats = 0;
     for (const ReplayResult& r : results)
@@ -220,11 +274,34 @@ bool ReplayWriter::Close(const std::vector<ReplayResult>& results, std::string& 
 }
 
 std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::string& error) {
+    // Only a regular file of bounded size: a FIFO would wait for a writer and a device (/dev/zero)
+    // never ends.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+        const char* kind = fs::is_directory(status) ? "a directory"
+                           : fs::is_fifo(status)    ? "a FIFO"
+                           : fs::is_socket(status)  ? "a socket"
+                                                    : "a device";
+        error = path + ": cannot open the replay: is " + std::string(kind) + " (expected a --record file)";
+        return std::nullopt;
+    }
+    if (const auto size = fs::file_size(path, ec); !ec && size > kMaxBytes) {
+        error = path + ": too large for a replay (" + std::to_string(size) + " bytes, expected at most " +
+                std::to_string(kMaxBytes) + ")";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open the replay";
         return std::nullopt;
     }
+    return Parse(in, path, error);
+}
+
+std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::string& path, std::string& error,
+                                                long maxFrames) {
     ReplayReader r;
     std::string line;
     int lineNo = 0;
@@ -239,13 +316,15 @@ std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::str
         ++lineNo;
         if (line == "frames") break;
         std::istringstream words(line);
-        std::string key;
+        std::string key, value, text;
         words >> key;
         if (key == "seed" && (words >> r._header.seed))
             haveSeed = true;
         else if (key == "config" && (words >> r._header.config))
             haveConfig = true;
-        else if (key == "pref") {
+        else if ((key == "player" || key == "run") && words >> value && Unescape(value, text)) {
+            (key == "player" ? r._header.player : r._header.runId) = text;
+        } else if (key == "pref") {
             std::string type, k, v;
             eng::SettingsStore::Entry e;
             if (!(words >> type >> k >> v) || type.size() != 1 ||
@@ -255,10 +334,11 @@ std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::str
             e.type = type[0];
             r._header.prefs.push_back(std::move(e));
         } else if (!(key == "size" && (words >> r._header.width >> r._header.height)))
-            return fail("unexpected header line '" + line.substr(0, 60) + "'");
+            return fail("unexpected header line " + Quote(line));
     }
     if (!haveSeed || !haveConfig) return fail("header without seed or config");
 
+    auto tooLong = [&] { return "more than " + std::to_string(maxFrames) + " frames"; };
     std::map<int, eng::Vec2> last;
     FrameInput state{{}, 1.0f / 60.0f, 0, 0, {}};
     std::string previous;
@@ -300,6 +380,9 @@ std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::str
                     last.erase(t.id);
                 else
                     last[t.id] = t.position;
+                // More fingers than a hand of screens holds is no player's input, and each repeat
+                // of such a frame would copy them all.
+                if (f.touches.size() >= kMaxTouches) return false;
                 f.touches.push_back(t);
             }
         }
@@ -310,7 +393,10 @@ std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::str
         if (line.rfind("result ", 0) == 0) {
             std::istringstream words(line.substr(7));
             ReplayResult res;
-            if (!(words >> res.run >> res.score >> res.frames >> res.cause)) return fail("bad result line");
+            if (!(words >> res.run >> res.score >> res.frames >> res.cause) ||
+                !std::all_of(res.cause.begin(), res.cause.end(),
+                             [](char c) { return std::isalpha((unsigned char)c); }))
+                return fail("bad result line");
             r._results.push_back(res);
             continue;
         }
@@ -322,19 +408,24 @@ std::optional<ReplayReader> ReplayReader::Load(const std::string& path, std::str
             long n = 0;
             if (previous.empty() || !ParseInt(std::string_view(line).substr(1), n) || n < 1 || n > 100000000)
                 return fail("bad repeat");
+            if (n > maxFrames - long(r._frames.size())) return fail(tooLong());
             for (long i = 0; i < n; ++i) {
                 if (!parseFrame(previous, state)) return fail("bad frame");
                 r._frames.push_back(state);
             }
             continue;
         }
-        if (line.empty() || !parseFrame(line, state)) return fail("bad frame '" + line.substr(0, 60) + "'");
+        if (line.empty() || !parseFrame(line, state)) return fail("bad frame " + Quote(line));
+        if (long(r._frames.size()) >= maxFrames) return fail(tooLong());
         r._frames.push_back(state);
         previous = line;
     }
+    if (declared < 0)
+        return fail("replay cut short (no end line after " + std::to_string(r._frames.size()) + " frames)");
     if (declared != long(r._frames.size()))
         return fail("replay cut short (expected " + std::to_string(declared) + " frames, got " +
                     std::to_string(r._frames.size()) + ")");
+    for (const FrameInput& f : r._frames) r._seconds += f.dt;
     return r;
 }
 

@@ -6,17 +6,19 @@
 // the same config, it repeats the session exactly: same runs, scores, frames and causes.
 //
 // The file is text. After a header of "key value" lines (with one "pref TYPE KEY VALUE" line per saved
-// value, spaces and backslashes escaped) comes one line per frame; a line "*N" says
-// that the frame before it happened N more times. A frame line lists, space-separated: "sSEED" (a
-// run's seed, set before the frame), "tDT" (the frame time from now on), "kHELD/DOWN" (key bits, hex,
-// from now on), and each touch as "ID:PHASE:X,Y" with PHASE one of B M S E and X, Y either "=" (as
-// the finger's last position), "+D"/"-D" (moved by D from it) or "@V" (at V); "." is a frame with
-// none of these. Floats are written in their shortest form that reads back to the same value. Then
+// value, spaces and backslashes escaped, and "player ID" and "run ID" for a run sent online) comes one line
+// per frame; a line "*N" says that the frame before it happened N more times. A frame line lists,
+// space-separated: "sSEED" (a run's seed, set before the frame), "tDT" (the frame time from now on),
+// "kHELD/DOWN" (key bits, hex, from now on), and each touch as "ID:PHASE:X,Y" with PHASE one of B M S E and
+// X, Y either "=" (as the finger's last position), "+D"/"-D" (moved by D from it) or "@V" (at V); "." is a
+// frame with none of these. Floats are written in their shortest form that reads back to the same value. Then
 // one "result RUN SCORE FRAMES CAUSE" line per finished run and "end FRAMES".
 #include <cstdint>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,9 @@ struct ReplayHeader {
     int height = 960;
     // The saved values the session started with; a replay starts from them in memory and saves nothing.
     std::vector<eng::SettingsStore::Entry> prefs;
+    // A run sent to a leaderboard names who played it and the run's id there (one token each).
+    std::string player;
+    std::string runId;
 };
 // Puts the recorded saved values into a store.
 void LoadPrefs(const ReplayHeader& header, eng::SettingsStore& store);
@@ -52,6 +57,10 @@ class ReplayWriter {
   public:
     // Starts the file; false with a one-line reason.
     bool Open(const std::string& path, const ReplayHeader& header, std::string& error);
+    // Keeps the recording in memory instead, for Snapshot.
+    void OpenInMemory(const ReplayHeader& header);
+    // A memory recording: the whole of it so far as a finished recording with these runs' results.
+    std::string Snapshot(const std::vector<ReplayResult>& results) const;
     // The seed a run is about to start from (before the frame that starts it).
     void Seed(uint64_t seed) { _seeds.push_back(seed); }
     // After each frame: reads that frame's input from the input layer.
@@ -62,10 +71,14 @@ class ReplayWriter {
 
   private:
     void Emit(const std::string& line);
-    std::ofstream _out;
+    void WriteHeader(const ReplayHeader& header);
+    std::ofstream _file;
+    std::ostringstream _memory;
+    std::ostream* _sink = &_file;
     std::string _path;
     std::vector<uint64_t> _seeds;
     std::map<int, eng::Vec2> _last; // each finger's last position
+    std::set<int> _servicesFingers; // fingers on a services page, left out
     float _dt = -1;
     unsigned _held = 0, _down = 0;
     std::string _previous;
@@ -75,11 +88,22 @@ class ReplayWriter {
 
 class ReplayReader {
   public:
-    // Reads and checks the whole file; nothing with a one-line reason naming the file and line.
+    // Reads and checks the whole file; nothing with a one-line reason naming the file and line. Only a
+    // regular file of at most kMaxBytes is read (a FIFO or a device is refused at once).
     static std::optional<ReplayReader> Load(const std::string& path, std::string& error);
+    // The same from text already in memory; name stands for the file in reasons. A recording of more
+    // than maxFrames frames is refused before they are all read (repeats count as the frames they
+    // stand for), so a short text cannot ask for unbounded memory.
+    static std::optional<ReplayReader> Parse(std::istream& in, const std::string& name, std::string& error,
+                                             long maxFrames = kMaxFrames);
+    // Enough for a day of play at 60 frames a second.
+    static constexpr long kMaxFrames = 24L * 3600 * 60;
+    static constexpr unsigned long long kMaxBytes = 256ull << 20;
 
     const ReplayHeader& header() const { return _header; }
     long frames() const { return long(_frames.size()); }
+    // The sum of the recorded frame times, seconds.
+    double seconds() const { return _seconds; }
     bool Done() const { return _next >= _frames.size(); }
     // Before the next frame: sets its seed (if any) and feeds its touches and keys to the input layer;
     // gives the frame time to step it with.
@@ -106,4 +130,5 @@ class ReplayReader {
     size_t _next = 0;
     std::optional<uint64_t> _seedFed;
     std::vector<ReplayResult> _results;
+    double _seconds = 0;
 };

@@ -41,6 +41,7 @@ void RunRecorder::Update() {
     if (gpm && gpm->isGameOver && !_lossSeen) {
         // The moment of the loss: no nodes left, or the game killer.
         _lossSeen = true;
+        _current.aliveSeconds = eng::Time::Now() - _startTime;
         _current.cause = (sm && sm->currentRealSnakeNodes <= 0) ? "length" : "gameKiller";
     }
     if (gpm && !gpm->isGameOver && _lossSeen) _lossSeen = false; // continued

@@ -15,6 +15,7 @@ struct RunRecord {
     int screens = 0;
     long frames = 0;
     double gameSeconds = 0;
+    double aliveSeconds = 0; // game seconds from the start to the loss that ended it (no game-over wait)
     int maxLength = 0;
     // "length" or "gameKiller": what ended the run's last life; "stuck" for a run the session gave up on
     std::string cause;

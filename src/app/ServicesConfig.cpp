@@ -166,10 +166,30 @@ const eng::Schema<eng::DesktopAdSettings>& DesktopAdSettingsSchema() {
             .Float("loadFailureRate", &S::loadFailureRate, 0.0f, 1.0f)
             .Float("showFailureRate", &S::showFailureRate, 0.0f, 1.0f)
             .Float("closeBeforeRewardRate", &S::closeBeforeRewardRate, 0.0f, 1.0f)
+            .Bool("closedBeforeReward", &S::closedBeforeReward)
             .Int("seed", &S::seed);
         return s;
     }();
     return schema;
+}
+
+bool IsServerUrl(const std::string& s) {
+    if (s.empty()) return true;
+    const std::string scheme = "http://";
+    if (s.rfind(scheme, 0) != 0) return false;
+    std::string rest = s.substr(scheme.size());
+    if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    const size_t colon = rest.rfind(':');
+    const std::string host = rest.substr(0, colon);
+    if (host.empty() || host.size() > 253) return false;
+    for (char c : host)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-')) return false;
+    if (colon == std::string::npos) return true;
+    const std::string port = rest.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int p = std::stoi(port);
+    return p >= 1 && p <= 65535;
 }
 
 const eng::Schema<GameServicesSettings>& GameServicesSettingsSchema() {
@@ -179,7 +199,11 @@ const eng::Schema<GameServicesSettings>& GameServicesSettingsSchema() {
         s.String("leaderboardId", &S::leaderboardId)
             .Check(
                 "leaderboardId", [](const S& v) { return IsConsoleId(v.leaderboardId); },
-                "an id of 1 to 64 letters, digits, '_' or '-'");
+                "an id of 1 to 64 letters, digits, '_' or '-'")
+            .String("serverUrl", &S::serverUrl)
+            .Check(
+                "serverUrl", [](const S& v) { return IsServerUrl(v.serverUrl); },
+                "empty or http://HOST:PORT (a port from 1 to 65535)");
         return s;
     }();
     return schema;

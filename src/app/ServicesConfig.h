@@ -42,7 +42,11 @@ bool IsAdUnitId(const std::string& s);
 struct GameServicesSettings {
     // The best-score leaderboard: a short opaque id (letters, digits, '_' and '-').
     std::string leaderboardId = "CgkIquillabyEAIQAQ";
+    // The online leaderboard's server, "http://HOST:PORT"; empty keeps the scores on this device.
+    std::string serverUrl;
 };
+// "http://HOST" with an optional ":PORT" (1 to 65535), or empty.
+bool IsServerUrl(const std::string& s);
 const eng::Schema<GameServicesSettings>& GameServicesSettingsSchema();
 
 struct ServicesConfig {

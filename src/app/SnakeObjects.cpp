@@ -22,7 +22,9 @@ namespace {
 constexpr int kSkinCount = 5; // head<i>.svg and node<i>.svg under sprites/snake/
 
 constexpr int kBackgroundOrder = -100;
-constexpr int kNodeOrder = 4;
+// Under the blocks (0): a node lagging sideways behind the head slips behind the block the head
+// has just cleared instead of being drawn across it; the head stays on top.
+constexpr int kNodeOrder = -1;
 constexpr int kHeadOrder = 5; // the count text draws one above
 
 // The first tile until the play field brings its own art: flat, with faint lane lines.

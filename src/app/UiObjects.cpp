@@ -3,6 +3,7 @@
 // the desktop's keyboard and focus controls. Laid out on the 1080 x 1920 reference, y up.
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/DesktopControls.h"
 #include "app/GameScene.h"
 #include "diagnostics/Debugger.h"
+#include "flow/GameData.h"
 #include "flow/PlayerPrefManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Platform.h"
@@ -25,11 +27,14 @@
 #include "services/LeaderboardHandler.h"
 #include "services/NativeShareHandler.h"
 #include "ui/GamePlayUI.h"
+#include "ui/CelebrationBurst.h"
 #include "ui/MainMenu.h"
+#include "ui/ResumeCountdown.h"
 #include "ui/ScrollSnap.h"
 #include "ui/SettingPage.h"
 #include "ui/SnakeInShop.h"
 #include "ui/SnakeShopControls.h"
+#include "ui/SteerHint.h"
 #include "ui/UIManager.h"
 
 using eng::Color;
@@ -226,19 +231,34 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
         slot->SetActive(false);
     }
 
+    // The first runs' hint, at the bottom where the finger goes, over the tail only; it takes no touch.
+    GameObject* hintPlate =
+        UIBuilder::AddPanel(page, "SteerHint", UILayout::At({0.5f, 0}, {0, 110}, {620, 150}, {0.5f, 0}));
+    UIBuilder::AddImage(hintPlate, "Backdrop", art.plate, UILayout::Fill())->raycastTarget = false;
+    Picture(hintPlate, "Icon", Icon("swipe"), UILayout::At({0, 0.5f}, {40, 0}, {100, 100}, {0, 0.5f}))
+        ->raycastTarget = false;
+    Text(hintPlate, "SteerHintText", "Drag to steer", UILayout::At({0.5f, 0.5f}, {60, 2}, {440, 110}), 68,
+         eng::White(), true);
+    hintPlate->SetActive(false);
+    page->AddComponent<SteerHint>()->hint = hintPlate;
+
     // The rewarded-continue offer: over everything on the HUD, taking every touch.
     GameObject* popup = Page(page, "RewardedPopUp", kPopupShade);
     GameObject* card = UIBuilder::AddPanel(popup, "Card", UILayout::At({0.5f, 0.5f}, {0, 40}, {880, 1000}));
     UIBuilder::AddImage(card, "Panel", art.panelTall, UILayout::Fill());
     Headline(card, "Title", "CONTINUE?", UILayout::At({0.5f, 1}, {0, -70}, {780, 130}, {0.5f, 1}), 100);
-    UIBuilder::AddImage(card, "Ring", art.ring, UILayout::At({0.5f, 0.5f}, {0, 110}, {300, 300}));
+    hud->countdownRing =
+        UIBuilder::AddImage(card, "Ring", art.ring, UILayout::At({0.5f, 0.5f}, {0, 110}, {300, 300}))
+            ->gameObject;
     hud->rewardedCounterText =
         Text(card, "RewardedCounterText", "5", UILayout::At({0.5f, 0.5f}, {0, 116}, {240, 200}), 150,
              eng::White(), true);
-    Text(card, "Hint", "Watch a short video\nto keep your snake going",
-         UILayout::At({0.5f, 0.5f}, {0, -150}, {760, 150}), 52, kMuted);
-    WideButton(card, "WatchButton", "WATCH", UILayout::At({0.5f, 0}, {0, 70}, {kWideW, kWideH}, {0.5f, 0}),
-               art.green, Icon("video"), hud, [hud] { hud->OnRewardedButtonClicked(); });
+    hud->rewardedHintText = Text(card, "Hint", GamePlayUI::kOfferText,
+                                 UILayout::At({0.5f, 0.5f}, {0, -150}, {760, 150}), 52, kMuted);
+    hud->watchButton = WideButton(card, "WatchButton", "WATCH",
+                                  UILayout::At({0.5f, 0}, {0, 70}, {kWideW, kWideH}, {0.5f, 0}), art.green,
+                                  Icon("video"), hud, [hud] { hud->OnRewardedButtonClicked(); })
+                           ->gameObject;
     // Declining ends the run at once, as the countdown running out would.
     auto* decline = UIBuilder::AddButton(popup, "NoThanksButton", "No thanks",
                                          UILayout::At({0.5f, 0.5f}, {0, -560}, {520, 120}), {}, art.pill,
@@ -248,6 +268,36 @@ Hud BuildHud(GameObject* page, const Art& art, int slots) {
     hud->rewardedPopUP = popup;
     popup->SetActive(false);
     return {hud, pause};
+}
+
+// Confetti over a control, hidden until played: pieces in the game's four bright colours.
+CelebrationBurst* Burst(GameObject* parent, const std::string& name, eng::Vec2 at) {
+    GameObject* holder =
+        UIBuilder::AddRect(parent, name, UILayout::At({0.5f, 0.5f}, at, {10, 10}))->gameObject;
+    auto* burst = holder->AddComponent<CelebrationBurst>();
+    const Color colours[] = {kYellow, kBlockGreen, {0.33f, 0.72f, 0.95f, 1}, {0.96f, 0.45f, 0.6f, 1}};
+    for (int i = 0; i < 20; ++i) {
+        const float side = i % 3 == 0 ? 36.0f : 26.0f;
+        eng::UIImage* piece =
+            UIBuilder::AddImage(holder, "Piece" + std::to_string(i), nullptr,
+                                UILayout::At({0.5f, 0.5f}, {0, 0}, {side, side}), colours[i % 4]);
+        piece->gameObject->SetActive(false);
+        burst->pieces.push_back(piece);
+    }
+    return burst;
+}
+
+// The 3-2-1 of a resumed run: a number on a plate in the middle of the HUD, under the popups.
+void BuildResumeCountdown(GameObject* page, const Art& art) {
+    auto* countdown = page->AddComponent<ResumeCountdown>();
+    GameObject* plate =
+        UIBuilder::AddPanel(page, "ResumeCountdown", UILayout::At({0.5f, 0.5f}, {0, 120}, {300, 300}));
+    UIBuilder::AddImage(plate, "Backdrop", art.roundDark, UILayout::Fill());
+    UIBuilder::AddImage(plate, "Ring", art.ring, UILayout::Fill());
+    countdown->counterText = Text(plate, "ResumeCounterText", "3",
+                                  UILayout::At({0.5f, 0.5f}, {0, 6}, {260, 260}), 200, eng::White(), true);
+    countdown->panel = plate;
+    plate->SetActive(false);
 }
 
 struct Menu {
@@ -296,21 +346,23 @@ GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
     Text(main, "ChooseSkin", "CHOOSE YOUR SNAKE", UILayout::At({0.5f, 0.5f}, {0, 370}, {800, 64}), 44, kMuted,
          true);
     Picture(main, "Stage", art.stage, UILayout::At({0.5f, 0.5f}, {0, 60}, {600, 600}));
-    constexpr float kViewW = 640, kViewH = 520;
+    // Skins stand closer together than the view is wide, so the neighbours of the one at rest show
+    // at its sides and a glide is seen moving the whole row.
+    constexpr float kViewW = 1000, kViewH = 520, kSpacing = 420;
     eng::UIScrollView* carousel = UIBuilder::AddScrollView(
         main, "SnakeScrollView", UILayout::At({0.5f, 0.5f}, {0, 60}, {kViewW, kViewH}),
-        kViewW * float(kSkinCount));
+        kViewW + kSpacing * float(kSkinCount - 1));
     // A fling that runs past an end stops there rather than bouncing through the skins.
     carousel->movementType = eng::UIScrollView::Movement::Clamped;
-    // Skins leaving the view fade out at its sides; the one at rest (380 wide) stays clear of the band.
-    carousel->gameObject->GetComponent<eng::UIRect>()->fadeEdges = 120;
+    // Skins fade out towards the view's sides; the one at rest (380 wide) stays clear of the band.
+    carousel->gameObject->GetComponent<eng::UIRect>()->fadeEdges = 220;
     GameObject* content = carousel->content->gameObject;
     std::vector<eng::Ref<SnakeInShop>> entries(kSkinCount);
     for (int i = 0; i < kSkinCount; ++i) {
         const SpriteRef head = Assets::Sprite("sprites/snake/head" + std::to_string(i) + ".svg", 128, 128);
         eng::UIImage* skin =
             Picture(content, "Skin" + std::to_string(i), head,
-                    UILayout::At({0, 0.5f}, {kViewW * (float(i) + 0.5f), 0}, {380, 380}, {0.5f, 0.5f}));
+                    UILayout::At({0, 0.5f}, {kViewW / 2 + kSpacing * float(i), 0}, {380, 380}, {0.5f, 0.5f}));
         menu->snakeInMainMenu.push_back(skin);
         if (i > 0) entries[size_t(i)] = ShopEntry(skin->gameObject, art, i, prices.snakeValue[size_t(i - 1)]);
     }
@@ -341,6 +393,7 @@ GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
     shop->previousButton = previous;
     shop->nextButton = next;
     shop->entries = entries;
+    shop->boughtBurst = Burst(main, "BoughtBurst", {0, 60});
     shop->balanceText =
         DiamondPill(main, "Balance", UILayout::At({0, 1}, {30, -56}, {270, 120}, {0, 1}), art, "0");
     buy->gameObject->SetActive(false);
@@ -363,6 +416,12 @@ GameObject* BuildMainSubPage(GameObject* page, const Art& art, MainMenu* menu,
     return main;
 }
 
+// How a run earns diamonds, in a line, with the configured figure.
+std::string DiamondsEarnedText(int perScreen) {
+    return perScreen == 1 ? "1 diamond for every screen climbed past the first"
+                          : std::to_string(perScreen) + " diamonds for every screen climbed past the first";
+}
+
 // Game over: the run's score, then Play again, Home or Share.
 GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* menu, const SceneRefs& refs) {
     GameObject* over = Page(page, "GameOverSubPage", kSubPageShade);
@@ -375,6 +434,9 @@ GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* men
                            eng::White(), true);
     menu->runDiamondText =
         DiamondPill(card, "RunDiamonds", UILayout::At({0.5f, 0}, {0, 30}, {300, 90}, {0.5f, 0}), art, "+0");
+    // Where the figure on the pill comes from, between the card and the buttons.
+    Text(over, "DiamondsNote", DiamondsEarnedText(refs.gameData ? refs.gameData->diamondsPerScreen : 0),
+         UILayout::At({0.5f, 0}, {0, 742}, {900, 70}, {0.5f, 0}), 44, kMuted);
     WideButton(
         over, "PlayButton", "PLAY", UILayout::At({0.5f, 0}, {0, 520}, {kWideW, kWideH}, {0.5f, 0}), art.green,
         Icon("play"), menu, [menu] { menu->OnPlayButtonClicked(); }, 96);
@@ -392,6 +454,7 @@ GameObject* BuildGameOverSubPage(GameObject* page, const Art& art, MainMenu* men
     Text(newBest, "NewBestText", "NEW BEST", UILayout::At({0.5f, 0.5f}, {0, 2}, {400, 90}), 64, kYellow,
          true);
     menu->newBestBadge = newBest;
+    menu->newBestBurst = Burst(card, "NewBestBurst", {0, 230});
     newBest->SetActive(false);
     menu->gameOverPage = over;
     return over;
@@ -574,13 +637,19 @@ eng::UIButton* BuildInstructions(GameObject* page, const Art& art, const SceneCo
         {"Blocks", "Blocks cost their number:\none length for every point."},
         {"PowerUps", "Power-ups: safe mode,\nbombs and magnets."},
         {"Killer", "Keep away from the spiky\nkiller: it ends the run."},
+        {"Diamonds", nullptr},
     };
-    constexpr float kRowH = 190, kStep = 212, kTop = 470;
+    const int perScreen = cfg.gameData.diamondsPerScreen;
+    const std::string diamonds = "Each screen past the first\nearns " + std::to_string(perScreen) +
+                                 (perScreen == 1 ? " diamond" : " diamonds") + " for skins.";
+    constexpr float kRowH = 176, kStep = 196, kTop = 520;
+    constexpr int kRows = int(std::size(lines));
     std::vector<GameObject*> rows;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kRows; ++i) {
         GameObject* row = Row(page, art, std::string(lines[i].name) + "Row", kTop - float(i) * kStep, kRowH);
-        Text(row, "Text", lines[i].text, UILayout::At({0, 0.5f}, {250, 0}, {630, 160}, {0, 0.5f}), 44,
-             eng::White(), false, eng::TextAlign::Left);
+        Text(row, "Text", lines[i].text ? lines[i].text : diamonds,
+             UILayout::At({0, 0.5f}, {250, 0}, {630, 160}, {0, 0.5f}), 44, eng::White(), false,
+             eng::TextAlign::Left);
         rows.push_back(row);
     }
     auto pic = [](GameObject* row, const std::string& name, const SpriteRef& sprite, float x, float side,
@@ -602,6 +671,7 @@ eng::UIButton* BuildInstructions(GameObject* page, const Art& art, const SceneCo
     pic(rows[3], "Bomb", Assets::Sprite("sprites/powerups/bomb.svg", 1, 1), 132, 84);
     pic(rows[3], "Magnet", Assets::Sprite("sprites/powerups/magnet.svg", 1, 1), 202, 84);
     pic(rows[4], "Killer", Assets::Sprite("sprites/powerups/gamekiller0.svg", 1, 1), 130, 140);
+    pic(rows[5], "Diamond", Icon("diamond"), 130, 110);
     // The page leads back through the page switcher, as a button wired in the scene.
     return BackButton(page, art, nullptr, [] {
         if (auto* ui = UIManager::instance) ui->ChangePage(ui->mainMenuPage);
@@ -623,6 +693,7 @@ void BuildUiObjects(SceneBuild& b) {
     // their subscriptions come after the field's and the HUD's before the menu's.
     GameObject* hudPage = Page(root, "GamePlayPage");
     const Hud hud = BuildHud(hudPage, art, cfg.scene.progressBarSlots);
+    BuildResumeCountdown(hudPage, art);
     b.refs.gamePlayUI = hud.ui;
 
     GameObject* menuPage = Page(root, "MainMenuPage", kMenuShade);

@@ -1,5 +1,8 @@
 #include "field/Spawner.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -24,6 +27,20 @@ bool SameLength(const SpawnerSettings& s) {
     return s.powerUpsStartingSpawningScreen.size() == n && s.powerUpsMinRaw.size() == n &&
            s.powerUpsMaxRaw.size() == n && s.powerUpsMinScreen.size() == n && s.powerUpsMaxScreen.size() == n;
 }
+// The length most of the power-up columns have (powerUpsObjType's on a tie): the one a column that
+// differs is measured against.
+size_t CommonLength(const SpawnerSettings& s) {
+    const size_t lengths[] = {s.powerUpsObjType.size(),   s.powerUpsStartingSpawningScreen.size(),
+                              s.powerUpsMinRaw.size(),    s.powerUpsMaxRaw.size(),
+                              s.powerUpsMinScreen.size(), s.powerUpsMaxScreen.size()};
+    size_t common = lengths[0], most = 0;
+    for (size_t candidate : lengths) {
+        const auto n = size_t(std::count(std::begin(lengths), std::end(lengths), candidate));
+        if (n > most) most = n, common = candidate;
+    }
+    return common;
+}
+constexpr const char* kSameLength = "one entry per power-up, as many as most powerUps columns have";
 bool EachAtLeast(const std::vector<int>& hi, const std::vector<int>& lo) {
     for (size_t i = 0; i < hi.size() && i < lo.size(); ++i)
         if (hi[i] < lo[i]) return false;
@@ -66,7 +83,27 @@ const eng::Schema<SpawnerSettings>& SpawnerSettingsSchema() {
                 "positionArray",
                 [](const S& v) { return int(v.positionArrayPairs.size() / 2) >= 3 + v.toatlColoumn + 1; },
                 "at least 3 unused slots and one full row of toatlColoumn places, plus one")
-            .Check("powerUpsObjType", SameLength, "one entry per power-up in every powerUps column")
+            // Each column is checked on its own against the length most columns share, so the error names
+            // the column that is short or long.
+            .Check(
+                "powerUpsObjType", [](const S& v) { return v.powerUpsObjType.size() == CommonLength(v); },
+                kSameLength)
+            .Check(
+                "powerUpsStartingSpawningScreen",
+                [](const S& v) { return v.powerUpsStartingSpawningScreen.size() == CommonLength(v); },
+                kSameLength)
+            .Check(
+                "powerUpsMinRaw", [](const S& v) { return v.powerUpsMinRaw.size() == CommonLength(v); },
+                kSameLength)
+            .Check(
+                "powerUpsMaxRaw", [](const S& v) { return v.powerUpsMaxRaw.size() == CommonLength(v); },
+                kSameLength)
+            .Check(
+                "powerUpsMinScreen", [](const S& v) { return v.powerUpsMinScreen.size() == CommonLength(v); },
+                kSameLength)
+            .Check(
+                "powerUpsMaxScreen", [](const S& v) { return v.powerUpsMaxScreen.size() == CommonLength(v); },
+                kSameLength)
             .Check(
                 "powerUpsMaxRaw", [](const S& v) { return EachAtLeast(v.powerUpsMaxRaw, v.powerUpsMinRaw); },
                 "each at least its powerUpsMinRaw")

@@ -95,9 +95,9 @@ void GameData::ResetValues() {
 }
 
 void GameData::DiamondChange(int diamondChange) {
-    currentDiamond += diamondChange;
+    // Added to the saved balance, which another copy of the game may have changed since this one read it.
+    currentDiamond = PlayerPrefManager::AddDiamonds(diamondChange);
     if (GamePlayUI::instance) GamePlayUI::instance->SetDiamondText();
-    PlayerPrefManager::collectedDiamond(currentDiamond);
 }
 
 void GameData::PayForRun() {
@@ -105,10 +105,7 @@ void GameData::PayForRun() {
     _runUnpaid = false;
     lastRunDiamonds = RunEarnings();
     if (lastRunDiamonds <= 0) return;
-    // From the saved balance: a purchase made since the run started is not undone.
-    currentDiamond = PlayerPrefManager::collectedDiamond();
-    const long long after = (long long)currentDiamond + lastRunDiamonds;
-    DiamondChange(int(std::min<long long>(after, std::numeric_limits<int>::max()) - currentDiamond));
+    DiamondChange(lastRunDiamonds);
     eng::Log::Info("Run earned " + std::to_string(lastRunDiamonds) + " diamonds");
 }
 

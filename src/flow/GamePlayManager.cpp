@@ -7,6 +7,7 @@
 #include "audio/Buzz.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
+#include "flow/PlayerPrefManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
@@ -170,7 +171,9 @@ void GamePlayManager::InstantGameOver() {
     isGameOver = true;
     if (onGameOverEvent.SubscriberCount() == 0) return;
     OnGameOver();
-    onGameOverEvent.Raise();
+    // What the game over saves (the best, the diamonds) and the run the game services queue commit
+    // together: a killed game never keeps one without the other.
+    PlayerPrefManager::Transaction([] { onGameOverEvent.Raise(); });
 }
 
 void GamePlayManager::OnGameOver() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/ExactMath.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/SpriteRenderer.h"
@@ -20,12 +21,12 @@ void BlastAnimation::Update() {
     const float open = std::clamp(_age / kOpenSeconds, 0.0f, 1.0f);
     // Ease out: fast at first, settling at full size.
     const float grown = 0.35f + 0.65f * (1 - (1 - open) * (1 - open));
-    const float churn = std::sin(_age * kChurnRate);
+    const float churn = eng::ExactSin(_age * kChurnRate);
     const float sx = grown * (1 + 0.07f * churn), sy = grown * (1 - 0.06f * churn);
     gameObject->SetLocalScale({sx, sy, 1});
-    gameObject->SetLocalRotation(4.0f * std::sin(_age * kChurnRate * 0.5f));
+    gameObject->SetLocalRotation(4.0f * eng::ExactSin(_age * kChurnRate * 0.5f));
     if (_sprite) {
         const float fade = std::clamp((lifeTime - _age) / kFadeSeconds, 0.0f, 1.0f);
-        _sprite->color.a = fade * (0.85f + 0.15f * std::sin(_age * kChurnRate * 2.3f));
+        _sprite->color.a = fade * (0.85f + 0.15f * eng::ExactSin(_age * kChurnRate * 2.3f));
     }
 }

@@ -5,6 +5,7 @@
 #include "audio/SoundManager.h"
 #include "field/GameCollider.h"
 #include "field/PolygoneObstecal.h"
+#include "field/ScreenShake.h"
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
 #include "platform/engine/GameObject.h"
@@ -80,6 +81,7 @@ void BombEffect::Blast(eng::GameObject& blockObject) {
             createdBurst = burst;
         }
     }
+    if (ScreenShake::instance) ScreenShake::instance->Kick();
     if (GameData::instance) GameData::instance->ScoreChange(block->number);
     block->DestroyObjImmediately();
 }

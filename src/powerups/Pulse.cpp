@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/ExactMath.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/render/SpriteRenderer.h"
@@ -16,6 +17,6 @@ void Pulse::Update() {
     if (!_sprite) return;
     _age += eng::Time::DeltaTime();
     const float in = fadeInSeconds > 0 ? std::clamp(_age / fadeInSeconds, 0.0f, 1.0f) : 1.0f;
-    const float phase = period > 0 ? 0.5f + 0.5f * std::sin(_age / period * 6.2831853f) : 1.0f;
+    const float phase = period > 0 ? 0.5f + 0.5f * eng::ExactSin(_age / period * 6.2831853f) : 1.0f;
     _sprite->color.a = in * (minAlpha + (maxAlpha - minAlpha) * phase);
 }

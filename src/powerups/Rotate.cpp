@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/ExactMath.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 
@@ -20,8 +21,8 @@ void Rotate::Update() {
 }
 
 void Rotate::Apply() {
-    const float cy = std::cos(angle.y * eng::kDegToRad);
-    const float cx = std::cos(angle.x * eng::kDegToRad);
+    const float cy = eng::ExactCos(angle.y * eng::kDegToRad);
+    const float cx = eng::ExactCos(angle.x * eng::kDegToRad);
     gameObject->SetLocalScale({_baseScale.x * cy, _baseScale.y * cx, _baseScale.z});
     gameObject->SetLocalRotation(angle.z);
 }

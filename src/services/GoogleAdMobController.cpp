@@ -5,6 +5,7 @@
 #include "flow/GamePlayManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "ui/GamePlayUI.h"
 
 GoogleAdMobController* GoogleAdMobController::inst = nullptr;
@@ -36,6 +37,48 @@ void GoogleAdMobController::Start() {
     network->Initialise([self = eng::Ref<GoogleAdMobController>(this)](const eng::AdStartStatus& status) {
         if (GoogleAdMobController* c = self.Get()) c->HandleInitCompleteAction(status);
     });
+}
+
+void GoogleAdMobController::Update() {
+    const double now = eng::Time::UnscaledTime();
+    if (_closedUnrewarded && now >= _closedEndsAt) {
+        // No reward came after the close: the viewer left early.
+        const eng::RewardedVideo* closed = _closedUnrewarded;
+        _closedUnrewarded = nullptr;
+        if (!isWatched) {
+            if (auto* gpm = GamePlayManager::instance) gpm->InstantGameOver();
+            // By address: the video lives on only while its handlers are attached.
+            std::erase_if(_attached, [closed](const Attached& at) { return at.ad.get() == closed; });
+            RequestAndLoadRewardedAd();
+        }
+    }
+    if (_retryAt >= 0 && now >= _retryAt) {
+        _retryAt = -1;
+        RequestAndLoadRewardedAd();
+    }
+    // The wait ends with the loss it was for.
+    const auto* gpm = GamePlayManager::instance;
+    if (_waiting && (!gpm || !gpm->isGameOver || !gpm->canBeRewarded)) _waiting = false;
+}
+
+void GoogleAdMobController::ScheduleRetry() {
+    _retryDelay =
+        _waiting ? kWaitingRetrySeconds
+                 : (_retryDelay <= 0 ? kFirstRetrySeconds : std::min(_retryDelay * 2, kLastRetrySeconds));
+    _retryAt = eng::Time::UnscaledTime() + _retryDelay;
+}
+
+bool GoogleAdMobController::RewardedReady() const {
+    const auto* gpm = GamePlayManager::instance;
+    return gpm && gpm->canBeRewarded && rewardedAd && rewardedAd->IsLoaded() && HasCallBacks(*rewardedAd);
+}
+
+void GoogleAdMobController::WaitForRewarded() {
+    _waiting = true;
+    // Loading with its handlers on: it will be heard. Otherwise ask now rather than at the retry.
+    if (rewardedAd && HasCallBacks(*rewardedAd)) return;
+    _retryAt = -1;
+    RequestAndLoadRewardedAd();
 }
 
 void GoogleAdMobController::OnEnable() {
@@ -81,6 +124,7 @@ void GoogleAdMobController::RequestAndLoadRewardedAd() {
     eng::AdNetwork* network = adNetwork.Get();
     if (!network) return;
     // The video it replaces is dropped as it is, keeping whatever handlers it still has.
+    _retryAt = -1; // this request is the retry
     rewardedAd = network->CreateRewardedVideo(rewardId);
     Attach(rewardedAd);
     rewardedAd->Load(CreateAdRequest());
@@ -137,6 +181,7 @@ void GoogleAdMobController::ShowRewardedAd() {
 
 void GoogleAdMobController::OnRewarded(const eng::RewardedVideo& sender) {
     isWatched = true;
+    if (_closedUnrewarded == &sender) _closedUnrewarded = nullptr; // the reward came after the close
     // Continuing may already put a fresh video in rewardedAd (OnContinue); the one detached here is
     // the one that earned the reward.
     GiveReward();
@@ -152,13 +197,14 @@ void GoogleAdMobController::GiveReward() {
 void GoogleAdMobController::OnRewardedCancel(const eng::RewardedVideo& sender) {
     eng::Log::Info("Reward video Ad Close.");
     if (isWatched) return; // the continue was granted for this showing
-    if (auto* gpm = GamePlayManager::instance) gpm->InstantGameOver();
-    RemoveCallBack(sender);
-    RequestAndLoadRewardedAd();
+    // Some networks report the close before the reward: the run ends only if none follows soon.
+    _closedUnrewarded = &sender;
+    _closedEndsAt = eng::Time::UnscaledTime() + kRewardGraceSeconds;
 }
 
 void GoogleAdMobController::OnRewardAdLoaded(const eng::RewardedVideo& sender) {
     eng::Log::Info("Reward video Ad Load success.");
+    if (rewardedAd.get() == &sender) _retryDelay = 0;
     // A video replaced while it loaded can never be shown, so nothing more can come from it.
     if (rewardedAd.get() != &sender) RemoveCallBack(sender);
 }
@@ -166,6 +212,8 @@ void GoogleAdMobController::OnRewardAdLoaded(const eng::RewardedVideo& sender) {
 void GoogleAdMobController::OnRewardAdFailedToLoad(const eng::RewardedVideo& sender) {
     eng::Log::Info("Reward video Ad Load Fail.");
     RemoveCallBack(sender);
+    // Without a fresh request every later offer would fail the same way.
+    if (rewardedAd.get() == &sender) ScheduleRetry();
 }
 
 void GoogleAdMobController::OnRewardAdOpening(const eng::RewardedVideo&) {
@@ -175,7 +223,12 @@ void GoogleAdMobController::OnRewardAdOpening(const eng::RewardedVideo&) {
 void GoogleAdMobController::OnRewardAdFailedToShow(const eng::RewardedVideo& sender) {
     eng::Log::Info("Reward video Ad Fail to show.");
     RemoveCallBack(sender);
-    if (auto* gpm = GamePlayManager::instance) gpm->InstantGameOver();
+    // The next offer gets a fresh video; this one ends with a word to the player.
+    if (rewardedAd.get() == &sender) RequestAndLoadRewardedAd();
+    if (GamePlayUI::instance)
+        GamePlayUI::instance->ShowNoVideo();
+    else if (auto* gpm = GamePlayManager::instance)
+        gpm->InstantGameOver();
 }
 
 void GoogleAdMobController::OnContinue() {

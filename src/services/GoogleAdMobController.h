@@ -6,6 +6,11 @@
 // Every video keeps the handlers attached to it until they are detached from that video: a
 // notification detaches handlers from the video that sent it, never from a newer one. A video
 // whose handlers were detached is never shown, since its outcome would reach no one.
+//
+// Only an offer that can be kept: a video that fails to load is requested again (soon while a
+// player waits for it, else after a growing pause), one that fails to show is replaced and the HUD
+// says there is no video before the run ends, and a close reported before the reward waits a
+// moment for it, since ad networks differ in the order of the two.
 #include <array>
 #include <memory>
 #include <string>
@@ -46,8 +51,15 @@ class GoogleAdMobController : public eng::Behaviour {
     // The ad network's client, set by the scene. Without one no video is ever held.
     eng::Ref<eng::AdNetwork> adNetwork;
 
+    // Unscaled seconds a close without the reward waits for a late reward before the run ends.
+    static constexpr double kRewardGraceSeconds = 0.5;
+    // Unscaled seconds before a failed load is asked again: doubling from the first to the last,
+    // and the short one while the offer's WATCH waits for a video.
+    static constexpr double kFirstRetrySeconds = 2, kLastRetrySeconds = 60, kWaitingRetrySeconds = 0.5;
+
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -58,6 +70,11 @@ class GoogleAdMobController : public eng::Behaviour {
     void RequestAndLoadRewardedAd();
     // The offer's watch control: shows the loaded video, or ends the run and requests a fresh one.
     void ShowRewardedAd();
+    // A video is loaded, armed and may be shown for the current loss.
+    bool RewardedReady() const;
+    // The offer's WATCH waits for a video: one is asked for now unless one is loading, and a
+    // failed load is asked again soon. Ends when a video is shown or the run goes on or ends.
+    void WaitForRewarded();
     // A continued run: a fresh video when the lost run's count is one the offer is made on.
     void OnContinue();
     eng::AdRequest CreateAdRequest() const;
@@ -86,7 +103,16 @@ class GoogleAdMobController : public eng::Behaviour {
     void Attach(const std::shared_ptr<eng::RewardedVideo>& ad);
     void SubscribeOnContinue();
 
+    void ScheduleRetry();
+
     std::vector<Attached> _attached;
+    double _retryAt = -1;   // unscaled time of the next request after a failed load; -1 none
+    double _retryDelay = 0; // the pause before the next such request
+    bool _waiting = false;  // WATCH waits for a video
+    // A close heard before any reward: the video, and the unscaled time the run ends at unless
+    // its reward comes first.
+    const eng::RewardedVideo* _closedUnrewarded = nullptr;
+    double _closedEndsAt = 0;
     eng::Subscription _onContinue;
     bool _started = false;
 };

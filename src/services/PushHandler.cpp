@@ -36,16 +36,16 @@ void PushHandler::Update() {
 }
 
 void PushHandler::CreateNotificationChannel() {
-    eng::Log::Error("Push Create channel .....");
+    eng::Log::Routine(eng::LogLevel::Error, "Push Create channel .....");
     androidNotificationChannel = {channelId, "notifications", eng::NotificationImportance::High,
                                   "notifications"};
     if (eng::LocalNotifications* service = eng::LocalNotifications::Current())
         service->RegisterChannel(androidNotificationChannel);
-    eng::Log::Error("Push Create Succes.");
+    eng::Log::Routine(eng::LogLevel::Error, "Push Create Succes.");
 }
 
 void PushHandler::SendCruiseRefillNotification(float duration) {
-    eng::Log::Error("Send push.....");
+    eng::Log::Routine(eng::LogLevel::Error, "Send push.....");
     eng::LocalNotifications* service = eng::LocalNotifications::Current();
     int id = 0;
     Together([&] {
@@ -62,7 +62,7 @@ void PushHandler::SendCruiseRefillNotification(float duration) {
         PlayerPrefManager::pushId(id);
     });
     eng::Log::Info("send push : " + std::to_string(id));
-    eng::Log::Error("Send push succes");
+    eng::Log::Routine(eng::LogLevel::Error, "Send push succes");
 }
 
 void PushHandler::CancelReminder() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/ExactMath.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "field/CameraScript.h"
@@ -226,7 +227,7 @@ void Snake::ContinueGame() {
     // Down and away from whatever ended the run, in the head's own axes; the camera stays.
     const float a = gameObject->Rotation() * eng::kDegToRad;
     const float down = 6.0f;
-    gameObject->Translate({down * std::sin(a), -down * std::cos(a), 0});
+    gameObject->Translate({down * eng::ExactSin(a), -down * eng::ExactCos(a), 0});
 }
 
 eng::Routine Snake::UprightRoutine() {

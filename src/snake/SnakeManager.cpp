@@ -5,11 +5,13 @@
 #include <string>
 
 #include "audio/Buzz.h"
+#include "platform/engine/ExactMath.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "field/CameraScript.h"
 #include "field/FloatingText.h"
 #include "field/PolygoneObstecal.h"
+#include "field/ScreenShake.h"
 #include "flow/GameData.h"
 #include "flow/GamePlayManager.h"
 #include "flow/PlayerPrefManager.h"
@@ -74,7 +76,7 @@ bool Exists(const eng::Ref<eng::GameObject>& obj) { return obj && !obj->PendingD
 void MoveUp(eng::GameObject* obj, float distance) {
     if (!obj) return;
     const float a = obj->Rotation() * eng::kDegToRad;
-    obj->Translate({-distance * std::sin(a), distance * std::cos(a), 0});
+    obj->Translate({-distance * eng::ExactSin(a), distance * eng::ExactCos(a), 0});
 }
 
 eng::Vec3 HeadPosition() { return Snake::instance ? Snake::instance->gameObject->Position() : eng::Vec3{}; }
@@ -413,6 +415,7 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
         // Paid off (also when the last node paid it exactly).
         if (Exists(collidedObj) && destroyObjAfterUse) destroyObjAfterUse();
         isHideSnakeRunning = false;
+        if (blockNumber >= ScreenShake::kBigBlock && ScreenShake::instance) ScreenShake::instance->Kick();
         if (bigParticalSystem)
             bigParticalSystem->gameObject->SetPosition(HeadPosition() + eng::Vec3{0, HeadHeight() / 2, 0});
         PlayBlastAnimationOfObstecal();

@@ -1,5 +1,7 @@
 #include "ui/GamePlayUI.h"
 
+#include "audio/UiCue.h"
+
 #include <algorithm>
 #include <string>
 
@@ -148,9 +150,34 @@ void GamePlayUI::ShowPopUp(bool shown) {
     if (eng::GameObject* p = rewardedPopUP.Get()) p->SetActive(shown);
 }
 
+void GamePlayUI::SetOfferLine(const char* text, bool watchShown, bool countdownShown) {
+    SetText(rewardedHintText, text);
+    if (eng::UIText* t = rewardedHintText.Get()) {
+        // Saying no video came is the popup's whole message: larger, in white, in bold.
+        if (_offerFontSize <= 0) {
+            _offerFontSize = t->fontSize;
+            _offerColor = t->color;
+        }
+        const bool noVideo = !countdownShown && !watchShown;
+        t->fontSize = noVideo ? _offerFontSize * 1.5f : _offerFontSize;
+        t->color = noVideo ? eng::White() : _offerColor;
+        t->bold = noVideo;
+    }
+    if (eng::GameObject* w = watchButton.Get()) w->SetActive(watchShown);
+    if (eng::UIText* t = rewardedCounterText.Get()) t->gameObject->SetActive(countdownShown);
+    if (eng::GameObject* r = countdownRing.Get()) r->SetActive(countdownShown);
+}
+
+bool GamePlayUI::NoVideoShown() const {
+    const eng::UIText* t = rewardedHintText.Get();
+    return RewardedPopUpShown() && t && t->text == kNoVideoText;
+}
+
 void GamePlayUI::ShowRewardedAdPopUp() {
     // A fresh offer: nothing has been answered yet.
     isRewardedClicked = false;
+    isWaitingForVideo = false;
+    SetOfferLine(kOfferText, true, true);
     ShowPopUp(true);
     // Hidden, the HUD cannot run the countdown (the engine drops the routine): the offer then
     // waits for an answer, as it would while the page is off screen.
@@ -162,15 +189,34 @@ eng::Routine GamePlayUI::RewardedPopUpAnimation() {
     double reference = eng::Time::Now();
     int counter = kCountdownSeconds;
     SetText(rewardedCounterText, std::to_string(counter));
+    UiCue::Play(*gameObject, Sounds::buttonClicked); // a tick for every second shown
     while (true) {
-        if (counter <= 0 || isRewardedClicked) {
+        GoogleAdMobController* ads = GoogleAdMobController::inst;
+        if (isWaitingForVideo && ads && ads->RewardedReady()) {
+            // The video came within the countdown: as if WATCH were pressed now.
+            isWaitingForVideo = false;
+            isRewardedClicked = true;
+            ads->ShowRewardedAd();
+        }
+        if (isRewardedClicked) {
             ShowPopUp(false);
-            if (!isRewardedClicked && GamePlayManager::instance) GamePlayManager::instance->InstantGameOver();
+            co_return;
+        }
+        if (counter <= 0) {
+            if (isWaitingForVideo) {
+                // WATCH was pressed and nothing came: say so rather than end the run silently.
+                isWaitingForVideo = false;
+                _countdown = StartRoutine(NoVideoThenEnd());
+                co_return;
+            }
+            ShowPopUp(false);
+            if (GamePlayManager::instance) GamePlayManager::instance->InstantGameOver();
             co_return;
         }
         if (eng::Time::Now() - reference >= 1.0) {
             --counter;
             SetText(rewardedCounterText, std::to_string(counter));
+            if (counter > 0) UiCue::Play(*gameObject, Sounds::buttonClicked);
             // The next second counts from this step, not from the previous reference.
             reference = eng::Time::Now();
         }
@@ -179,15 +225,46 @@ eng::Routine GamePlayUI::RewardedPopUpAnimation() {
 }
 
 void GamePlayUI::OnRewardedButtonClicked() {
+    if (isRewardedClicked || isWaitingForVideo) return;
+    GoogleAdMobController* ads = GoogleAdMobController::inst;
+    if (ads && !ads->RewardedReady()) {
+        // No video yet: wait for one while the countdown runs (the countdown shows it when it comes).
+        isWaitingForVideo = true;
+        SetOfferLine(kWaitingText, false, true);
+        ads->WaitForRewarded();
+        return;
+    }
     // Answered before the ad is asked for: a network that answers at once continues the run inside
     // the call, and the continue's reset must find the flag already set to clear it.
     isRewardedClicked = true;
-    if (GoogleAdMobController::inst) GoogleAdMobController::inst->ShowRewardedAd();
+    if (ads) ads->ShowRewardedAd();
+}
+
+void GamePlayUI::ShowNoVideo() {
+    _countdown.Stop();
+    isWaitingForVideo = false;
+    // Off screen the HUD runs no routine: the run ends at once rather than never.
+    if (!gameObject->ActiveInHierarchy()) {
+        ShowPopUp(false);
+        if (GamePlayManager::instance) GamePlayManager::instance->InstantGameOver();
+        return;
+    }
+    _countdown = StartRoutine(NoVideoThenEnd());
+}
+
+eng::Routine GamePlayUI::NoVideoThenEnd() {
+    SetOfferLine(kNoVideoText, false, false);
+    ShowPopUp(true);
+    co_await eng::WaitSeconds(kNoVideoSeconds);
+    ShowPopUp(false);
+    if (GamePlayManager::instance) GamePlayManager::instance->InstantGameOver();
 }
 
 void GamePlayUI::OnNoThanksClicked() {
-    // Only while the offer stands: an accepted offer belongs to the ad now.
+    // Only while the offer stands (or waits, or says no video came): an accepted offer belongs to
+    // the ad now.
     if (!RewardedPopUpShown() || isRewardedClicked) return;
+    isWaitingForVideo = false;
     _countdown.Stop();
     ShowPopUp(false);
     if (auto* gpm = GamePlayManager::instance) gpm->InstantGameOver();
@@ -201,6 +278,8 @@ void GamePlayUI::ResetValues() {
     _countdown.Stop();
     currentProgrssingImage = 0;
     isRewardedClicked = false;
+    isWaitingForVideo = false;
+    SetOfferLine(kOfferText, true, true);
     for (int i = 0; i < int(progressBarContainer.size()); ++i) DeActivateProgressBar(i);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Color.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
 #include "platform/render/Sprite.h"
@@ -27,6 +28,11 @@ class GamePlayUI : public eng::Behaviour {
     eng::Ref<eng::UIText> scoreText;
     eng::Ref<eng::UIText> diamondText;
     eng::Ref<eng::UIText> rewardedCounterText; // seconds left in the popup's countdown
+    // The popup's line under the countdown (what it offers, or that no video came) and its watch
+    // control, hidden once no video can come.
+    eng::Ref<eng::UIText> rewardedHintText;
+    eng::Ref<eng::GameObject> watchButton;
+    eng::Ref<eng::GameObject> countdownRing; // behind the countdown; hidden with it
     eng::Ref<eng::GameObject> fullProgressBarContainer;
     // The slot table, one entry per slot in each (slot i is entry i of all three): the slot's
     // container (shown while its bar is in use), its bar (fill 1 full .. 0 empty) and its icon.
@@ -40,6 +46,14 @@ class GamePlayUI : public eng::Behaviour {
     int currentProgrssingImage = 0;
     // The player accepted the current rewarded-continue offer.
     bool isRewardedClicked = false;
+    // WATCH was pressed before a video was ready: the countdown waits for one.
+    bool isWaitingForVideo = false;
+    // What the popup's line says while it offers, while it waits and when no video came.
+    static constexpr const char* kOfferText = "Watch a short video\nto keep your snake going";
+    static constexpr const char* kWaitingText = "Getting a video ready...";
+    static constexpr const char* kNoVideoText = "No video available";
+    // Game seconds the popup says so before the run ends.
+    static constexpr float kNoVideoSeconds = 1.5f;
 
     // What the controls show (for tests and tools): read from the controls themselves.
     bool ProgressBarShown(int i) const;
@@ -71,7 +85,11 @@ class GamePlayUI : public eng::Behaviour {
     // Pauses the run (time scale 0) and shows the menu page, which shows its pause sub page.
     void OnPauseClicked();
     void ShowRewardedAdPopUp();
+    // WATCH: shows the video when one is ready, else waits for one within the countdown.
     void OnRewardedButtonClicked();
+    // No video can be shown for this loss: the popup says so, then the run ends.
+    void ShowNoVideo();
+    bool NoVideoShown() const;
     // The popup's "No thanks": the offer is declined and the run ends at once, as when the
     // countdown runs out.
     void OnNoThanksClicked();
@@ -81,6 +99,8 @@ class GamePlayUI : public eng::Behaviour {
 
   private:
     eng::Routine RewardedPopUpAnimation();
+    eng::Routine NoVideoThenEnd();
+    void SetOfferLine(const char* text, bool watchShown, bool countdownShown);
     void ShowPopUp(bool shown);
     void ShowPauseButton(bool shown);
     bool HasSlot(int i) const { return i >= 0 && i < SlotCount(); }
@@ -88,4 +108,6 @@ class GamePlayUI : public eng::Behaviour {
     std::vector<bool> _inUse; // per slot
     eng::Subscription _score, _gameOver, _playMode, _continue;
     eng::RoutineHandle _countdown;
+    float _offerFontSize = 0; // the popup line's own look, kept while it says no video came
+    eng::Color _offerColor{};
 };

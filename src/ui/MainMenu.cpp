@@ -12,6 +12,8 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIText.h"
+#include "ui/CelebrationBurst.h"
+#include "ui/ResumeCountdown.h"
 #include "ui/UIManager.h"
 
 MainMenu* MainMenu::instance = nullptr;
@@ -64,6 +66,7 @@ void MainMenu::ChooseSubPage() {
         SetScoreInScoreText();
         Show(newBestBadge, lastRunSetBest);
         SetSubPage(gameOverPage);
+        CelebrateNewBest();
     } else if (gpm && gpm->isPaused) {
         if (eng::UIText* t = pauseScoreText.Get(); t && GameData::instance)
             t->text = std::to_string(GameData::instance->score);
@@ -94,8 +97,14 @@ void MainMenu::OnContinueButtonClicked() {
 }
 
 void MainMenu::OnRealeasePause() {
-    if (auto* gpm = GamePlayManager::instance) gpm->OutOfPause();
+    auto* gpm = GamePlayManager::instance;
     ChangeTo(&UIManager::gamePlayPage);
+    // The run goes on after a 3-2-1 on the HUD; at once when there is none to show it.
+    if (ResumeCountdown::instance && ResumeCountdown::instance->Begin()) {
+        if (gpm) gpm->isPaused = false;
+        return;
+    }
+    if (gpm) gpm->OutOfPause();
 }
 
 void MainMenu::AfterPausePlay() {
@@ -175,10 +184,29 @@ void MainMenu::ShowRunResultsAhead() {
         t->text = std::to_string(std::max(data->score, PlayerPrefManager::highestScore()));
 }
 
+int MainMenu::OpeningSkin() const {
+    const int last = int(snakeInMainMenu.size()) - 1;
+    if (last < 1) return 0;
+    const auto usable = [last](int skin) {
+        return skin >= 0 && skin <= last && PlayerPrefManager::IsSnakeOwned(skin);
+    };
+    const int saved = std::clamp(PlayerPrefManager::currentSnake(), 0, last);
+    if (usable(saved)) return saved;
+    if (const int chosen = PlayerPrefManager::lastOwnedSnake(); usable(chosen)) return chosen;
+    // A save from before the last owned choice was kept: the newest purchase stands in.
+    if (const PlayerPrefManager* prefs = PlayerPrefManager::instance) {
+        const int bought =
+            std::min(PlayerPrefManager::boughtSnakeIndex(), PlayerPrefManager::kMaxBoughtSlotsScanned);
+        for (int i = bought - 1; i >= 0; --i)
+            if (usable(prefs->BoughtSnake(i))) return prefs->BoughtSnake(i);
+    }
+    return 0;
+}
+
 float MainMenu::SavedSkinPosition() const {
     const int steps = int(snakeInMainMenu.size()) - 1;
     if (steps < 1) return 0;
-    return float(std::clamp(PlayerPrefManager::currentSnake(), 0, steps)) / float(steps);
+    return float(OpeningSkin()) / float(steps);
 }
 
 void MainMenu::SetHighScoreText() {
@@ -195,6 +223,17 @@ void MainMenu::OnGameOver() {
     SetHighScoreText();
     // The game-over sub page may already be up (the HUD hears the game over first).
     Show(newBestBadge, lastRunSetBest);
+    CelebrateNewBest();
+}
+
+// Once a run, when the game-over page shows the badge: coming back to the page from the settings
+// does not celebrate again.
+void MainMenu::CelebrateNewBest() {
+    const eng::GameObject* page = gameOverPage.Get();
+    if (!lastRunSetBest || !page || !page->ActiveInHierarchy()) return;
+    if (_celebratedRun == GamePlayManager::gamePlayCount) return;
+    _celebratedRun = GamePlayManager::gamePlayCount;
+    if (CelebrationBurst* burst = newBestBurst.Get()) burst->Play();
 }
 
 void MainMenu::OnChangeSnakeClicked(int n) {
@@ -204,6 +243,8 @@ void MainMenu::OnChangeSnakeClicked(int n) {
         GameData::instance->SetCurrentSnake(currentScrollingSnake);
     else
         PlayerPrefManager::currentSnake(currentScrollingSnake);
+    if (PlayerPrefManager::IsSnakeOwned(currentScrollingSnake))
+        PlayerPrefManager::lastOwnedSnake(currentScrollingSnake);
     SetCurrentSnakeColor();
 }
 

@@ -19,6 +19,8 @@ class UIScrollView;
 class UIText;
 } // namespace eng
 
+class CelebrationBurst;
+
 class MainMenu : public eng::Behaviour {
   public:
     static MainMenu* instance;
@@ -34,6 +36,8 @@ class MainMenu : public eng::Behaviour {
     eng::Ref<eng::UIText> runDiamondText; // diamonds the run that just ended earned (game over)
     // Shown on the game-over sub page when the run that ended set a new best.
     eng::Ref<eng::GameObject> newBestBadge;
+    // Bursts over the badge when the game-over sub page first shows a new best.
+    eng::Ref<CelebrationBurst> newBestBurst;
     // The paused run's score, on the pause sub page.
     eng::Ref<eng::UIText> pauseScoreText;
     // The last run to end set a new best score (set at game over).
@@ -84,13 +88,18 @@ class MainMenu : public eng::Behaviour {
     // from the moment the run ends: the pages' look-ahead renders them during the game-over shake
     // and any offer, ahead of the page's first frame.
     void ShowRunResultsAhead();
-    // The carousel position of the saved skin (clamped to the skins).
+    // The skin the carousel opens at: the saved one (clamped to the skins) when it is owned, else
+    // the last owned skin chosen, else the last one bought, else skin 0. Browsing saves every skin
+    // shown, owned or not; the menu still never opens on a skin that needs buying.
+    int OpeningSkin() const;
+    // The carousel position of the opening skin.
     float SavedSkinPosition() const;
     // A strictly better score is saved as the best (with the rate popup while not rated); then the
     // best is shown.
     void SetHighScoreText();
     void OnGameOver();
-    // Selects skin n, clamped to the skins, saves it as the current skin and highlights it.
+    // Selects skin n, clamped to the skins, saves it as the current skin (and, when owned, as the
+    // last owned skin chosen) and highlights it.
     void OnChangeSnakeClicked(int n);
     void SetCurrentSnakeColor();
     // Moves the carousel linearly from fromVal to toVal over duration seconds, then selects the
@@ -99,6 +108,8 @@ class MainMenu : public eng::Behaviour {
 
   private:
     void ChooseSubPage();
+    void CelebrateNewBest();
     eng::Subscription _onGameOver;
     eng::Subscription _onScoreChanged;
+    int _celebratedRun = -1; // the play count of the last run whose new best burst
 };

@@ -30,7 +30,8 @@ void ScrollSnap::OnEnable() {
     canScroll = true;
     tempBool = false;
     isDragging = false;
-    currentScrollingElement = PlayerPrefManager::currentSnake();
+    currentScrollingElement =
+        MainMenu::instance ? MainMenu::instance->OpeningSkin() : PlayerPrefManager::currentSnake();
     OnChangeSnakeClicked(currentScrollingElement);
     currentSnakeToStop = float(currentScrollingElement);
 }

@@ -5,8 +5,8 @@
 // MainMenu, which saves and highlights it. Its own Next and Previous step by one skin without
 // position guards (MainMenu clamps the skin number). Sits on the carousel's scroll view object.
 //
-// Each time the carousel is shown it selects the saved skin, so the choice survives a launch and a
-// trip to the menu (MainMenu puts the view on that skin first).
+// Each time the carousel is shown it selects MainMenu's opening skin (the saved one when owned), so
+// the choice survives a launch and a trip to the menu (MainMenu puts the view on that skin first).
 #include <vector>
 
 #include "platform/engine/Behaviour.h"

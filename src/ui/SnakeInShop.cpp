@@ -47,16 +47,24 @@ bool SnakeInShop::Buy() {
         CheckOwnership();
         return false;
     }
-    PlayerPrefManager* prefs = PlayerPrefManager::instance;
-    if (!prefs) return false;
+    if (!PlayerPrefManager::instance) return false;
     eng::Log::Info("In buy......");
-    // The skin and its price reach the disk together: an interruption never leaves a free skin or
-    // a spent balance without the skin.
+    // The skin and its price reach the disk together, checked against the saved balance and list: an
+    // interruption never leaves a free skin or a spent balance without the skin, and another copy of
+    // the game's purchase or earnings are never undone.
+    auto outcome = PlayerPrefManager::Purchase::TooFewDiamonds;
     PlayerPrefManager::Transaction([&] {
-        prefs->SetSnakeBought(snakeNumber);
-        PlayerPrefManager::collectedDiamond(PlayerPrefManager::collectedDiamond() - snakeValue);
+        outcome = PlayerPrefManager::BuySnake(snakeNumber, snakeValue);
+        if (outcome != PlayerPrefManager::Purchase::Bought) return;
+        // Bought on the carousel, where it is shown: the menu opens on it from now on.
+        PlayerPrefManager::lastOwnedSnake(snakeNumber);
         eng::Log::Info("After buy......");
     });
+    if (outcome == PlayerPrefManager::Purchase::TooFewDiamonds) return false;
+    if (outcome == PlayerPrefManager::Purchase::AlreadyOwned) {
+        CheckOwnership();
+        return false;
+    }
     snakeValue = 0;
     gameObject->SetActive(false);
     eng::Log::Info("After set value......" + std::to_string(snakeValue) + " gameObject....." +

@@ -1,5 +1,7 @@
 #include "ui/SnakeShopControls.h"
 
+#include "ui/CelebrationBurst.h"
+
 #include <string>
 
 #include "flow/PlayerPrefManager.h"
@@ -59,6 +61,7 @@ void SnakeShopControls::Refresh() {
 }
 
 void SnakeShopControls::OnBuyClicked() {
-    if (SnakeInShop* entry = SelectedEntry()) entry->Buy();
+    if (SnakeInShop* entry = SelectedEntry(); entry && entry->Buy())
+        if (CelebrationBurst* burst = boughtBurst.Get()) burst->Play();
     Refresh();
 }

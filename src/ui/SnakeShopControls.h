@@ -14,6 +14,7 @@ class UIButton;
 class UIText;
 } // namespace eng
 
+class CelebrationBurst;
 class SnakeInShop;
 
 class SnakeShopControls : public eng::Behaviour {
@@ -27,6 +28,8 @@ class SnakeShopControls : public eng::Behaviour {
     eng::Ref<eng::UIButton> nextButton;
     // The shop entry of each skin number; empty for skins that are never sold (skin 0).
     std::vector<eng::Ref<SnakeInShop>> entries;
+    // Bursts over the carousel when a skin is bought.
+    eng::Ref<CelebrationBurst> boughtBurst;
 
     void OnEnable() override;
     void Update() override;

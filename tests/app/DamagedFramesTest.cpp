@@ -7,6 +7,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/UISystem.h"
 #include "ui/UiFixture.h"
+#include "platform/loop/Engine.h"
 
 #include <SDL.h>
 
@@ -38,7 +39,7 @@ class DamagedFramesTest : public UiFixture {
 TEST_F(DamagedFramesTest, EveryFrameMatchesTheSameFrameDrawnWhole) {
     eng::Renderer& r = *engine->GetRenderer();
     r.SetDamageTracking(true);
-    auto* pilot = engine->GetScene().CreateObject("Pilot")->AddComponent<Autopilot>();
+    auto* pilot = GetScene().CreateObject("Pilot")->AddComponent<Autopilot>();
     pilot->pressPlay = [this] { ::PressPlay(*engine); };
     engine->onBeforeFrame = [pilot] { pilot->Drive(); };
     const std::size_t whole = std::size_t(r.Width()) * std::size_t(r.Height());

@@ -5,6 +5,7 @@
 #include "platform/engine/Time.h"
 #include "ui/UiFixture.h"
 #include "support/CaseNames.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ TEST_P(PauseKeyTest, PausesARunAndResumesItFromThePausePage) {
     EXPECT_FALSE(Ui().gamePlayPage->ActiveSelf());
     Press(GetParam().key);
     EXPECT_FALSE(Gpm().isPaused);
-    EXPECT_EQ(eng::Time::TimeScale(), 1);
     EXPECT_TRUE(Shown(Ui().gamePlayPage));
+    StepSeconds(3.1f); // the 3-2-1
+    EXPECT_EQ(eng::Time::TimeScale(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, PauseKeyTest,

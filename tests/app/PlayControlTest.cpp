@@ -4,6 +4,7 @@
 #include "app/PlayControl.h"
 #include "flow/PlayerPrefManager.h"
 #include "ui/UiFixture.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(PlayControlTest, FromTheSettingsPageItGoesBackThenPlays) {
 
 TEST_F(PlayControlTest, TheAutopilotStartsEveryRunWithTheRealPlayControl) {
     CountPlayClicks();
-    auto* pilot = engine->GetScene().CreateObject("Pilot")->AddComponent<Autopilot>();
+    auto* pilot = GetScene().CreateObject("Pilot")->AddComponent<Autopilot>();
     pilot->pressPlay = [this] { ::PressPlay(*engine); };
     engine->onBeforeFrame = [pilot] { pilot->Drive(); };
     Step(3);

@@ -13,7 +13,7 @@ class StuckTest : public SnakeFixture {
     void Configure(SceneConfig& c) override { c.snakeManager.visibleSnakeNodes = 300; }
     void SetUp() override {
         SnakeFixture::SetUp();
-        eng::GameObject* session = engine->GetScene().CreateObject("Session");
+        eng::GameObject* session = GetScene().CreateObject("Session");
         recorder = session->AddComponent<RunRecorder>();
         Step(1);
         StartRun();

@@ -19,10 +19,10 @@ class SoundTest : public GameFixture {
 };
 
 TEST_F(SoundTest, LevelZeroMakesNothingAndAnyOtherLevelPlaysAtThatLevel) {
-    const size_t before = engine->GetScene().ObjectCount();
+    const size_t before = GetScene().ObjectCount();
     PlayerPrefManager::soundStatus(0);
     EXPECT_EQ(Sound::PlayOneShot(Clip(0.2f), 1), nullptr);
-    EXPECT_EQ(engine->GetScene().ObjectCount(), before);
+    EXPECT_EQ(GetScene().ObjectCount(), before);
     PlayerPrefManager::soundStatus(0.5f);
     Sound* s = Sound::PlayOneShot(Clip(0.2f), 1);
     ASSERT_NE(s, nullptr);
@@ -96,7 +96,7 @@ TEST_F(SoundTest, MusicObjectLoopsAndIsNeverSelfDestroyed) {
 
 TEST_F(SoundTest, SecondSoundManagerRemovesItsObject) {
     SoundManager* first = SoundManager::instance;
-    eng::GameObject* other = engine->GetScene().CreateObject("another SoundManager");
+    eng::GameObject* other = GetScene().CreateObject("another SoundManager");
     other->AddComponent<SoundManager>();
     eng::Ref<eng::GameObject> ref(other);
     Step(1);

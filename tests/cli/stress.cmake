@@ -8,3 +8,11 @@ add_test(NAME cli_kill COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/kill.sh $<TARG
 set_tests_properties(cli_two_games cli_kill PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 900)
 add_test(NAME cli_replay COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/replay.sh $<TARGET_FILE:quillaby>)
 set_tests_properties(cli_replay PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 300)
+add_test(NAME cli_window_rates COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/window_rates.sh $<TARGET_FILE:quillaby>)
+set_tests_properties(cli_window_rates PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 120)
+# The same with the game on a real quillaby-server: no queued run lost or doubled.
+add_test(NAME cli_kill_online
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/kill_online.sh $<TARGET_FILE:quillaby> $<TARGET_FILE:quillaby-server> 30)
+set_tests_properties(cli_kill_online PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 300)
+add_test(NAME cli_many_games COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/many_games.sh $<TARGET_FILE:quillaby> 30)
+set_tests_properties(cli_many_games PROPERTIES ENVIRONMENT "${QUILLABY_CLI_ENV}" TIMEOUT 300)

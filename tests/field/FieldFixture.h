@@ -53,7 +53,6 @@ class FieldFixture : public GameFixture {
     GameData& Data() { return *GameData::instance; }
     SnakeManager& Manager() { return *SnakeManager::instance; }
     eng::GameObject& Head() { return *Snake::instance->gameObject; }
-    eng::Scene& GetScene() { return engine->GetScene(); }
 
     // As the menu's Play does.
     void StartRun() {

@@ -2,6 +2,7 @@
 #include "flow/PlayerPrefManager.h"
 #include "platform/store/SettingsStore.h"
 #include "support/GameFixture.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 

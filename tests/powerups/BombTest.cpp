@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "field/FieldFixture.h"
+#include "field/ScreenShake.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
@@ -205,6 +206,18 @@ TEST_P(BlastWhilePaying, ABlockBeingPaidScoresWhatItStillShowsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Bomb, BlastWhilePaying,
                          ::testing::Values(PaidCase{"OneArea", 1}, PaidCase{"TwoAreas", 2}), CaseName());
+
+TEST_F(BombTest, ABlastShakesTheView) {
+    Step(1);
+    ASSERT_FALSE(ScreenShake::instance->Shaking());
+    const eng::Ref<eng::GameObject> block(
+        MakeBlock(3, Head().Position() + eng::Vec3{0, 3.3f, 0})->gameObject);
+    Step(1);
+    MakeArea();
+    for (int i = 0; i < 5 && block; ++i) Step(1);
+    ASSERT_FALSE(block);
+    EXPECT_TRUE(ScreenShake::instance->Shaking());
+}
 
 TEST_F(BombTest, GameOverRemovesPickupsAreasAndBursts) {
     StartRun();

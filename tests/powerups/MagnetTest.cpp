@@ -31,11 +31,11 @@ class MagnetTest : public GameFixture {
     // A pickup just ahead of the head; the climb takes it.
     eng::Ref<eng::GameObject> LayMagnet() {
         const eng::Vec3 h = Snake::instance->gameObject->Position();
-        return eng::Ref<eng::GameObject>(engine->GetScene().Instantiate(prefab, {h.x, h.y + 1.0f, 0}));
+        return eng::Ref<eng::GameObject>(GetScene().Instantiate(prefab, {h.x, h.y + 1.0f, 0}));
     }
     int Areas() const {
         std::vector<MagnetEffect*> all;
-        engine->GetScene().FindAll(all);
+        GetScene().FindAll(all);
         return int(all.size());
     }
     eng::PrefabRef prefab;
@@ -53,7 +53,7 @@ TEST_F(MagnetTest, PickupMakesAnAreaAheadOfTheHeadWithAFullBarThatEmptiesOverIts
     EXPECT_TRUE(hud.ProgressBarShown(0));
     EXPECT_GT(hud.ProgressBarFill(0), 0.9f);
     std::vector<MagnetEffect*> all;
-    engine->GetScene().FindAll(all);
+    GetScene().FindAll(all);
     const eng::Vec3 h = Snake::instance->gameObject->Position();
     EXPECT_NEAR(all[0]->gameObject->Position().y, h.y + 2, 0.2f) << "it rides ahead of the head";
     StepSeconds(0.5f);
@@ -70,7 +70,7 @@ TEST_F(MagnetTest, TheAreasReachIsDrawnFaintlyUnderTheFieldWhileItRuns) {
     while (Areas() == 0 && frames++ < 120) Step(1);
     ASSERT_EQ(Areas(), 1);
     std::vector<MagnetEffect*> all;
-    engine->GetScene().FindAll(all);
+    GetScene().FindAll(all);
     eng::GameObject* visual = all[0]->gameObject->FindChild("Visual");
     ASSERT_NE(visual, nullptr);
     auto* sr = visual->GetComponent<eng::SpriteRenderer>();

@@ -20,7 +20,7 @@ class IntegrationManagerTest : public UiFixture {
 TEST_F(IntegrationManagerTest, TheFirstCopyWinsAndALaterOneRemovesOnlyItsBehaviour) {
     IntegrationManager* first = IntegrationManager::instance;
     ASSERT_NE(first, nullptr);
-    eng::GameObject* other = engine->GetScene().CreateObject("Another facade");
+    eng::GameObject* other = GetScene().CreateObject("Another facade");
     eng::Ref<IntegrationManager> second = other->AddComponent<IntegrationManager>();
     const size_t before = Subscribers();
     Step(2);

@@ -4,6 +4,8 @@
 #include "services/IntegrationManager.h"
 #include "services/LeaderboardHandler.h"
 #include "services/ServicesFixture.h"
+#include "platform/input/TextEntry.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -138,5 +140,62 @@ TEST_F(LeaderboardHandlerTest, TheFacadeRoutesItsLeaderboardOperationsToTheHandl
     Step(1);
     EXPECT_TRUE(Logged("Score Updated Distance: 0"));
 }
+
+// Typing a name on the sign-in page, as the window's text input delivers it between frames.
+struct TypedName {
+    const char* name;
+    std::vector<std::string> typed; // one entry per frame; "\b" is a backspace, "\n" is Return
+    std::string signedInAs;         // empty: the page stays open
+};
+void PrintTo(const TypedName& c, std::ostream* os) { *os << c.name; }
+
+const TypedName kTypedNames[] = {
+    {"ANewName", {"\b\b\b\b\b\b", "Zed", "\n"}, "Zed"},
+    {"BackspacesMendATypo", {"\b\b\b\b\b\b", "Zex", "\b", "d\n"}, "Zed"},
+    {"LettersOfAnyScript", {"\b\b\b\b\b\b", "J\xc3\xbcrgen \xc3\x98", "\n"}, "J\xc3\xbcrgen \xc3\x98"},
+    {"WhatNoNameHoldsIsLeftOut", {"\b\b\b\b\b\b", "a/b;c<d>", "\n"}, "abcd"},
+    {"SixteenCharactersAtMost", {"\b\b\b\b\b\b", "abcdefghijklmnopqrstuvwxyz", "\n"}, "abcdefghijklmnop"},
+    {"SpacesAroundAreTrimmed", {"\b\b\b\b\b\b", "  Ivy  ", "\n"}, "Ivy"},
+    {"NothingTypedKeepsThePage", {"\b\b\b\b\b\b\b\b", "\n"}, ""},
+    {"TheOfferedNameAsItIs", {"\n"}, "Player"},
+};
+
+class SignInTyping : public ServicesFixture, public ::testing::WithParamInterface<TypedName> {};
+
+TEST_P(SignInTyping, SignsInWithTheTypedName) {
+    const TypedName& c = GetParam();
+    Relaunch(now + 60, true);
+    ASSERT_TRUE(Screens().SignInShown());
+    ASSERT_TRUE(eng::TextEntry::Active()) << "the page takes the keyboard";
+    for (const std::string& frame : c.typed) {
+        std::string text;
+        for (char ch : frame) {
+            if (ch == '\b') {
+                eng::TextEntry::Type(text);
+                text.clear();
+                eng::TextEntry::Backspace();
+            } else if (ch == '\n') {
+                eng::TextEntry::Type(text);
+                text.clear();
+                eng::TextEntry::Submit();
+            } else {
+                text += ch;
+            }
+        }
+        eng::TextEntry::Type(text);
+        Step(1);
+    }
+    Step(1);
+    if (c.signedInAs.empty()) {
+        EXPECT_TRUE(Screens().SignInShown());
+        EXPECT_EQ(Games().PlayerName(), "");
+    } else {
+        EXPECT_FALSE(Screens().SignInShown());
+        EXPECT_FALSE(eng::TextEntry::Active()) << "the keyboard is the game's again";
+        EXPECT_EQ(Games().PlayerName(), c.signedInAs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SignInTyping, ::testing::ValuesIn(kTypedNames), CaseName());
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/store/SettingsStore.h"
 #include "services/GPGSIds.h"
 #include "ui/UiFixture.h"
+#include "platform/loop/Engine.h"
 
 class ServicesFixture : public UiFixture {
   protected:
@@ -46,7 +47,7 @@ class ServicesFixture : public UiFixture {
         std::string error;
         ASSERT_TRUE(engine->Init(error)) << error;
         Services().gameServices.showScreens = screens;
-        BuildGameScene(engine->GetScene(), config);
+        BuildGameScene(GetScene(), config);
         Step(1);
         if (Spawner::instance) eng::Destroy(Spawner::instance->gameObject);
         Step(1);
@@ -56,7 +57,7 @@ class ServicesFixture : public UiFixture {
     eng::DesktopGameServices& Games() { return Services().gameServices; }
     eng::DesktopNotifications& Notifications() { return Services().notifications; }
     eng::DesktopScreens& Screens() { return Services().screens; }
-    eng::GameObject* ServicesCanvas() { return engine->GetScene().Find("Services Canvas"); }
+    eng::GameObject* ServicesCanvas() { return GetScene().Find("Services Canvas"); }
     const std::string& Board() const { return GPGSIds::leaderboard_high_score__quillaby; }
 
     // A run that ends with this score, through the real game over.

@@ -4,14 +4,18 @@
 // when that is set (for looking at them).
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
 #include "services/LeaderboardHandler.h"
 #include "services/ServicesFixture.h"
 #include "support/Screenshots.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -84,6 +88,45 @@ TEST_F(ServicesScreenshotTest, TheReminderBannerShowsOverTheMenu) {
     Shoot("reminder_banner");
     EXPECT_GT(ShareIn("NotificationBanner", [](Rgb p) { return Near(p, {26, 31, 61}, 40); }), 0.4f);
     EXPECT_GT(ShareIn("Text", Bright, 24), 0.03f) << "the reminder's text is drawn";
+}
+
+// Over the HUD's plates a banner or a note must read as its own card: a light edge rings it, and a
+// shadow falls under it, whatever lies beneath.
+TEST_F(ServicesScreenshotTest, TheBannerAndTheShareNoteStandOnAPlateOverTheHud) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::function<void()> show;
+    };
+    const std::vector<Case> cases = {
+        {"share_note", "Backdrop", [this] { Screens().ShowToast("Link copied to the clipboard"); }},
+        {"banner", "NotificationBanner", [this] { Screens().ShowBanner("Quillaby", "Ready For Quillaby."); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        Step(1);
+        Shoot(c.name);
+        eng::GameObject* body = FindIn(ServicesCanvas(), c.body);
+        ASSERT_NE(body, nullptr);
+        const eng::UIFrame f = eng::UIRect::FrameOf(*body);
+        const eng::ScreenRect a = eng::Screen::Area();
+        auto at = [&](float x, float y) {
+            std::uint8_t r = 0, g = 0, b = 0;
+            R().ReadPixel(a.x + int(x), a.y + a.height - 1 - int(y), r, g, b);
+            return Rgb{r, g, b};
+        };
+        const float midY = f.y + f.height / 2, midX = f.x + f.width / 2;
+        for (const Rgb edge : {at(f.x - 1.5f, midY), at(f.x + f.width + 1.5f, midY)})
+            EXPECT_TRUE(Near(edge, {140, 153, 219}, 40)) << edge.r << "," << edge.g << "," << edge.b;
+        const Rgb shadow = at(midX, f.y - 7);
+        body->Parent()->SetActive(false);
+        engine->RenderFrame();
+        const Rgb bare = at(midX, f.y - 7);
+        body->Parent()->SetActive(true);
+        EXPECT_LT(shadow.r + shadow.g + shadow.b, (bare.r + bare.g + bare.b) * 6 / 10 + 10)
+            << "a shadow under it";
+    }
 }
 
 } // namespace

@@ -46,7 +46,7 @@ class SnakeFixture : public GameFixture {
     // A field object as the play field makes it: sprite, static box collider, tag, behaviour.
     template <class T>
     T* Place(const std::string& name, ColliderType type, eng::Vec3 at, eng::Vec2 size, bool trigger) {
-        eng::GameObject* obj = engine->GetScene().CreateObject(name);
+        eng::GameObject* obj = GetScene().CreateObject(name);
         obj->SetPosition(at);
         obj->AddComponent<eng::SpriteRenderer>()->sprite = eng::MakeSprite(name, "<svg/>", size.x, size.y);
         auto* box = obj->AddComponent<eng::BoxCollider2D>();

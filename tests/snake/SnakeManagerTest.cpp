@@ -235,7 +235,6 @@ struct SafeCase {
     const char* name;
     bool viaContinue; // the continue grace; otherwise a liquid power-up's safe mode
     int scoreGain;
-    int length;
 };
 void PrintTo(const SafeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -264,7 +263,10 @@ TEST_P(SafeModeBlocks, ABlockGoesAtOnceAndScoresOutsideTheContinueGrace) {
     EXPECT_TRUE(Logged("3.1:start: call AfterBlockDestroy."));
     Step(2);
     EXPECT_TRUE(Logged("3.1:end: AfterBlockDestroy"));
-    EXPECT_EQ(Manager().currentRealSnakeNodes, c.length) << "the length does not change";
+    const SnakeManagerSettings& lengths = config.snakeManager;
+    EXPECT_EQ(Manager().currentRealSnakeNodes,
+              c.viaContinue ? lengths.visibleSnakeNodesOnContinueGame : lengths.visibleSnakeNodes)
+        << "the length does not change";
     EXPECT_FALSE(Stopped());
     const float y = HeadPos().y;
     Step(2);
@@ -272,8 +274,8 @@ TEST_P(SafeModeBlocks, ABlockGoesAtOnceAndScoresOutsideTheContinueGrace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SnakeManager, SafeModeBlocks,
-                         ::testing::Values(SafeCase{"InTheContinueGrace", true, 0, 5},
-                                           SafeCase{"AfterTheGrace", false, 12, 4}),
+                         ::testing::Values(SafeCase{"InTheContinueGrace", true, 0},
+                                           SafeCase{"AfterTheGrace", false, 12}),
                          CaseName());
 
 TEST_F(LengthTest, AContinueRedrawsTheContinueLengthWhiteAndBlinksUntilSafeModeEnds) {
@@ -307,7 +309,7 @@ TEST_F(MeetingTest, ABallPulledInWhileABlockIsPaidCountsToo) {
     StartRun();
     Step(1);
     // A magnet first: its area then rides ahead of the head.
-    engine->GetScene().Instantiate(MakeMagnetPrefab(config), Ahead(1.2f));
+    GetScene().Instantiate(MakeMagnetPrefab(config), Ahead(1.2f));
     ASSERT_TRUE(StepUntil([&] { return MagnetEffect::progressBarNumber != -1; }, 60));
     PolygoneObstecal* block = PlaceBlock(4, Ahead(1.5f));
     const eng::Ref<eng::GameObject> blockObj(block->gameObject);
@@ -380,7 +382,7 @@ TEST(SnakeSettingsShipped, TheShippedValuesLoad) {
     ASSERT_TRUE(LoadSceneConfig(std::string(QUILLABY_SOURCE_DIR) + "/config", config, errors))
         << (errors.empty() ? "" : errors.front());
     EXPECT_GE(config.snakeManager.totalSnkaeNodesVisibleInScreen, 20);
-    EXPECT_EQ(config.snakeManager.visibleSnakeNodes, 4);
+    EXPECT_EQ(config.snakeManager.visibleSnakeNodes, 14);
     EXPECT_EQ(config.snakeManager.visibleSnakeNodesOnContinueGame, 5);
 }
 

@@ -1,6 +1,7 @@
 // The body nodes on the real scene: exact spacing in every frame, sideways easing, home at game over.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -11,7 +12,10 @@
 #include "snake/Snake.h"
 #include "snake/SnakeManager.h"
 #include "snake/SnakeNodes.h"
+#include "field/PolygoneObstecal.h"
+#include "platform/render/SpriteRenderer.h"
 #include "support/GameFixture.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -108,6 +112,32 @@ TEST_F(NodesTest, AfterGameOverEveryNodeIsWhereItWasFirstStarted) {
         EXPECT_NEAR(Manager().snakeNodes[i]->Position().y, first[i].y, 1e-5f) << i;
         EXPECT_EQ(Node(i).originalPos, first[i]);
     }
+}
+
+// A node lagging sideways behind the head may lie over the block the head has just passed: drawn
+// over it, the body would look as if it went through the block, so it is drawn underneath; the head
+// and its count stay on top.
+TEST_F(NodesTest, TheBodyIsDrawnUnderTheBlocksAndTheHeadOverThem) {
+    StartRun();
+    std::vector<PolygoneObstecal*> blocks;
+    for (int i = 0; i < 600 && blocks.empty(); ++i) {
+        Step(1);
+        engine->GetScene().FindAll(blocks);
+    }
+    ASSERT_FALSE(blocks.empty()) << "the generator laid no block";
+    int lowestBlock = INT32_MAX;
+    for (PolygoneObstecal* b : blocks) {
+        std::vector<eng::SpriteRenderer*> sprites;
+        b->gameObject->GetComponentsInChildren(sprites);
+        for (auto* sr : sprites) lowestBlock = std::min(lowestBlock, sr->sortingOrder);
+    }
+    ASSERT_NE(lowestBlock, INT32_MAX);
+    for (size_t i = 0; i < Manager().snakeNodes.size(); ++i) {
+        auto* sr = Manager().snakeNodes[i]->GetComponent<eng::SpriteRenderer>();
+        ASSERT_NE(sr, nullptr);
+        EXPECT_LT(sr->sortingOrder, lowestBlock) << "node " << i;
+    }
+    EXPECT_GT(Head().snakeHeadVisual->GetComponent<eng::SpriteRenderer>()->sortingOrder, lowestBlock);
 }
 
 } // namespace

@@ -214,7 +214,7 @@ TEST_F(HeadTest, ACollectedBallBurstsAndFloatsItsNumberAway) {
     ASSERT_TRUE(StepUntil([&] { return !ball; }, 60));
     EXPECT_TRUE(Manager().collectParticalSystem->IsPlaying()) << "a burst where it was";
     std::vector<FloatingText*> floating;
-    engine->GetScene().FindAll(floating);
+    GetScene().FindAll(floating);
     ASSERT_EQ(floating.size(), 1u);
     const eng::Ref<eng::GameObject> text(floating[0]->gameObject);
     EXPECT_EQ(text->GetComponent<eng::TextMesh>()->text, "+7");
@@ -239,8 +239,9 @@ TEST_F(HeadTest, ABallLengthensTheSnakeAndGoes) {
         ++frames;
     }
     ASSERT_FALSE(ballObj);
-    EXPECT_EQ(Manager().currentRealSnakeNodes, 7);
-    EXPECT_EQ(HeadText(), "7");
+    const int length = config.snakeManager.visibleSnakeNodes + 3;
+    EXPECT_EQ(Manager().currentRealSnakeNodes, length);
+    EXPECT_EQ(HeadText(), std::to_string(length));
     EXPECT_FALSE(Stopped());
     Step(5);
     EXPECT_NEAR(HeadPos().y, y0 + (frames + 5) * Gpm().speed / 60.0f, 1e-3f)
@@ -324,14 +325,14 @@ TEST_P(HeadOtherContacts, UnhandledKindsOnlyLog) {
     const OtherContactCase& c = GetParam();
     StartRun();
     Step(1);
-    eng::GameObject* obj = engine->GetScene().CreateObject("Other");
+    eng::GameObject* obj = GetScene().CreateObject("Other");
     obj->SetPosition(Ahead(1.5f));
     obj->AddComponent<eng::SpriteRenderer>()->sprite = eng::MakeSprite("other", "<svg/>", 1, 1);
     obj->AddComponent<eng::BoxCollider2D>()->isTrigger = c.trigger;
     if (c.tagged) obj->AddComponent<GameCollider>()->colliderType = c.type;
     Step(30);
     EXPECT_EQ(CountLogged("call defualt."), c.defaultLines);
-    EXPECT_EQ(Manager().currentRealSnakeNodes, 4);
+    EXPECT_EQ(Manager().currentRealSnakeNodes, config.snakeManager.visibleSnakeNodes);
     EXPECT_FALSE(Gpm().isGameOver);
 }
 
@@ -406,7 +407,7 @@ TEST_P(HeadSkins, GameOverHidesTheHeadAtHomeAndTheNextRunShowsTheSavedSkin) {
     EXPECT_EQ(HeadPos(), Head().snakeOriginalPos);
     EXPECT_EQ(Head()._spriteRenderer->sprite, Manager().snakeHeadSprites.at(size_t(c.shown)));
     EXPECT_EQ(Manager().nodeSpriteRenderers.front()->sprite, Manager().snakeNodeSprites.at(size_t(c.shown)));
-    EXPECT_EQ(HeadText(), "4");
+    EXPECT_EQ(HeadText(), std::to_string(config.snakeManager.visibleSnakeNodes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Snake, HeadSkins,

@@ -9,38 +9,30 @@
 #include <string>
 #include <vector>
 
-#include "platform/loop/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+
+namespace eng {
+class Engine;
+}
 
 class EngineFixture : public ::testing::Test {
   public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
   protected:
-    void SetUp() override {
-        eng::EngineConfig config;
-        config.headless = true;
-        config.render = false;
-        config.openAudio = false;
-        config.dataDir = "";
-        _engine = std::make_unique<eng::Engine>(config);
-        std::string error;
-        ASSERT_TRUE(_engine->Init(error)) << error;
-    }
+    // Out of line: see GameFixture.
+    EngineFixture();
+    ~EngineFixture() override;
 
-    void TearDown() override {
-        eng::Time::SetTimeScale(1);
-        _engine.reset();
-    }
+    void SetUp() override;
+    void TearDown() override;
 
     // Runs n whole frames of 1/60 s each.
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) _engine->Step(kFrame);
-    }
+    void Step(int frames = 1);
 
     eng::Engine& GetEngine() { return *_engine; }
-    eng::Scene& GetScene() { return _engine->GetScene(); }
+    eng::Scene& GetScene();
 
     // Lifecycle and frame calls recorded by the tests' behaviours, in the order they happened.
     std::vector<std::string> calls;

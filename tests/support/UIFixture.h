@@ -7,42 +7,31 @@
 #include <string>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
-#include "platform/loop/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIBuilder.h"
 #include "platform/ui/UISystem.h"
+
+namespace eng {
+class Engine;
+}
 
 class UIFixture : public ::testing::Test {
   protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
+    // Out of line: see GameFixture.
+    UIFixture();
+    ~UIFixture() override;
+
     void SetUp() override { Start(540, 960); }
-    void TearDown() override {
-        eng::Time::SetTimeScale(1);
-        engine.reset();
-    }
+    void TearDown() override;
 
     // Replaces the engine by one whose output is width x height pixels.
-    void Start(int width, int height) {
-        engine.reset();
-        eng::EngineConfig config;
-        config.headless = true;
-        config.render = true;
-        config.openAudio = false;
-        config.width = width;
-        config.height = height;
-        config.dataDir = "";
-        engine = std::make_unique<eng::Engine>(config);
-        std::string error;
-        ASSERT_TRUE(engine->Init(error)) << error;
-        engine->AddOverlay([](eng::Renderer& r) { eng::UISystem::Draw(r); });
-        canvas = eng::UIBuilder::AddCanvas(engine->GetScene(), "Canvas");
-        page = eng::UIBuilder::AddPanel(canvas->gameObject, "Page");
-    }
-    void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i) engine->Step(kFrame);
-    }
+    void Start(int width, int height);
+    void Frames(int n = 1);
+    eng::Scene& GetScene() const;
 
     std::unique_ptr<eng::Engine> engine;
     eng::Canvas* canvas = nullptr;

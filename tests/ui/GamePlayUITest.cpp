@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Assets.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
@@ -200,6 +201,24 @@ TEST_F(CountdownTest, UnansweredItCountsFiveToZeroASecondApartThenEndsTheRunOnce
     EXPECT_EQ(gameOvers, 1) << "once";
 }
 
+// Each second the countdown shows ticks once (5 to 1; 0 ends the offer), on the HUD's own source.
+TEST_F(CountdownTest, EverySecondShownTicksOnce) {
+    Lose();
+    auto ticking = [&] {
+        auto* source = Hud().gameObject->GetComponent<eng::AudioSource>();
+        return source && source->IsPlaying();
+    };
+    std::vector<std::string> ticksAt;
+    bool was = false;
+    for (int i = 0; i < 400 && Shown(Hud().rewardedPopUP); ++i) {
+        const bool now = ticking();
+        if (now && !was) ticksAt.push_back(Counter());
+        was = now;
+        Step(1);
+    }
+    EXPECT_EQ(ticksAt, (std::vector<std::string>{"5", "4", "3", "2", "1"}));
+}
+
 struct AcceptCase {
     const char* name;
     bool adLoaded;
@@ -223,18 +242,28 @@ TEST_P(CountdownAcceptTest, AcceptingAtTwoClosesThePopupAndTheCountdownEndsNothi
     ASSERT_EQ(Counter(), "2");
     Tap("WatchButton", Hud().rewardedPopUP.Get());
     Step(1);
-    EXPECT_FALSE(Hud().rewardedPopUP->ActiveSelf());
-    StepSeconds(4); // past where the countdown would have ended the run
     if (c.continues) {
+        EXPECT_FALSE(Hud().rewardedPopUP->ActiveSelf());
+        StepSeconds(4); // past where the countdown would have ended the run
         EXPECT_EQ(gameOvers, 0);
         EXPECT_FALSE(Gpm().isGameOver);
         EXPECT_TRUE(Gpm().isGameStart);
         EXPECT_TRUE(Shown(Ui().gamePlayPage));
     } else {
-        // The ad controller ends the run itself; the countdown adds no second game over.
-        EXPECT_TRUE(Logged("Rewarded ad is not ready yet."));
+        // No video: the popup waits for one to the end of the countdown, says none came, and
+        // then the run ends, once.
+        EXPECT_TRUE(Hud().rewardedPopUP->ActiveSelf());
+        EXPECT_EQ(Hud().rewardedHintText->text, GamePlayUI::kWaitingText);
+        EXPECT_EQ(gameOvers, 0);
+        ASSERT_TRUE(StepUntil([&] { return Hud().NoVideoShown(); }, 200));
+        EXPECT_EQ(gameOvers, 0);
+        EXPECT_FALSE(Hud().watchButton->ActiveSelf());
+        StepSeconds(GamePlayUI::kNoVideoSeconds + 0.1f);
+        EXPECT_FALSE(Logged("Rewarded ad is not ready yet."));
         EXPECT_EQ(gameOvers, 1);
         EXPECT_TRUE(Shown(Menu().gameOverPage));
+        StepSeconds(3);
+        EXPECT_EQ(gameOvers, 1);
     }
 }
 
@@ -287,7 +316,7 @@ class BarsInPlayTest : public CountdownTest {
     bool LiquidRunning() { return Gpm().isAfterGameContinueEffect && Gpm().progressBarNumber != -1; }
     int Areas() {
         std::vector<MagnetEffect*> all;
-        engine->GetScene().FindAll(all);
+        GetScene().FindAll(all);
         return int(all.size());
     }
 };

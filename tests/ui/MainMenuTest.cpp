@@ -1,5 +1,7 @@
 // The menu page on the real scene, pressed through the input layer: pause, resume, restart and home;
 // the best score with the rate popup; the skin carousel's arrows and their guards.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "field/Spawner.h"
@@ -8,9 +10,12 @@
 #include "platform/engine/Time.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UIRect.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIText.h"
 #include "snake/Snake.h"
+#include "ui/CelebrationBurst.h"
+#include "ui/ResumeCountdown.h"
 #include "ui/UiFixture.h"
 #include "support/CaseNames.h"
 
@@ -38,12 +43,66 @@ TEST_F(MainMenuTest, PauseShowsThePauseSubPageAndResumeReturnsToTheRun) {
     EXPECT_EQ(Snake::instance->gameObject->Position().y, y) << "the run stands still";
 
     Tap("ResumeButton", PausePage());
-    EXPECT_EQ(eng::Time::TimeScale(), 1);
     EXPECT_FALSE(Gpm().isPaused);
     EXPECT_TRUE(Shown(Ui().gamePlayPage));
     EXPECT_FALSE(Ui().mainMenuPage->ActiveSelf());
+    StepSeconds(3.1f); // the 3-2-1
+    EXPECT_EQ(eng::Time::TimeScale(), 1);
     Step(10);
     EXPECT_GT(Snake::instance->gameObject->Position().y, y) << "climbing again";
+}
+
+// Resume counts 3-2-1 on the HUD, a number a second of real time, while the run stands still.
+TEST_F(MainMenuTest, ResumeCountsThreeTwoOneBeforeTheRunGoesOn) {
+    PressPlay();
+    StepSeconds(0.5f);
+    Pause();
+    Tap("ResumeButton", PausePage());
+    ResumeCountdown& count = *ResumeCountdown::instance;
+    const float y = Snake::instance->gameObject->Position().y;
+    for (const char* shown : {"3", "2", "1"}) {
+        SCOPED_TRACE(shown);
+        EXPECT_TRUE(Shown(count.panel));
+        EXPECT_EQ(count.counterText->text, shown);
+        EXPECT_EQ(eng::Time::TimeScale(), 0);
+        EXPECT_FALSE(Gpm().isPaused) << "resuming, not paused: a lost focus pauses again";
+        StepSeconds(1.0f);
+    }
+    EXPECT_FALSE(Shown(count.panel));
+    EXPECT_FALSE(count.Counting());
+    EXPECT_EQ(eng::Time::TimeScale(), 1);
+    EXPECT_EQ(Snake::instance->gameObject->Position().y, y) << "nothing moved during the count";
+    Step(10);
+    EXPECT_GT(Snake::instance->gameObject->Position().y, y);
+}
+
+// Cut short: pausing again keeps the run paused; a run that ends is not left frozen.
+TEST_F(MainMenuTest, ACountCutShortLeavesThePauseOrTheEndAsItIs) {
+    struct Case {
+        const char* name;
+        bool pauseAgain;
+    };
+    for (const Case c : {Case{"paused again", true}, Case{"run ended", false}}) {
+        SCOPED_TRACE(c.name);
+        PressPlay();
+        StepSeconds(0.5f);
+        Pause();
+        Tap("ResumeButton", PausePage());
+        StepSeconds(1.2f);
+        ASSERT_TRUE(ResumeCountdown::instance->Counting());
+        if (c.pauseAgain)
+            Pause();
+        else
+            Gpm().InstantGameOver();
+        StepSeconds(3.0f);
+        EXPECT_FALSE(ResumeCountdown::instance->Counting());
+        EXPECT_EQ(Gpm().isPaused, c.pauseAgain);
+        EXPECT_EQ(eng::Time::TimeScale(), c.pauseAgain ? 0 : 1);
+        if (c.pauseAgain) {
+            EXPECT_TRUE(Shown(Menu().pausePage));
+            Gpm().InstantGameOver();
+        }
+    }
 }
 
 TEST_F(MainMenuTest, HomeFromPauseSavesABetterScoreThenShowsTheMainMenu) {
@@ -328,6 +387,66 @@ TEST_F(CarouselTest, HidingTheMenuMidScrollStopsItAndShowingItAgainAllowsScrolli
     Ui().ChangePage(Ui().mainMenuPage);
     EXPECT_TRUE(Menu().canScroll);
     EXPECT_FLOAT_EQ(Position(), 0) << "the main-menu sub page starts the carousel at the first skin";
+}
+
+// The carousel shows the skin at rest with its neighbours at its sides, and no further.
+TEST_F(MainMenuTest, TheCarouselShowsTheNeighboursOfTheSkinAtRest) {
+    Step(2);
+    auto inView = [&](int skin) {
+        const eng::UIFrame view = eng::UIRect::FrameOf(*Menu().snakeScrollRectInMainMenu->gameObject);
+        const eng::UIFrame f = eng::UIRect::FrameOf(*Menu().snakeInMainMenu[size_t(skin)]->gameObject);
+        const float overlap = std::min(view.x + view.width, f.x + f.width) - std::max(view.x, f.x);
+        return overlap > f.width * 0.25f;
+    };
+    EXPECT_TRUE(inView(0));
+    EXPECT_TRUE(inView(1)) << "the next skin peeks in";
+    EXPECT_FALSE(inView(2));
+    Menu().OnNext();
+    StepSeconds(0.5f);
+    ASSERT_EQ(Menu().currentScrollingSnake, 1);
+    for (int skin : {0, 1, 2}) EXPECT_TRUE(inView(skin)) << skin;
+    EXPECT_FALSE(inView(3));
+}
+
+// A run that sets a new best bursts over the badge once, when the game-over page first shows it;
+// the burst flies, fades and is gone within a second.
+TEST_F(MainMenuTest, ANewBestBurstsOverTheBadgeOnceARun) {
+    struct Case {
+        const char* name;
+        int best, score;
+        bool bursts;
+    };
+    for (const Case c : {Case{"new best", 5, 9, true}, Case{"not a best", 20, 9, false}}) {
+        SCOPED_TRACE(c.name);
+        PlayerPrefManager::highestScore(c.best);
+        PlayerPrefManager::isRated(true);
+        PressPlay();
+        GameData::instance->SetScoreDirectly(c.score);
+        Gpm().InstantGameOver();
+        Step(1);
+        ASSERT_TRUE(Shown(Menu().gameOverPage));
+        CelebrationBurst& burst = *Menu().newBestBurst;
+        EXPECT_EQ(burst.Playing(), c.bursts);
+        if (c.bursts) {
+            const eng::Vec2 start =
+                burst.pieces[0]->gameObject->GetComponent<eng::UIRect>()->anchoredPosition;
+            StepSeconds(0.3f);
+            const eng::Vec2 later =
+                burst.pieces[0]->gameObject->GetComponent<eng::UIRect>()->anchoredPosition;
+            EXPECT_GT(std::hypot(later.x - start.x, later.y - start.y), 50.0f) << "the pieces fly out";
+            EXPECT_TRUE(burst.pieces[0]->gameObject->ActiveInHierarchy());
+        }
+        StepSeconds(1.0f);
+        EXPECT_FALSE(burst.Playing());
+        EXPECT_FALSE(burst.pieces[0]->gameObject->ActiveSelf());
+        // Back from the settings to the same page: no second burst.
+        Ui().ChangePage(Ui().settingPage);
+        Step(1);
+        Ui().ChangePage(Ui().mainMenuPage);
+        Step(1);
+        EXPECT_FALSE(burst.Playing());
+        Tap("HomeButton", Menu().gameOverPage.Get());
+    }
 }
 
 } // namespace

@@ -22,8 +22,11 @@
 #include "snake/SnakeManager.h"
 #include "ui/SnakeInShop.h"
 #include "ui/SnakeShopControls.h"
+#include "ui/CelebrationBurst.h"
+#include "ui/ResumeCountdown.h"
 #include "ui/UiFixture.h"
 #include "support/Screenshots.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -77,7 +80,7 @@ class PageScreenshotTest : public UiFixture {
     // The page against the same frame with the interface hidden: most of the screen must change
     // somewhere (the shade, panels, controls).
     void ExpectNotBlank(int minimumPercent = 5) {
-        eng::GameObject* canvas = engine->GetScene().Find("UI Canvas");
+        eng::GameObject* canvas = GetScene().Find("UI Canvas");
         ASSERT_NE(canvas, nullptr);
         const eng::ScreenRect a = eng::Screen::Area();
         auto sample = [&] {
@@ -144,6 +147,37 @@ TEST_F(PageScreenshotTest, PauseAndGameOver) {
     ExpectText("Title", page);
     ExpectText("ScoreText", page);
     ExpectText("NewBestText", page); // 37 beats the fresh best of 0
+}
+
+TEST_F(PageScreenshotTest, ResumeCountsOnAPlateOverTheRun) {
+    PressPlay();
+    StepSeconds(1);
+    Tap(Hud().pauseButton->GetComponent<eng::UIButton>());
+    Tap("ResumeButton", Menu().pausePage.Get());
+    StepSeconds(1.2f); // "2"
+    Shoot("resume");
+    ExpectText("ResumeCounterText", ResumeCountdown::instance->panel.Get());
+}
+
+TEST_F(PageScreenshotTest, ANewBestAndABoughtSkinBurstInConfetti) {
+    PlayerPrefManager::isRated(true);
+    PressPlay();
+    GameData::instance->SetScoreDirectly(37);
+    Gpm().InstantGameOver();
+    StepSeconds(0.25f);
+    Shoot("newbest_burst");
+    ASSERT_TRUE(Menu().newBestBurst->Playing());
+    int total = 0;
+    CountIn(Menu().newBestBurst->pieces[1]->gameObject, 3, Bright, &total);
+    EXPECT_GT(total, 0) << "a piece is on screen";
+    Tap("HomeButton", Menu().gameOverPage.Get());
+    PlayerPrefManager::collectedDiamond(1000);
+    Menu().snakeScrollRectInMainMenu->SetNormalizedPosition(0.25f);
+    Menu().OnChangeSnakeClicked(1);
+    Step(1);
+    Tap("BuyButton", Menu().mainMenuPage.Get());
+    StepSeconds(0.2f);
+    Shoot("bought_burst");
 }
 
 TEST_F(PageScreenshotTest, ContinuePopup) {
@@ -221,7 +255,6 @@ TEST_F(PageScreenshotTest, ShopWithALockedSkinAndItsPrice) {
     Menu().OnChangeSnakeClicked(2);
     Step(2);
     Shoot("shop");
-    ExpectNotBlank();
     SnakeInShop* entry = page->GetComponent<SnakeShopControls>()->entries.at(2).Get();
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(entry->gameObject->ActiveInHierarchy());
@@ -237,6 +270,8 @@ TEST_F(PageScreenshotTest, ShopWithALockedSkinAndItsPrice) {
     EXPECT_FALSE(buy->interactable) << "120 of 250";
     ExpectText("Label", buy->gameObject);
     ExpectText("Text", FindIn(page, "Balance"));
+    // Last: showing the menu again opens it on an owned skin.
+    ExpectNotBlank();
 }
 
 TEST_F(PageScreenshotTest, CarouselSkinsFadeAtTheSidesMidScroll) {
@@ -328,7 +363,7 @@ TEST_F(PageScreenshotTest, TheBackgroundIsSeamlessOnThePagesAfterARun) {
     Shoot("gameover_after_run");
 
     // The world alone: the tiles' side rail runs down the left edge on every row of the screen.
-    eng::GameObject* canvas = engine->GetScene().Find("UI Canvas");
+    eng::GameObject* canvas = GetScene().Find("UI Canvas");
     canvas->SetActive(false);
     engine->RenderFrame();
     const eng::ScreenRect a = eng::Screen::Area();
@@ -346,16 +381,16 @@ TEST_F(PageScreenshotTest, TheBackgroundIsSeamlessOnThePagesAfterARun) {
 TEST_F(PageScreenshotTest, TheEffectsOfARunAreDrawnOverTheField) {
     PressPlay();
     Lay(ObjType::magnet, 1.2f);
-    ASSERT_TRUE(StepUntil([&] { return engine->GetScene().Find("MagnetEffect") != nullptr; }, 120));
+    ASSERT_TRUE(StepUntil([&] { return GetScene().Find("MagnetEffect") != nullptr; }, 120));
     Lay(ObjType::bomb, 1.2f);
-    ASSERT_TRUE(StepUntil([&] { return engine->GetScene().Find("BombEffect") != nullptr; }, 120));
+    ASSERT_TRUE(StepUntil([&] { return GetScene().Find("BombEffect") != nullptr; }, 120));
     Lay(ObjType::increaser, 1.2f);
     const int length = SnakeManager::instance->currentRealSnakeNodes;
     ASSERT_TRUE(StepUntil([&] { return SnakeManager::instance->currentRealSnakeNodes > length; }, 120));
     Step(6);
     Shoot("effects");
     ExpectNotBlank(1); // the HUD keeps the field in view
-    EXPECT_NE(engine->GetScene().Find("TextOnModel"), nullptr) << "the +N floats";
+    EXPECT_NE(GetScene().Find("TextOnModel"), nullptr) << "the +N floats";
 }
 
 class HudScreenshotTest : public PageScreenshotTest {

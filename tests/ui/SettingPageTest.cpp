@@ -21,6 +21,7 @@
 #include "ui/SettingPage.h"
 #include "ui/UiFixture.h"
 #include "support/CaseNames.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -264,7 +265,9 @@ TEST_P(GameOverBuzzTest, TheEndOfARunBuzzesOnlyWhileVibrationIsOn) {
     const int before = eng::Vibration::Count();
     GamePlayManager::instance->StartGameOver();
     EXPECT_EQ(eng::Vibration::Count() - before, GetParam().buzzes);
-    if (GetParam().buzzes) EXPECT_GE(eng::Vibration::LastMilliseconds(), 100) << "long enough to feel";
+    if (GetParam().buzzes) {
+        EXPECT_GE(eng::Vibration::LastMilliseconds(), 100) << "long enough to feel";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, GameOverBuzzTest,

@@ -20,9 +20,11 @@
 #include "platform/ui/UIText.h"
 #include "snake/Snake.h"
 #include "ui/SnakeInShop.h"
+#include "ui/CelebrationBurst.h"
 #include "ui/SnakeShopControls.h"
 #include "ui/UiFixture.h"
 #include "support/CaseNames.h"
+#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ class ShopTest : public UiFixture {
         engine = std::make_unique<eng::Engine>(ec);
         std::string error;
         ASSERT_TRUE(engine->Init(error)) << error;
-        BuildGameScene(engine->GetScene(), config);
+        BuildGameScene(GetScene(), config);
         Step(1);
         if (Spawner::instance) eng::Destroy(Spawner::instance->gameObject);
         Step(1);
@@ -122,6 +124,7 @@ TEST_P(BuyTest, TheBuyControlSpendsTheBalanceWhenItCoversThePrice) {
     EXPECT_EQ(buy->interactable, c.bought) << "dimmed while the balance is short";
     Tap(buy);
 
+    EXPECT_EQ(Shop().boughtBurst->Playing(), c.bought) << "a purchase is celebrated";
     EXPECT_EQ(PlayerPrefManager::collectedDiamond(), c.bought ? 0 : c.balance);
     EXPECT_EQ(PlayerPrefManager::boughtSnakeIndex(), c.bought ? 1 : 0);
     EXPECT_EQ(PlayerPrefManager::IsSnakeOwned(2), c.bought);
@@ -232,16 +235,81 @@ TEST_F(ShopTest, ASkinNotOwnedNeverGoesIntoPlay) {
     EXPECT_NE(HeadSprite().find("head0"), std::string::npos) << HeadSprite();
 }
 
-TEST_F(ShopTest, ADamagedSaveNamingASkinNotOwnedOpensOnItButPlaysSkin0) {
+TEST_F(ShopTest, ADamagedSaveNamingASkinNotOwnedOpensOnSkin0AndPlaysIt) {
     engine->Store().SetInt("currentSnake", 3);
     engine->Store().SetInt("boughtSnakeIndex", 2000000000); // damaged: a count far past the list
     Relaunch();
-    EXPECT_EQ(Menu().currentScrollingSnake, 3);
-    EXPECT_TRUE(Button("BuyButton", MainSub())->gameObject->ActiveInHierarchy());
-    EXPECT_TRUE(Entry(3).gameObject->ActiveSelf());
+    EXPECT_EQ(Menu().currentScrollingSnake, 0);
+    EXPECT_TRUE(Button("PlayButton", MainSub())->gameObject->ActiveInHierarchy());
+    EXPECT_FALSE(Button("BuyButton", MainSub())->gameObject->ActiveInHierarchy());
     Gpm().isGameOver = false;
     Gpm().StartPlayModeEvent(); // a run started without the menu
     EXPECT_NE(HeadSprite().find("head0"), std::string::npos) << HeadSprite();
+}
+
+struct OpeningCase {
+    const char* name;
+    std::vector<int> bought;
+    int saved;     // "currentSnake"
+    int lastOwned; // "lastOwnedSnake"; -1 leaves it unwritten
+    int opensAt;
+};
+void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
+
+class OpeningTest : public ShopTest, public ::testing::WithParamInterface<OpeningCase> {};
+
+// Browsing saves every skin shown; whatever the save says, a start opens on PLAY.
+TEST_P(OpeningTest, TheMenuOpensOnAnOwnedSkinWithPlay) {
+    const OpeningCase& c = GetParam();
+    for (int skin : c.bought) PlayerPrefManager::instance->SetSnakeBought(skin);
+    engine->Store().SetInt("currentSnake", c.saved);
+    // Every start writes the key (skin 0 is owned); a save from an earlier version has none.
+    if (c.lastOwned >= 0)
+        engine->Store().SetInt("lastOwnedSnake", c.lastOwned);
+    else
+        engine->Store().DeleteKey("lastOwnedSnake");
+    Relaunch();
+    EXPECT_EQ(Menu().currentScrollingSnake, c.opensAt);
+    EXPECT_EQ(PlayerPrefManager::currentSnake(), c.opensAt);
+    EXPECT_NEAR(Menu().snakeScrollRectInMainMenu->NormalizedPosition(), float(c.opensAt) / 4, 1e-4f);
+    EXPECT_TRUE(Button("PlayButton", MainSub())->gameObject->ActiveInHierarchy());
+    EXPECT_FALSE(Button("BuyButton", MainSub())->gameObject->ActiveInHierarchy());
+    PressPlay();
+    EXPECT_NE(HeadSprite().find("head" + std::to_string(c.opensAt)), std::string::npos) << HeadSprite();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, OpeningTest,
+                         ::testing::Values(OpeningCase{"SavedAndOwned", {2}, 2, 2, 2},
+                                           OpeningCase{"BrowsedPastTheLastOwnedChoice", {1, 3}, 4, 1, 1},
+                                           OpeningCase{
+                                               "NoLastChoiceKeptTakesTheNewestPurchase", {1, 3}, 4, -1, 3},
+                                           OpeningCase{"NothingBought", {}, 3, -1, 0},
+                                           OpeningCase{"LastChoiceNoLongerOwned", {}, 2, 4, 0},
+                                           OpeningCase{"PastTheLastSkin", {4}, 99, -1, 4}),
+                         CaseName());
+
+TEST_F(ShopTest, BrowsingToASkinNotOwnedThenLeavingComesBackToTheLastOwnedOne) {
+    PlayerPrefManager::instance->SetSnakeBought(1);
+    RestOn(1);
+    RestOn(3); // browsing on: saved, though not owned
+    ASSERT_EQ(PlayerPrefManager::currentSnake(), 3);
+    ASSERT_TRUE(Button("BuyButton", MainSub())->gameObject->ActiveInHierarchy());
+    ReshowMenu(); // to the settings and back
+    EXPECT_EQ(Menu().currentScrollingSnake, 1);
+    EXPECT_NEAR(Menu().snakeScrollRectInMainMenu->NormalizedPosition(), 0.25f, 1e-4f);
+    EXPECT_TRUE(Button("PlayButton", MainSub())->gameObject->ActiveInHierarchy());
+    EXPECT_FALSE(Button("BuyButton", MainSub())->gameObject->ActiveInHierarchy());
+}
+
+TEST_F(ShopTest, ASkinJustBoughtIsWhereTheMenuOpensAfterBrowsingOn) {
+    PlayerPrefManager::collectedDiamond(1000);
+    RestOn(2);
+    Tap(Button("BuyButton", MainSub()));
+    ASSERT_TRUE(PlayerPrefManager::IsSnakeOwned(2));
+    RestOn(4); // not owned
+    Relaunch();
+    EXPECT_EQ(Menu().currentScrollingSnake, 2);
+    EXPECT_TRUE(Button("PlayButton", MainSub())->gameObject->ActiveInHierarchy());
 }
 
 TEST_F(ShopTest, ThePlayToolStepsBackToAnOwnedSkinWhenTheCarouselRestsOnALockedOne) {
@@ -262,7 +330,7 @@ class EarningTest : public ShopTest {
     }
     // The autopilot plays one run to its end (at most three minutes of play).
     void PlayOneRun() {
-        auto* pilot = engine->GetScene().CreateObject("Pilot")->AddComponent<Autopilot>();
+        auto* pilot = GetScene().CreateObject("Pilot")->AddComponent<Autopilot>();
         pilot->pressPlay = [this] { ::PressPlay(*engine); };
         engine->onBeforeFrame = [pilot] { pilot->Drive(); };
         for (int i = 0; i < 60 * 5 && !Gpm().isGameStart; ++i) Step(1);

@@ -22,7 +22,7 @@ class UIManagerTest : public UiFixture {
     std::vector<eng::Ref<Sound>> Clicks() {
         const std::string name = SoundSynth::GameClipName(int(Sounds::buttonClicked));
         std::vector<Sound*> sounds;
-        engine->GetScene().FindAll(sounds);
+        GetScene().FindAll(sounds);
         std::vector<eng::Ref<Sound>> out;
         for (Sound* s : sounds)
             if (s->gameObject->name == name) out.emplace_back(s);

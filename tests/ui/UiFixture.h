@@ -36,7 +36,7 @@ class UiFixture : public GameFixture {
     // A field object of that kind `ahead` units above the head, in its path.
     eng::GameObject* Lay(ObjType type, float ahead) {
         const eng::Vec3 h = HeadPos();
-        return engine->GetScene().Instantiate(fieldTemplates[size_t(type)], {h.x, h.y + ahead, 0});
+        return GetScene().Instantiate(fieldTemplates[size_t(type)], {h.x, h.y + ahead, 0});
     }
     template <class F> bool StepUntil(F done, int limit = 600) {
         for (int i = 0; i < limit && !done(); ++i) Step(1);
@@ -57,7 +57,7 @@ class UiFixture : public GameFixture {
     }
     // The button of that name under root (the whole scene's UI canvas when root is null).
     eng::UIButton* Button(const std::string& name, eng::GameObject* root = nullptr) {
-        if (!root) root = engine->GetScene().Find("UI Canvas");
+        if (!root) root = GetScene().Find("UI Canvas");
         eng::GameObject* g = FindIn(root, name);
         return g ? g->GetComponent<eng::UIButton>() : nullptr;
     }

@@ -105,7 +105,8 @@ void DesktopAdNetwork::Initialise(std::function<void(const AdStartStatus&)> done
     _starting = true;
     _sinceStart = 0;
 #ifndef __EMSCRIPTEN__
-    const auto wait = std::chrono::duration<double>(std::max(0.0f, settings.startSeconds));
+    const auto wait = std::chrono::duration<double>(
+        settings.startWaitsWallTime ? std::max(0.0f, settings.startSeconds) : 0.0f);
     _worker = std::thread([this, wait] {
         std::unique_lock<std::mutex> lock(_mutex);
         _wake.wait_for(lock, wait, [this] { return _cancel; });
@@ -160,9 +161,9 @@ bool DesktopAdNetwork::Draw(float rate) {
     return std::uniform_real_distribution<float>(0.0f, 1.0f)(_random) < rate;
 }
 
-void DesktopAdNetwork::Raise(const std::shared_ptr<Video>& video, Note note, std::string error) {
+void DesktopAdNetwork::Raise(const std::shared_ptr<Video>& video, Note note, std::string error, long frame) {
     Pending p;
-    p.frame = Time::FrameCount();
+    p.frame = frame >= 0 ? frame : Time::FrameCount();
     p.video = video;
     p.note = note;
     p.error = std::move(error);
@@ -239,6 +240,11 @@ void DesktopAdNetwork::EndVideo(bool rewarded) {
     _stoppedClock = false;
     if (!video) return;
     video->state = Video::State::Done;
+    if (settings.closedBeforeReward) {
+        Raise(video, Note::Closed);
+        if (rewarded) Raise(video, Note::EarnedReward, {}, Time::FrameCount() + 2);
+        return;
+    }
     if (rewarded) Raise(video, Note::EarnedReward);
     Raise(video, Note::Closed);
 }

@@ -38,7 +38,13 @@ struct DesktopAdSettings {
     float loadFailureRate = 0.0f;       // share of loads that fail outright (a network error)
     float showFailureRate = 0.0f;       // share of shows that fail
     float closeBeforeRewardRate = 0.0f; // share of videos the viewer closes halfway, unrewarded
-    uint32_t seed = 1;                  // of the draws above
+    // The order of a watched video's last two notifications: false, the reward then the close in
+    // one frame; true, the close first and the reward two frames later (ad networks differ here).
+    bool closedBeforeReward = false;
+    uint32_t seed = 1; // of the draws above
+    // Off, the worker does not sleep: the game's clock alone times the start, as it always does, but
+    // a replay faster than play is not held for startSeconds of wall time.
+    bool startWaitsWallTime = true;
 };
 
 class DesktopAdNetwork : public AdNetwork {
@@ -87,7 +93,8 @@ class DesktopAdNetwork : public AdNetwork {
         std::string error;
     };
 
-    void Raise(const std::shared_ptr<Video>& video, Note note, std::string error = {});
+    // Raised in the frame after `frame` (the current frame unless given).
+    void Raise(const std::shared_ptr<Video>& video, Note note, std::string error = {}, long frame = -1);
     void Deliver();
     void FinishLoad(const std::shared_ptr<Video>& video);
     void ShowProgress();

@@ -3,7 +3,6 @@
 #include "platform/engine/Log.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +54,7 @@ float AudioClip::PeakFrom(double seconds) const {
     return _peakFrom[std::size_t(b)];
 }
 
-AudioClip::~AudioClip() { ReleaseChunk(); }
+AudioClip::~AudioClip() = default;
 
 std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, std::vector<int16_t> samples, int sampleRate,
                                               int channels) {
@@ -162,37 +161,43 @@ std::vector<uint8_t> AudioClip::EncodeWav() const {
     return out;
 }
 
-Mix_Chunk* AudioClip::ChunkFor(uint64_t deviceGeneration) {
-    if (_chunkGeneration != deviceGeneration) {
-        // Made for a device that has since closed (its format may differ): start over.
+std::shared_ptr<const std::vector<float>> AudioClip::DeviceSamples(uint64_t deviceGeneration, int rate) {
+    if (_deviceGeneration != deviceGeneration) {
+        // Made for a device that has since closed (its rate may differ): start over.
         ReleaseChunk();
-        _chunkGeneration = deviceGeneration;
-        _chunkFailed = false;
+        _deviceGeneration = deviceGeneration;
     }
-    if (_chunk || _chunkFailed || !Ready() || _samples.empty()) return _chunk;
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) != 0 && rate == _sampleRate && format == AUDIO_S16SYS &&
-        channels == _channels) {
-        // Already in the device's format: the mixer plays our samples where they are (the music
-        // would otherwise be held twice, and a WAV image made for the copy).
-        _chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(_samples.data()),
-                                   Uint32(_samples.size() * sizeof(int16_t)));
+    if (_device || !Ready() || _samples.empty() || rate <= 0) return _device;
+    const std::size_t frames = _samples.size() / std::size_t(_channels);
+    auto sample = [&](std::size_t frame, int channel) {
+        return float(
+                   _samples[frame * std::size_t(_channels) + std::size_t(std::min(channel, _channels - 1))]) /
+               32768.0f;
+    };
+    auto out = std::make_shared<std::vector<float>>();
+    if (rate == _sampleRate) {
+        out->resize(frames * 2);
+        for (std::size_t f = 0; f < frames; ++f)
+            for (int c = 0; c < 2; ++c) (*out)[2 * f + std::size_t(c)] = sample(f, c);
     } else {
-        const std::vector<uint8_t> wav = EncodeWav();
-        // SDL_mixer copies and converts the samples to the device format, so the image may go now.
-        _chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+        // Linear interpolation: the game's own clips are made at the usual device rate, so this is
+        // only for a device that insists on another.
+        const double step = double(_sampleRate) / double(rate);
+        const auto outFrames = std::size_t(double(frames) / step);
+        out->resize(outFrames * 2);
+        for (std::size_t f = 0; f < outFrames; ++f) {
+            const double at = double(f) * step;
+            const auto a = std::min(std::size_t(at), frames - 1);
+            const std::size_t b = std::min(a + 1, frames - 1);
+            const auto t = float(at - double(a));
+            for (int c = 0; c < 2; ++c)
+                (*out)[2 * f + std::size_t(c)] = sample(a, c) * (1.0f - t) + sample(b, c) * t;
+        }
     }
-    if (!_chunk) {
-        _chunkFailed = true;
-        Log::Error("audio: clip '" + _name + "' cannot be prepared for the audio device: " + Mix_GetError());
-    }
-    return _chunk;
+    _device = std::move(out);
+    return _device;
 }
 
-void AudioClip::ReleaseChunk() {
-    if (_chunk) Mix_FreeChunk(_chunk);
-    _chunk = nullptr;
-}
+void AudioClip::ReleaseChunk() { _device.reset(); }
 
 } // namespace eng

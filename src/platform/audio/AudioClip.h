@@ -1,15 +1,13 @@
 #pragma once
 // A sound: 16-bit PCM samples kept in memory, shared by everyone who plays it
 // (std::shared_ptr<AudioClip>). Its name and length are known with or without an audio device;
-// the device's copy (converted to the device format) is made the first time the clip is played
+// the mixer's copy (float stereo at the device's rate) is made the first time the clip is played
 // on an open device and dropped when the device closes.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-struct Mix_Chunk; // SDL_mixer's sound, opaque here
 
 namespace eng {
 
@@ -54,8 +52,7 @@ class AudioClip {
     bool Ready();
 
     // The loudest sample from `seconds` into the clip to its end, as a fraction of full scale (0..1);
-    // 0 past the end, and 0 for a deferred clip until its samples arrive. The mixer keeps the sum of
-    // these under full scale.
+    // 0 past the end, and 0 for a deferred clip until its samples arrive.
     float PeakFrom(double seconds) const;
 
     // The clip as a canonical 16-bit PCM WAV file image (44-byte header, little-endian).
@@ -65,9 +62,9 @@ class AudioClip {
     friend class AudioSystem;
     AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate, int channels);
 
-    // The device copy for the device opened as `deviceGeneration`, made on first use; nullptr when
-    // SDL_mixer refuses it (logged once per device).
-    Mix_Chunk* ChunkFor(uint64_t deviceGeneration);
+    // The mixer's copy for the device opened as `deviceGeneration` at `rate` Hz: interleaved
+    // stereo floats, made on first use; nullptr while the samples are not here.
+    std::shared_ptr<const std::vector<float>> DeviceSamples(uint64_t deviceGeneration, int rate);
     void ReleaseChunk();
     void ComputePeaks();
 
@@ -80,9 +77,8 @@ class AudioClip {
     double _length = 0.0;
     // Per block of kPeakBlockSeconds: the loudest sample from that block to the end.
     std::vector<float> _peakFrom;
-    Mix_Chunk* _chunk = nullptr;
-    uint64_t _chunkGeneration = 0;
-    bool _chunkFailed = false;
+    std::shared_ptr<const std::vector<float>> _device;
+    uint64_t _deviceGeneration = 0;
 };
 
 } // namespace eng

@@ -1,10 +1,8 @@
 #pragma once
 // The one audio device and its voices. A voice is one playing of a clip, named by an id > 0.
-// The mix keeps headroom: the loudest samples still to come of every voice on the device, each at
-// its volume, never add up past kMixCeiling of full scale, so no pile-up of effects clips. A looping
-// voice (the music) plays at its own volume and one-shot effects fit in what is left: a new effect
-// is played quieter, or not at all, when the mix is full, and effects already playing are turned
-// down when a loop starts or gets louder.
+// Every voice is heard at the volume asked for: the game's own Mixer sums them all and limits the
+// sum, so however many effects pile up on the music none is turned down or dropped, and the output
+// never clips.
 // Without a device (none present, a broken driver, Open never called or failed) the system is
 // silent: every call still works and a voice still "plays" for its clip's length, measured by the
 // time the engine hands to Advance, so the game behaves the same with and without sound.
@@ -16,6 +14,7 @@
 namespace eng {
 
 class AudioClip;
+class Mixer;
 
 class AudioSystem {
   public:
@@ -37,12 +36,13 @@ class AudioSystem {
     // Unknown or finished voices are ignored.
     void Stop(int voice);
     void SetVolume(int voice, float volume);
-    // The volume a voice is mixed at on the device after the headroom rule (0 for a voice that is
-    // not on the device); its requested volume otherwise.
+    // The volume a voice is mixed at: the one asked for, or 0 while an open device cannot play it
+    // yet (a clip still being made). 0 for an unknown voice.
     float MixedVolume(int voice) const;
-    static constexpr float kMixCeiling = 0.9f;
+    // True while the voice is in the device's mix.
+    bool OnDevice(int voice) const;
     // A looping voice plays until stopped; a one-shot until its clip has played through (on the
-    // device, or in seconds handed to Advance while silent or when the device had no free channel).
+    // device, or in seconds handed to Advance while silent).
     bool IsPlaying(int voice) const;
 
     // The engine calls this once a frame with the unscaled frame time in seconds. Ticks the silent
@@ -53,6 +53,8 @@ class AudioSystem {
     bool Paused() const { return _paused; }
     // Voices that have not been found finished yet (for diagnostics and tests).
     std::size_t VoiceCount() const { return _voices.size(); }
+    // Voices in the device's mix.
+    std::size_t DeviceVoiceCount() const;
 
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
@@ -62,27 +64,18 @@ class AudioSystem {
     AudioSystem() = default;
 
     struct Voice {
-        // Held so the device copy outlives its playing.
+        // Held so the mixer's copy outlives its playing.
         std::shared_ptr<AudioClip> clip;
-        int channel = -1; // -1: counted by Advance instead of the device
+        bool onDevice = false; // false: counted by Advance instead of the device
         bool loop = false;
         double remaining = 0.0; // seconds left while counted by Advance
-        double age = 0.0;       // seconds played (Advance's time, not while paused)
-        float mixed = 0.0f;     // the volume it is mixed at on the device
         float volume = 1.0f;    // the volume asked for (0..1)
         bool waiting = false;   // a looping voice whose clip is still being made
     };
     bool VoiceLive(int id, const Voice& voice) const;
-    // Puts the voice on a free mixer channel at what the headroom leaves; without one (or with a
-    // full mix) it stays counted by Advance.
+    // Hands the voice to the mixer; a clip with no samples stays counted by Advance.
     void StartOnDevice(int id, Voice& voice);
-    // The peak that a device voice can still add to the mix.
-    static float Contribution(const Voice& voice);
-    // What the device voices other than `except` can still add, effects and loops apart.
-    void Load(int except, float& loops, float& effects) const;
-    // Turns the effects down so that they fit beside the loops.
-    void SqueezeEffects();
-    void ApplyVolume(const Voice& voice);
+    static void DeviceCallback(void* self, uint8_t* stream, int bytes);
 
     bool _open = false;
     bool _paused = false;
@@ -90,9 +83,11 @@ class AudioSystem {
     uint64_t _deviceGeneration = 0;
     int _nextVoice = 1;
     std::unordered_map<int, Voice> _voices;
-    // Which voice last started on each mixer channel; a channel reused by a newer voice no longer
-    // speaks for the older one.
-    std::vector<int> _channelVoice;
+    std::unique_ptr<Mixer> _mixer;
+    // The device's sample layout, read once it is open.
+    int _deviceChannels = 2;
+    bool _deviceFloat = true;
+    std::vector<float> _scratch; // the callback's stereo mix, before the device's layout
     // Clips that made a device copy, released on Close.
     std::vector<std::weak_ptr<AudioClip>> _prepared;
 };

@@ -140,9 +140,19 @@ const std::string& ConfigFile::Path() const { return _impl->path; }
 
 ConfigFile::Value ConfigFile::Root() const { return Copy(_impl->root); }
 
-std::string ConfigFile::Canonical() const {
+std::string ConfigFile::Canonical(const std::vector<std::pair<std::string, std::string>>& without) const {
     std::ostringstream out;
-    out << _impl->root;
+    if (without.empty()) {
+        out << _impl->root;
+        return out.str();
+    }
+    toml::table copy = _impl->root;
+    for (const auto& [table, key] : without)
+        if (toml::table* t = copy[table].as_table()) {
+            t->erase(key);
+            if (t->empty()) copy.erase(table);
+        }
+    out << copy;
     return out.str();
 }
 

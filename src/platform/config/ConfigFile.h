@@ -48,7 +48,8 @@ class ConfigFile {
     // The whole file as one table: its top-level keys in `keys`, their values in `items`.
     Value Root() const;
     // The values as TOML in one fixed layout, without comments: equal for files that say the same.
-    std::string Canonical() const;
+    // The (table, key) pairs in `without` are left out, and a table they leave empty.
+    std::string Canonical(const std::vector<std::pair<std::string, std::string>>& without = {}) const;
     // True when `name` (a top-level key, or a dotted path such as "Snake.Head") holds a table.
     bool HasTable(const std::string& name) const;
     // The value at `name` (same lookup as HasTable), copied out with everything below it;

@@ -10,7 +10,6 @@ struct Color {
 };
 
 constexpr Color White() { return {1, 1, 1, 1}; }
-constexpr Color Black() { return {0, 0, 0, 1}; }
 constexpr Color Clear() { return {0, 0, 0, 0}; }
 
 } // namespace eng

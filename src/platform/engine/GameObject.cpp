@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/engine/ExactMath.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Scene.h"
 
@@ -36,7 +37,7 @@ Vec3 GameObject::LossyScale() const {
 Vec3 GameObject::TransformPoint(Vec3 local) const {
     const Vec3 s = LossyScale();
     const float a = Rotation() * kDegToRad;
-    const float c = std::cos(a), sn = std::sin(a);
+    const float c = ExactCos(a), sn = ExactSin(a);
     const float x = local.x * s.x, y = local.y * s.y;
     const Vec3 o = Position();
     return {o.x + c * x - sn * y, o.y + sn * x + c * y, o.z + local.z * s.z};
@@ -46,7 +47,7 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
     const Vec3 s = LossyScale();
     const Vec3 o = Position();
     const float a = -Rotation() * kDegToRad;
-    const float c = std::cos(a), sn = std::sin(a);
+    const float c = ExactCos(a), sn = ExactSin(a);
     const float dx = world.x - o.x, dy = world.y - o.y;
     const float x = c * dx - sn * dy, y = sn * dx + c * dy;
     auto div = [](float v, float d) { return d == 0.0f ? 0.0f : v / d; };

@@ -26,6 +26,5 @@ struct Vec3 {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp(t, 0.0f, 1.0f); }
 
 } // namespace eng

@@ -11,7 +11,6 @@ struct Slot {
 struct Registry {
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
-    size_t live = 0;
 };
 Registry& Table() {
     static Registry registry;
@@ -30,7 +29,6 @@ Object::Object() {
     }
     t.slots[_slot].object = this;
     _generation = t.slots[_slot].generation;
-    ++t.live;
 }
 
 Object::~Object() {
@@ -40,7 +38,6 @@ Object::~Object() {
     // Skip 0 on wrap-around: a Ref with generation 0 is the empty reference.
     if (++s.generation == 0) s.generation = 1;
     t.freeSlots.push_back(_slot);
-    --t.live;
 }
 
 Object* Object::Lookup(uint32_t slot, uint32_t generation) {
@@ -49,7 +46,5 @@ Object* Object::Lookup(uint32_t slot, uint32_t generation) {
     const Slot& s = t.slots[slot];
     return s.generation == generation ? s.object : nullptr;
 }
-
-size_t Object::LiveCount() { return Table().live; }
 
 } // namespace eng

@@ -22,7 +22,6 @@ class Object {
 
     // Looks a slot up; nullptr when that generation no longer lives.
     static Object* Lookup(uint32_t slot, uint32_t generation);
-    static size_t LiveCount();
 
   private:
     uint32_t _slot = 0;

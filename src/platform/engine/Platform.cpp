@@ -29,14 +29,20 @@ EM_JS(int, qb_page_address, (char* buf, int size), {
 
 namespace eng {
 namespace {
-std::string g_lastUrl;
-int g_reclaims = 0;
-bool g_headless = true;
+struct PlatformState {
+    std::string lastUrl;
+    int reclaims = 0;
+    bool headless = true; // set by the engine
+};
+PlatformState& S() {
+    static PlatformState state;
+    return state;
+}
 } // namespace
 
 void Platform::OpenURL(const std::string& url) {
-    g_lastUrl = url;
-    if (g_headless) {
+    S().lastUrl = url;
+    if (S().headless) {
         Log::Info("open url (headless, not opened): " + url);
         return;
     }
@@ -54,7 +60,7 @@ void Platform::OpenURL(const std::string& url) {
 #endif
 }
 
-const std::string& Platform::LastOpenedURL() { return g_lastUrl; }
+const std::string& Platform::LastOpenedURL() { return S().lastUrl; }
 
 std::string Platform::PageAddress() {
 #ifdef __EMSCRIPTEN__
@@ -72,12 +78,12 @@ std::string Platform::PageAddress() {
 }
 
 void Platform::ReclaimMemory() {
-    ++g_reclaims;
+    ++S().reclaims;
     compat::TrimHeap();
 }
 
-int Platform::ReclaimCount() { return g_reclaims; }
-void Platform::SetHeadless(bool headless) { g_headless = headless; }
+int Platform::ReclaimCount() { return S().reclaims; }
+void Platform::SetHeadless(bool headless) { S().headless = headless; }
 
 bool Platform::InBrowser() {
 #ifdef __EMSCRIPTEN__

@@ -10,7 +10,6 @@
 
 namespace eng {
 namespace {
-Scene* g_current = nullptr;
 
 void CollectSubtree(GameObject* g, std::vector<GameObject*>& out) {
     out.push_back(g);
@@ -18,14 +17,16 @@ void CollectSubtree(GameObject* g, std::vector<GameObject*>& out) {
 }
 } // namespace
 
-Scene::Scene() { g_current = this; }
+Scene* Scene::_current = nullptr;
+
+Scene::Scene() { _current = this; }
 
 Scene::~Scene() {
     DestroyEverything();
-    if (g_current == this) g_current = nullptr;
+    if (_current == this) _current = nullptr;
 }
 
-Scene* Scene::Current() { return g_current; }
+Scene* Scene::Current() { return _current; }
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     auto obj = std::make_unique<GameObject>(*this, std::move(name));

@@ -79,10 +79,9 @@ class Scene {
     void ProcessDestroys();
     void DestroyEverything();
 
-    size_t BehaviourCount() const { return _behaviours.size(); }
-
   private:
     friend class GameObject;
+    static Scene* _current; // the last made, until it goes
     // One of the frame's phases on every started, active and enabled behaviour, in creation order.
     void RunPhase(void (Behaviour::*phase)());
     void RegisterBehaviour(Behaviour* b);

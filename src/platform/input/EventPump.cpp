@@ -1,5 +1,7 @@
 #include "platform/input/EventPump.h"
 
+#include "platform/input/TextEntry.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -49,6 +51,7 @@ bool EventPump::Pump(Window& window, const Hooks& hooks) {
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && hooks.focusChanged)
                 hooks.focusChanged(true);
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && hooks.resized) hooks.resized();
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED && hooks.exposed) hooks.exposed();
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
@@ -73,8 +76,18 @@ bool EventPump::Pump(Window& window, const Hooks& hooks) {
                              toScreen(ev.tfinger.x * float(winW), ev.tfinger.y * float(winH)));
             break;
         }
+        case SDL_TEXTINPUT: TextEntry::Type(ev.text.text); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            if (TextEntry::Active()) {
+                // A page takes the keyboard: its keys are not the game's.
+                if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_BACKSPACE)
+                    TextEntry::Backspace();
+                if (ev.type == SDL_KEYDOWN && (ev.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                               ev.key.keysym.scancode == SDL_SCANCODE_KP_ENTER))
+                    TextEntry::Submit();
+                break;
+            }
             Key k;
             if (MapKey(ev.key.keysym.scancode, k)) Input::SetKey(k, ev.type == SDL_KEYDOWN);
             if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11 && !ev.key.repeat)

@@ -15,6 +15,7 @@ class EventPump {
         std::function<bool(const void* sdlEvent)> seeFirst; // true swallows the event (the console)
         std::function<void(bool focused)> focusChanged;
         std::function<void()> resized;
+        std::function<void()> exposed; // the window's contents were lost on screen
     };
 
     // Polls every pending event. False once the player asked to close the window.

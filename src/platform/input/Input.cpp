@@ -30,9 +30,11 @@ InputState& S() {
     static InputState s;
     return s;
 }
+// The newest contact of that finger (an older one may have been lifted since the last frame).
 Finger* FindFinger(int id) {
-    for (auto& f : S().fingers)
-        if (f.id == id) return &f;
+    auto& fingers = S().fingers;
+    for (auto it = fingers.rbegin(); it != fingers.rend(); ++it)
+        if (it->id == id) return &*it;
     return nullptr;
 }
 } // namespace
@@ -50,9 +52,9 @@ bool Input::GetKeyDown(Key key) { return S().downThisFrame[size_t(key)]; }
 
 void Input::SetFinger(int fingerId, bool down, Vec2 position) {
     Finger* f = FindFinger(fingerId);
-    if (!f) {
-        if (!down) return;
-        S().fingers.push_back({fingerId, true, position, position, false});
+    if (!f || (!f->down && down)) {
+        // A new contact; one lifted since the last frame is still reported first.
+        if (down) S().fingers.push_back({fingerId, true, position, position, false});
         return;
     }
     f->down = down;
@@ -89,6 +91,7 @@ void Input::BeginFrame(float unscaledDelta) {
         t.position = f.position;
         if (!f.seen) {
             t.phase = f.down ? TouchPhase::Began : TouchPhase::Ended;
+            t.tap = !f.down;
             t.deltaPosition = {};
         } else {
             t.deltaPosition = f.position - f.lastFrame;

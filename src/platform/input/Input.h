@@ -15,6 +15,9 @@ struct Touch {
     Vec2 position;
     Vec2 deltaPosition; // movement since the last frame, pixels
     TouchPhase phase = TouchPhase::Began;
+    // Went down and up again since the last frame: reported once, as Ended, and a click or tap for
+    // the controls all the same.
+    bool tap = false;
 };
 
 enum class Key { Left, Right, Escape, P, F11, Space, Return, Backquote, Count };
@@ -27,6 +30,9 @@ class Input {
     static bool GetKeyDown(Key key); // went down this frame
 
     // Fed by back ends and tests between frames. A finger that is down keeps its position until moved.
+    // Every press counts, however short: a press lifted before the next frame is reported as a tap,
+    // and a finger lifted and put down again between two frames is reported twice in that frame (its
+    // old contact ended, then the new one), so no click is lost to a fast hand or a slow frame.
     static void SetFinger(int fingerId, bool down, Vec2 position);
     static void SetKey(Key key, bool down);
     // Arrow keys slide a virtual finger by this many reference pixels per second (see Screen), so

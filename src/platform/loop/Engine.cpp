@@ -13,11 +13,13 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/loop/PageLifecycle.h"
+#include "platform/loop/StepClock.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/render/StepPoses.h"
 #include "platform/render/Window.h"
 #include "platform/render/WorldRenderer.h"
 #include "platform/services/PlatformServices.h"
@@ -25,18 +27,17 @@
 
 namespace eng {
 namespace {
-Engine* g_engine = nullptr;
 constexpr int kMaxStepsPerFrame = 8;
 constexpr float kMaxFrameTime = 1.0f / 3.0f; // a long stall is not replayed as many steps
 } // namespace
 
 Engine::Engine(EngineConfig config) : _config(std::move(config)), _created(std::chrono::steady_clock::now()) {
-    g_engine = this;
+    _current = this;
     Time::Reset();
     Time::SetFixedDeltaTime(_config.fixedDeltaTime);
     Input::Clear();
     Platform::SetHeadless(_config.headless);
-    WorldRenderer::Reset();
+    _world = std::make_unique<WorldRenderer>();
     if (!_config.logFile.empty() && !Log::SetFile(_config.logFile))
         Log::Error("log file " + _config.logFile + ": cannot be opened for writing");
     _scene = std::make_unique<Scene>();
@@ -54,17 +55,19 @@ Engine::~Engine() {
     _window.reset();
     AudioSystem::Get().Close();
     if (_sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    if (g_engine == this) g_engine = nullptr;
+    if (_current == this) _current = nullptr;
     if (!_config.logFile.empty()) Log::SetFile("");
 }
 
-Engine* Engine::Current() { return g_engine; }
+Engine* Engine::_current = nullptr;
+
+Engine* Engine::Current() { return _current; }
 
 bool Engine::Init(std::string& error) {
     _store = _config.dataDir.empty() ? SettingsStore::OpenInMemory() : SettingsStore::Open(_config.dataDir);
     SettingsStore::SetCurrent(_store.get());
     _services = std::make_unique<PlatformServices>(*_store, !_config.headless && _config.serviceScreens,
-                                                   !_config.headless);
+                                                   !_config.headless, _config.gameServicesUrl);
 
     if (_config.headless) {
         if (_config.render) {
@@ -91,6 +94,8 @@ bool Engine::Init(std::string& error) {
             return false;
         }
         _renderer->SetPictureCache(_config.pictureCacheDir);
+        _poses = std::make_unique<StepPoses>();
+        FollowDisplay();
         if (_config.openAudio) AudioSystem::Get().Open();
         PageLifecycle::Watch(*this);
     }
@@ -112,7 +117,8 @@ void Engine::UpdateScreenArea() {
 }
 
 void Engine::Step(float unscaledDelta) {
-    const auto wallStart = std::chrono::steady_clock::now();
+    // What another copy of the game saved is read a few times a second, not before every read.
+    if (_store) _store->NextFrame(Time::UnscaledTime());
     unscaledDelta = std::clamp(unscaledDelta, 0.0f, kMaxFrameTime);
     // The autopilot feeds its finger here, so this frame's input already carries it.
     if (onBeforeFrame) onBeforeFrame();
@@ -143,24 +149,20 @@ void Engine::Step(float unscaledDelta) {
     const float dt = Time::DeltaTime();
     for (auto* p : ComponentList<ParticleSystem>::All()) p->Simulate(dt);
     scene.ProcessDestroys();
-    _lastFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-}
-
-void Engine::StepFrames(int n) {
-    for (int i = 0; i < n; ++i) Step(_config.fixedDeltaTime);
+    if (onAfterStep) onAfterStep();
 }
 
 void Engine::RenderFrame() {
     if (!_renderer) return;
     UpdateScreenArea();
-    _renderer->BeginFrame();
+    _renderer->BeginFrame(_window ? _poses->Steps() : 0);
     // The world draws the whole play area (its camera's colour where no sprite covers it); only bars
     // beside it, or a frame without a camera, need clearing.
     const ScreenRect a = Screen::Area();
     if (!Camera::Main() || a.x > 0 || a.y > 0 || a.width < _renderer->Width() ||
         a.height < _renderer->Height())
         _renderer->Clear({0.02f, 0.02f, 0.03f, 1});
-    WorldRenderer::Draw(*_renderer);
+    _world->Draw(*_renderer, _window ? _poses.get() : nullptr);
     for (auto& o : _overlays) o(*_renderer);
 }
 
@@ -188,8 +190,27 @@ bool Engine::PumpEvents() {
         UpdateScreenArea();
         if (_renderer) _renderer->RedrawAll(); // a new window surface holds no frame
     };
+    // A software window presents only what changed: shown again, it needs the whole frame.
+    hooks.exposed = [this] {
+        if (_renderer) _renderer->RedrawAll();
+    };
     if (!_pump.Pump(*_window, hooks)) _quit = true;
     return !_quit;
+}
+
+void Engine::FollowDisplay() {
+    int rate = _config.fps;
+    if (rate <= 0) {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window->SdlWindow()));
+        rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                   ? mode.refresh_rate
+                   : 60;
+    }
+    if (rate != _displayRate || _presented == 0)
+        Log::Info("frames drawn at " + std::to_string(rate) + " Hz" +
+                  (_config.fps > 0 ? " (--fps)" : " (the display's rate)"));
+    _displayRate = rate;
 }
 
 bool Engine::Frame() {
@@ -201,10 +222,26 @@ bool Engine::Frame() {
     if (!PumpEvents()) return false;
     using clock = std::chrono::steady_clock;
     const auto now = clock::now();
-    // The first frame has no predecessor: it runs with no time passed.
-    const float dt = _presented == 0 ? 0.0f : std::chrono::duration<float>(now - _lastFrameStart).count();
+    if (_presented > 0 && _presented % 120 == 0) FollowDisplay(); // the window may have moved
+    const double fixed = _config.fixedDeltaTime;
+    if (_presented == 0) {
+        // The first frame has no predecessor: it runs with no time passed.
+        Step(0);
+        _poses->NoteStep();
+    } else {
+        const double elapsed = std::chrono::duration<double>(now - _lastFrameStart).count();
+        const FrameSteps frame =
+            StepsForFrame(_behind, elapsed, 1.0 / _displayRate, fixed, kMaxStepsPerFrame, kMaxFrameTime);
+        for (int i = 0; i < frame.steps; ++i) {
+            Step(float(fixed));
+            _poses->NoteStep();
+        }
+        _behind = frame.behind;
+    }
     _lastFrameStart = now;
-    Step(dt);
+    _poses->SetBlend(float(_behind / fixed));
+    // A hit-stop: the last picture stays on screen while the game runs on.
+    if (_presented > 0 && Camera::Main() && Camera::Main()->HoldingPicture()) return true;
     // The first frame draws every picture for the first time: a pass that only notes them, then
     // all of them rasterised on several threads at once, then the frame itself.
     if (_presented == 0 && _renderer) {

@@ -17,7 +17,9 @@
 namespace eng {
 
 class Renderer;
+class StepPoses;
 class Window;
+class WorldRenderer;
 class SettingsStore;
 class PlatformServices;
 
@@ -39,6 +41,10 @@ struct EngineConfig {
     bool serviceScreens = true;
     // Window runs: where the first frame's large pictures are kept between starts; empty keeps none.
     std::string pictureCacheDir;
+    // Window runs: frames drawn per second; 0 follows the display's refresh rate (60 when unknown).
+    int fps = 0;
+    // The online leaderboard's server ("http://HOST:PORT"); empty: the desktop's local profiles.
+    std::string gameServicesUrl;
 };
 
 class Engine {
@@ -63,20 +69,18 @@ class Engine {
 
     // One frame of the loop with the given unscaled frame time (seconds).
     void Step(float unscaledDelta);
-    // Headless: n frames of the fixed frame time; draws only when asked.
-    void StepFrames(int n);
+    // Window frames draw moving things between the last two steps (StepPoses); others where they are.
     void RenderFrame();
     void Present();
     bool SaveScreenshot(const std::string& path);
 
     // One frame as the host sees it. Headless: one step of the fixed frame time, nothing drawn.
-    // Window: events, one step of the wall time since the last frame, drawing and present.
-    // False, doing nothing, once the player closed the window or a quit was requested.
+    // Window: events, as many steps of the fixed frame time as the wall time since the last frame
+    // holds (none on some frames of a display faster than the step), drawing and present.
+    // False, doing nothing, once the player closed the window.
     bool Frame();
     // Window: polls events into the input layer. False once the player closed the window.
     bool PumpEvents();
-    void RequestQuit() { _quit = true; }
-    bool QuitRequested() const { return _quit; }
 
     // Screen-space layers drawn after the world (pages, then the console), in the order added.
     void AddOverlay(std::function<void(Renderer&)> draw);
@@ -86,13 +90,18 @@ class Engine {
     std::function<void(bool)> onFocusChanged;
     // Called every frame before input is read and before the physics steps (the autopilot steers here).
     std::function<void()> onBeforeFrame;
+    // Called at the end of every Step (a recording reads the step's input here).
+    std::function<void()> onAfterStep;
 
     void UpdateScreenArea();
-    double LastFrameSeconds() const { return _lastFrameSeconds; }
     // Window: the wall time of the last frame's work (input, steps, drawing, present).
     double LastWorkSeconds() const { return _lastWorkSeconds; }
+    // Window: the frames per second the host should pace the loop to (EngineConfig::fps, else the
+    // refresh rate of the window's display, followed as the window moves).
+    int DisplayRate() const { return _displayRate; }
 
   private:
+    static Engine* _current; // the last made, until it goes
     EngineConfig _config;
     std::unique_ptr<Window> _window;
     std::unique_ptr<Renderer> _renderer;
@@ -101,8 +110,13 @@ class Engine {
     std::unique_ptr<Scene> _scene;
     std::vector<std::function<void(Renderer&)>> _overlays;
     std::function<bool(const void*)> _eventHook;
+    void FollowDisplay();
+
     double _accumulator = 0;
-    double _lastFrameSeconds = 0;
+    double _behind = 0; // window: wall time not yet stepped, under one fixed step after a frame
+    int _displayRate = 60;
+    std::unique_ptr<StepPoses> _poses;
+    std::unique_ptr<WorldRenderer> _world;
     double _lastWorkSeconds = 0;
     bool _quit = false;
     bool _sdlVideo = false;

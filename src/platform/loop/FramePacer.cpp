@@ -2,13 +2,10 @@
 
 #include <thread>
 
-#include "platform/engine/Time.h"
-
 namespace eng {
 
-void FramePacer::Wait() {
+void FramePacer::Wait(int fps) {
     using clock = std::chrono::steady_clock;
-    const int fps = Time::TargetFrameRate();
     if (fps <= 0) return;
     const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
     _deadline += period;

@@ -12,15 +12,15 @@ namespace eng {
 
 #ifdef __EMSCRIPTEN__
 namespace {
-Engine* g_watched = nullptr;
-
 // Runs from the browser's event, between frames: no frame is in progress. A hidden tab gets no
 // animation frames, so waiting for the next frame's events would pause only on return.
-EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (!g_watched) return EM_FALSE;
+// The watched engine comes as the callback's user data.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* watched) {
+    auto* engine = static_cast<Engine*>(watched);
+    if (!engine) return EM_FALSE;
     if (e->hidden) {
         Log::Info("page hidden: pausing");
-        if (g_watched->onFocusChanged) g_watched->onFocusChanged(false);
+        if (engine->onFocusChanged) engine->onFocusChanged(false);
         AudioSystem::Get().SetPaused(true);
     } else {
         AudioSystem::Get().SetPaused(false);
@@ -30,15 +30,10 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 } // namespace
 
 void PageLifecycle::Watch(Engine& engine) {
-    g_watched = &engine;
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    emscripten_set_visibilitychange_callback(&engine, EM_FALSE, OnVisibility);
 }
 
-void PageLifecycle::Stop() {
-    if (!g_watched) return;
-    g_watched = nullptr;
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
-}
+void PageLifecycle::Stop() { emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr); }
 #else
 void PageLifecycle::Watch(Engine&) {}
 void PageLifecycle::Stop() {}

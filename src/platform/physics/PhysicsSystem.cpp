@@ -10,11 +10,16 @@
 
 namespace eng {
 namespace {
-std::unique_ptr<PhysicsWorld>& WorldPtr() {
-    static std::unique_ptr<PhysicsWorld> world = std::make_unique<PhysicsWorld>();
-    return world;
+// The world and whether its contacts are being handed out.
+struct Physics {
+    std::unique_ptr<PhysicsWorld> world = std::make_unique<PhysicsWorld>();
+    bool dispatching = false;
+};
+Physics& S() {
+    static Physics physics;
+    return physics;
 }
-bool g_dispatching = false;
+std::unique_ptr<PhysicsWorld>& WorldPtr() { return S().world; }
 
 enum class Kind { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
 
@@ -64,17 +69,17 @@ void PhysicsSystem::Step(float dt) {
     World().Step(dt);
     for (auto* rb : ComponentList<Rigidbody2D>::All())
         if (rb->gameObject && rb->gameObject->ActiveInHierarchy()) rb->AfterStep();
-    g_dispatching = true;
+    S().dispatching = true;
     Dispatch(World().TakeContacts());
-    g_dispatching = false;
+    S().dispatching = false;
 }
 
 void PhysicsSystem::DispatchPending() {
     // A handler that disables a collider gets its end contacts with the next dispatch, not nested.
-    if (g_dispatching) return;
-    g_dispatching = true;
+    if (S().dispatching) return;
+    S().dispatching = true;
     Dispatch(World().TakeContacts());
-    g_dispatching = false;
+    S().dispatching = false;
 }
 
 } // namespace eng

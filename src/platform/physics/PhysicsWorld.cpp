@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/engine/ExactMath.h"
 #include "platform/engine/Log.h"
 
 #include <box2d/box2d.h>
@@ -32,8 +33,13 @@ struct ColliderEntry {
     b2Fixture* fixture = nullptr; // null while disabled
 };
 
+// Box2D turns a body's angle into a rotation with the C library's sinf and cosf, whose last bits
+// differ between builds, and a run must replay alike on all of them. So Box2D's bodies stay at angle 0
+// and the body's rotation is put into its shapes, turned with the engine's exact functions.
 struct BodyEntry {
     b2Body* body = nullptr;
+    float degrees = 0; // the body's rotation, as set
+    float cos = 1, sin = 0;
     std::vector<uint32_t> colliders;
     bool movedToTarget = false; // a MoveTo velocity that Step clears
 };
@@ -42,6 +48,30 @@ float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 PVec2 Finite(PVec2 v) { return {Finite(v.x), Finite(v.y)}; }
 float Extent(float v) { return std::isfinite(v) && v > kMinExtent ? v : kMinExtent; }
 b2Vec2 ToB2(PVec2 v) { return {v.x, v.y}; }
+
+b2Vec2 Turned(const BodyEntry& b, b2Vec2 v) { return {b.cos * v.x - b.sin * v.y, b.sin * v.x + b.cos * v.y}; }
+
+void Turn(BodyEntry& b, float degrees) {
+    b.degrees = degrees;
+    const float a = degrees * kDegreesToRadians;
+    b.cos = degrees == 0 ? 1.0f : ExactCos(a);
+    b.sin = degrees == 0 ? 0.0f : ExactSin(a);
+}
+
+// The collider's shape in its body's frame, turned by the body's rotation (as SetAsBox with an angle
+// would, with the exact rotation).
+void Shape(const BodyEntry& b, const ColliderEntry& c, b2PolygonShape& box) {
+    box.SetAsBox(c.halfWidth, c.halfHeight);
+    for (int i = 0; i < box.m_count; ++i) {
+        box.m_vertices[i] = Turned(b, box.m_vertices[i] + ToB2(c.offset));
+        box.m_normals[i] = Turned(b, box.m_normals[i]);
+    }
+    box.m_centroid = Turned(b, ToB2(c.offset));
+}
+void Shape(const BodyEntry& b, const ColliderEntry& c, b2CircleShape& circle) {
+    circle.m_radius = c.radius;
+    circle.m_p = Turned(b, ToB2(c.offset));
+}
 
 template <class Map> uint32_t NextId(uint32_t& counter, const Map& map) {
     do {
@@ -109,32 +139,31 @@ struct PhysicsWorld::Impl : b2ContactListener {
         def.userData.pointer = id;
         b2PolygonShape box;
         b2CircleShape circle;
+        BodyEntry& b = bodies.at(c.body);
         if (c.shape == ShapeKind::Box) {
-            box.SetAsBox(c.halfWidth, c.halfHeight, ToB2(c.offset), 0.0f);
+            Shape(b, c, box);
             def.shape = &box;
         } else {
-            circle.m_radius = c.radius;
-            circle.m_p = ToB2(c.offset);
+            Shape(b, c, circle);
             def.shape = &circle;
         }
-        c.fixture = bodies.at(c.body).body->CreateFixture(&def);
+        c.fixture = b.body->CreateFixture(&def);
     }
 
     // Reshapes the live fixture without destroying it, so its contacts survive. Box2D has no call for a
     // changed shape; re-setting the body's transform refreshes the broad-phase bounds of its fixtures.
-    void Reshape(ColliderEntry& c) {
+    void Reshape(ColliderEntry& c, bool refresh = true) {
         if (!c.fixture) return;
         b2Shape* shape = c.fixture->GetShape();
-        if (c.shape == ShapeKind::Box) {
-            static_cast<b2PolygonShape*>(shape)->SetAsBox(c.halfWidth, c.halfHeight, ToB2(c.offset), 0.0f);
-        } else {
-            auto* circle = static_cast<b2CircleShape*>(shape);
-            circle->m_radius = c.radius;
-            circle->m_p = ToB2(c.offset);
-        }
+        const BodyEntry& b = bodies.at(c.body);
+        if (c.shape == ShapeKind::Box)
+            Shape(b, c, *static_cast<b2PolygonShape*>(shape));
+        else
+            Shape(b, c, *static_cast<b2CircleShape*>(shape));
+        if (!refresh) return;
         b2Body* body = c.fixture->GetBody();
         body->ResetMassData();
-        body->SetTransform(body->GetPosition(), body->GetAngle());
+        body->SetTransform(body->GetPosition(), 0.0f);
     }
 
     uint32_t AddCollider(uint32_t body, ColliderEntry entry) {
@@ -157,14 +186,16 @@ uint32_t PhysicsWorld::CreateBody(BodyKind kind, PVec2 position, float angleDegr
     b2BodyDef def;
     def.type = kind == BodyKind::Dynamic ? b2_dynamicBody : b2_staticBody;
     def.position = ToB2(Finite(position));
-    def.angle = Finite(angleDegrees) * kDegreesToRadians;
+    def.angle = 0.0f; // the rotation goes into the shapes
     def.gravityScale = 0.0f;
     def.fixedRotation = true;
     def.bullet = false;
     def.allowSleep = false; // a sleeping body gets no contacts
     def.awake = true;
     const uint32_t id = NextId(_impl->lastBodyId, _impl->bodies);
-    _impl->bodies[id].body = _impl->world.CreateBody(&def);
+    BodyEntry& b = _impl->bodies[id];
+    b.body = _impl->world.CreateBody(&def);
+    Turn(b, Finite(angleDegrees));
     return id;
 }
 
@@ -247,7 +278,15 @@ void PhysicsWorld::ResizeCircle(uint32_t collider, float radius, PVec2 offset) {
 void PhysicsWorld::SetTransform(uint32_t body, PVec2 position, float angleDegrees) {
     BodyEntry* b = _impl->FindBody(body);
     if (!b || !_impl->Unlocked("SetTransform")) return;
-    b->body->SetTransform(ToB2(Finite(position)), Finite(angleDegrees) * kDegreesToRadians);
+    const float degrees = Finite(angleDegrees);
+    if (degrees != b->degrees) {
+        Turn(*b, degrees);
+        for (uint32_t id : b->colliders)
+            if (ColliderEntry* c = _impl->FindCollider(id)) _impl->Reshape(*c, false);
+        b->body->ResetMassData();
+    }
+    // Also refreshes the broad-phase bounds of the reshaped fixtures.
+    b->body->SetTransform(ToB2(Finite(position)), 0.0f);
     b->body->SetAwake(true);
 }
 
@@ -256,7 +295,7 @@ void PhysicsWorld::MoveTo(uint32_t body, PVec2 target, float dt) {
     if (!b || !std::isfinite(dt) || dt <= 0.0f || !_impl->Unlocked("MoveTo")) return;
     const b2Vec2 to = ToB2(Finite(target));
     if (b->body->GetType() != b2_dynamicBody) {
-        b->body->SetTransform(to, b->body->GetAngle());
+        b->body->SetTransform(to, 0.0f);
         return;
     }
     const b2Vec2 v = (1.0f / dt) * (to - b->body->GetPosition());
@@ -284,7 +323,7 @@ PVec2 PhysicsWorld::GetPosition(uint32_t body) const {
 
 float PhysicsWorld::GetAngleDegrees(uint32_t body) const {
     const BodyEntry* b = _impl->FindBody(body);
-    return b ? b->body->GetAngle() / kDegreesToRadians : 0.0f;
+    return b ? b->degrees : 0.0f;
 }
 
 void PhysicsWorld::Step(float dt) {

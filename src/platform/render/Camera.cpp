@@ -3,6 +3,9 @@
 #include "platform/engine/ComponentList.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Screen.h"
+#include "platform/engine/Time.h"
+
+#include <algorithm>
 
 namespace eng {
 namespace {
@@ -19,6 +22,13 @@ Camera::Camera() {
 
 Camera::~Camera() { ComponentList<Camera>::Remove(this); }
 
+void Camera::HoldPicture(double seconds) {
+    if (seconds <= 0) return;
+    _holdUntil = std::max(_holdUntil, Time::UnscaledTime() + std::min(seconds, 0.2));
+}
+
+bool Camera::HoldingPicture() const { return Time::UnscaledTime() < _holdUntil; }
+
 float Camera::Aspect() const { return float(Screen::Width()) / float(Screen::Height()); }
 int Camera::PixelWidth() const { return Screen::Width(); }
 int Camera::PixelHeight() const { return Screen::Height(); }
@@ -31,13 +41,6 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     const float w = float(Screen::Width()), h = float(Screen::Height());
     return {c.x + (screen.x / w * 2 - 1) * orthographicSize * Aspect(),
             c.y + (screen.y / h * 2 - 1) * orthographicSize, 0};
-}
-
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    const Vec3 c = gameObject->Position();
-    const float w = float(Screen::Width()), h = float(Screen::Height());
-    const float halfW = orthographicSize * Aspect();
-    return {((world.x - c.x) / halfW + 1) * 0.5f * w, ((world.y - c.y) / orthographicSize + 1) * 0.5f * h, 0};
 }
 
 Camera* Camera::Main() {

@@ -37,7 +37,6 @@ class FontCache {
     FontCache& operator=(const FontCache&) = delete;
 
     bool HasFont() const { return !_regularPath.empty(); }
-    const std::string& RegularPath() const { return _regularPath; }
 
     // The white texture of `utf8` at `pixelSize` (the font's em size in pixels, clamped to
     // [1, kMaxPixelSize]); '\n' starts a new line, aligned by `align`. Null for empty text, without a
@@ -55,7 +54,6 @@ class FontCache {
     // always stays).
     std::size_t CachedTextBytes() const;
     std::size_t ByteCapacity() const { return _byteCapacity; }
-    void SetByteCapacity(std::size_t bytes) { _byteCapacity = bytes; }
     // Counts frames, for MakeRoom's age of a text.
     void BeginFrame();
     // Room for one more text of `bytes` within both bounds, letting go only of texts not used for

@@ -8,10 +8,14 @@
 
 namespace eng {
 namespace {
-uint64_t g_particleSequence = 0;
+uint64_t NextSequence() {
+    // Creation order among the particle systems, for ties in drawing order.
+    static uint64_t made = 0;
+    return ++made;
 }
+} // namespace
 
-ParticleSystem::ParticleSystem() : _rng(0), _sequence(++g_particleSequence) {
+ParticleSystem::ParticleSystem() : _rng(0), _sequence(NextSequence()) {
     ComponentList<ParticleSystem>::Add(this);
 }
 ParticleSystem::~ParticleSystem() { ComponentList<ParticleSystem>::Remove(this); }

@@ -73,8 +73,15 @@ class Renderer {
     // middle of a zoom costs more than the blur of scaling further.
     std::shared_ptr<Texture> CachedSvgNear(const std::string& svgText, int pixelW, int pixelH,
                                            bool anyScale = false);
-    // Starts a frame for the cache's bookkeeping (the engine calls it before drawing).
-    void BeginFrame();
+    // Starts a frame for the cache's bookkeeping (the engine calls it before drawing). `step`
+    // counts the game's steps where a display draws several frames of one step (0: every frame is
+    // a step of its own); what changes size or height only from one step to the next is judged
+    // by it, so a second frame of the same step does not make a size look settled.
+    void BeginFrame(std::uint64_t step = 0);
+    // Frames begun so far.
+    std::uint64_t FrameNumber() const;
+    // The step the frame shows (the frame's number when none was given).
+    std::uint64_t Step() const;
     std::size_t SvgCacheBytes() const;
     std::size_t SvgCacheBudget() const;
     void SetSvgCacheBudget(std::size_t bytes);
@@ -180,7 +187,6 @@ class Renderer {
     // counting score costs the score's pixels. Reading the target (SavePng, ReadPixel) or Flush
     // draws what waits first. On for software window renderers; off by default offscreen.
     void SetDamageTracking(bool on);
-    bool DamageTracking() const;
     // The next frame is drawn whole (the target's pixels may be lost: a resized window).
     void RedrawAll();
     // Pixels the last Present drew (with tracking; the whole target when the frame was drawn whole).

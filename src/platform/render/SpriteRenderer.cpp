@@ -7,10 +7,14 @@
 
 namespace eng {
 namespace {
-uint64_t g_drawSequence = 0;
+uint64_t NextSequence() {
+    // Creation order among the sprite drawers, for ties in drawing order.
+    static uint64_t made = 0;
+    return ++made;
 }
+} // namespace
 
-SpriteRenderer::SpriteRenderer() : _sequence(++g_drawSequence) { ComponentList<SpriteRenderer>::Add(this); }
+SpriteRenderer::SpriteRenderer() : _sequence(NextSequence()) { ComponentList<SpriteRenderer>::Add(this); }
 SpriteRenderer::~SpriteRenderer() { ComponentList<SpriteRenderer>::Remove(this); }
 
 Bounds SpriteRenderer::WorldBounds() const {

@@ -29,6 +29,8 @@ class SpriteRenderer : public Component {
     // The pixel size the world renderer last drew it at (0 before its first draw): a sprite whose
     // size is changing is scaled from a texture already made until it settles.
     int drawnPixelW = 0, drawnPixelH = 0;
+    // The step (Renderer::Step) at which that size was new: it is still changing until a later one.
+    uint64_t drawnSizeStep = 0;
     // What the world renderer last had made ahead for it while it was not drawn (a power-up's
     // sprite before the first pickup).
     PrefetchNote prefetched;

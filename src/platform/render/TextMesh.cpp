@@ -4,8 +4,12 @@
 
 namespace eng {
 namespace {
-uint64_t g_textSequence = 0;
+uint64_t NextSequence() {
+    // Creation order among the texts, for ties in drawing order.
+    static uint64_t made = 0;
+    return ++made;
 }
-TextMesh::TextMesh() : _sequence(++g_textSequence) { ComponentList<TextMesh>::Add(this); }
+} // namespace
+TextMesh::TextMesh() : _sequence(NextSequence()) { ComponentList<TextMesh>::Add(this); }
 TextMesh::~TextMesh() { ComponentList<TextMesh>::Remove(this); }
 } // namespace eng

@@ -1,6 +1,7 @@
 #include "platform/render/Window.h"
 
 #include "platform/engine/Log.h"
+#include "platform/render/WindowManager.h"
 
 #include <SDL.h>
 
@@ -54,19 +55,48 @@ Window::~Window() {
 }
 
 bool Window::Fullscreen() const {
-    return (SDL_GetWindowFlags(Sdl(_sdlWindow)) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-           SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return _byHand || (SDL_GetWindowFlags(Sdl(_sdlWindow)) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                          SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void Window::ToggleFullscreen() {
     SDL_Window* window = Sdl(_sdlWindow);
     const bool leaving = Fullscreen();
+    if (_byHand || (!leaving && WindowManager::Missing(_sdlWindow))) {
+        ToggleByHand();
+        return;
+    }
     if (!leaving) SDL_GetWindowSize(window, &_windowedW, &_windowedH);
     if (SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         Log::Warning(std::string("Window: cannot change full screen (") + SDL_GetError() + ")");
         return;
     }
     if (leaving && _windowedW > 0 && _windowedH > 0) SDL_SetWindowSize(window, _windowedW, _windowedH);
+}
+
+void Window::ToggleByHand() {
+    SDL_Window* window = Sdl(_sdlWindow);
+    if (_byHand) {
+        _byHand = false;
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, _windowedW, _windowedH);
+        SDL_SetWindowPosition(window, _windowedX, _windowedY);
+        return;
+    }
+    SDL_Rect display{};
+    const int index = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) {
+        Log::Warning(std::string("Window: cannot change full screen (") + SDL_GetError() + ")");
+        return;
+    }
+    SDL_GetWindowSize(window, &_windowedW, &_windowedH);
+    SDL_GetWindowPosition(window, &_windowedX, &_windowedY);
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+    _byHand = true;
+    Log::Info("Window: no window manager; full screen by sizing the window to the " +
+              std::to_string(display.w) + "x" + std::to_string(display.h) + " display");
 }
 
 int Window::PixelWidth() const {

@@ -21,7 +21,8 @@ class Window {
 
     // Between windowed and borderless full screen on the current display. Leaving full screen
     // puts back the windowed size itself: without a window manager nobody else does, and SDL would
-    // go on reporting the full-screen size.
+    // go on reporting the full-screen size. Without a window manager the window is instead made
+    // borderless and sized to the display by hand, so it really has the size the game lays out for.
     void ToggleFullscreen();
     bool Fullscreen() const;
 
@@ -35,7 +36,10 @@ class Window {
   private:
     explicit Window(void* sdlWindow) : _sdlWindow(sdlWindow) {}
     void* _sdlWindow = nullptr;
+    void ToggleByHand();
     int _windowedW = 0, _windowedH = 0; // the size before full screen
+    int _windowedX = 0, _windowedY = 0; // and its place, for full screen by hand
+    bool _byHand = false;               // full screen made by sizing the window ourselves
 };
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #include "platform/render/WorldRenderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,20 +14,14 @@
 #include "platform/render/Screen.h"
 #include "platform/render/SpritePreload.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/StepPoses.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/Texture.h"
 
 namespace eng {
 namespace {
-int g_lastDrawCount = 0;
 // Pixels beyond which a sprite counts as screen-sized art.
 constexpr int kLargeSprite = 512 * 512;
-// The last frame's scale; below 0 when there was none (a new engine draws its first frame at rest).
-float g_lastPpu = -1;
-// Frames the view's scale has held, up to WorldRenderer::kSettleFrames. On its way out the game-over
-// pulse stops a step short of its rest size for a frame or two, and settling there made every
-// sprite, and a screen-sized tile of 8 MB, at a size drawn for those frames only.
-int g_framesAtScale = WorldRenderer::kSettleFrames;
 
 const std::string& DotSvg() {
     static const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
@@ -149,9 +144,7 @@ bool Covered(const std::vector<Item>& items, const ScreenRect& area) {
 // made on the renderer's worker, so a power-up's first appearance does not rasterise its art on the
 // frame. A few dozen asks a pass (each hashes the picture); the next pass goes on where this one
 // stopped.
-constexpr int kPrefetchEveryFrames = 30;
 constexpr int kPrefetchAsksPerPass = 24;
-int g_framesToPrefetch = kPrefetchEveryFrames;
 
 void PrefetchUndrawn(Renderer& r, float ppu) {
     int asks = kPrefetchAsksPerPass;
@@ -174,27 +167,67 @@ void PrefetchUndrawn(Renderer& r, float ppu) {
 }
 } // namespace
 
-int WorldRenderer::LastDrawCount() { return g_lastDrawCount; }
-void WorldRenderer::Reset() {
-    g_lastPpu = -1;
-    g_framesAtScale = WorldRenderer::kSettleFrames;
+namespace {
+
+// A play area narrower than the output leaves bands at its sides: there the sprites the camera
+// names as its background are repeated sideways at the area's width (so lanes and patterns carry
+// on), under a shade that keeps the eye on the play column.
+void DrawSideBands(Renderer& r, const Camera& cam, const std::vector<Item>& items, const ScreenRect& area) {
+    if (!cam.sideBandsShowBackground || area.x <= 0 || area.width <= 0) return;
+    const float outW = float(r.Width()), outH = float(r.Height());
+    const float left = float(area.x), right = float(area.x + area.width), step = float(area.width);
+    for (const auto& [x0, x1] : {std::pair{0.0f, left}, std::pair{right, outW}}) {
+        if (x1 <= x0) continue;
+        r.SetClip(x0, 0, x1 - x0, outH);
+        r.FillRect(x0, 0, x1 - x0, outH, cam.backgroundColor);
+        for (const Item& it : items) {
+            if (it.kind != 0 || !it.tex) continue;
+            auto* s = static_cast<const SpriteRenderer*>(it.ptr);
+            if (s->sortingOrder > cam.sideBandsUpToOrder) continue;
+            // Copies one area-width apart, as many as reach across the band.
+            const float dir = x1 <= left ? -1.0f : 1.0f;
+            for (float k = 1; k < 64; ++k) {
+                const float px = it.px + dir * k * step;
+                if (px + it.w / 2 < x0 || px - it.w / 2 > x1) {
+                    if ((dir < 0 && px + it.w / 2 < x0) || (dir > 0 && px - it.w / 2 > x1)) break;
+                    continue;
+                }
+                r.DrawTexture(*it.tex, px, it.py, it.w, it.h, -s->gameObject->Rotation(), s->color);
+            }
+        }
+        r.FillRect(x0, 0, x1 - x0, outH, cam.sideBandShade);
+    }
+    r.ClearClip();
 }
 
-void WorldRenderer::Draw(Renderer& r) {
+} // namespace
+
+void WorldRenderer::Draw(Renderer& r, const StepPoses* poses) {
     Camera* cam = Camera::Main();
     if (!cam || !cam->gameObject) return;
     const ScreenRect area = Screen::Area();
     const float ppu = cam->PixelsPerUnit();
     // The view is zooming when its scale changed within the last few frames drawn; the first frame
     // has nothing to compare with and is at rest.
-    if (g_lastPpu >= 0 && std::fabs(ppu - g_lastPpu) > 1e-4f)
-        g_framesAtScale = 0;
-    else if (g_framesAtScale < kSettleFrames)
-        ++g_framesAtScale;
-    const bool zooming = g_framesAtScale < kSettleFrames;
-    g_lastPpu = ppu;
-    const Vec3 c = cam->gameObject->Position();
+    // Counted in steps: more frames of one step (a display faster than the step) hold no new scale.
+    if (_lastPpu >= 0 && std::fabs(ppu - _lastPpu) > 1e-4f)
+        _framesAtScale = 0;
+    else if (_framesAtScale < kSettleFrames && r.Step() != _lastStep)
+        ++_framesAtScale;
+    _lastStep = r.Step();
+    const bool zooming = _framesAtScale < kSettleFrames;
+    _lastPpu = ppu;
     const float halfW = cam->orthographicSize * cam->Aspect(), halfH = cam->orthographicSize;
+    // A step moves nothing by a quarter of the view: a longer move is a jump, drawn where it lands.
+    const float reach = halfH * 0.5f;
+    // The shake moves only what is drawn, never the camera the game reads.
+    const Vec3 shake{cam->drawOffset.x, cam->drawOffset.y, 0};
+    const Vec3 c =
+        (poses ? poses->PlaceCamera(*cam, cam->gameObject->Position(), reach) : cam->gameObject->Position()) +
+        shake;
+    auto placed = [&](StepPoses::Kind kind, std::uint64_t sequence, const GameObject& o) {
+        return poses ? poses->Place(kind, sequence, o.Position(), reach) : o.Position();
+    };
     auto toPx = [&](float wx, float wy, float& px, float& py) {
         px = float(area.x) + (wx - c.x + halfW) * ppu;
         py = float(area.y) + (halfH - (wy - c.y)) * ppu;
@@ -222,7 +255,7 @@ void WorldRenderer::Draw(Renderer& r) {
     for (Item& it : items) {
         if (it.kind != 0) continue;
         auto* s = static_cast<SpriteRenderer*>(const_cast<void*>(it.ptr));
-        const Vec3 p = s->gameObject->Position();
+        const Vec3 p = placed(StepPoses::Kind::Sprite, s->Sequence(), *s->gameObject);
         const Vec3 sc = s->gameObject->LossyScale();
         const float w = s->sprite->width * std::fabs(sc.x), h = s->sprite->height * std::fabs(sc.y);
         if (!visible(p.x, p.y, std::max(w, h))) continue;
@@ -232,8 +265,9 @@ void WorldRenderer::Draw(Renderer& r) {
         // several frames, and every step of a zoom or a spin would make another.
         const int texW = std::max(1, int(std::lround(w * ppu)));
         const int texH = std::max(1, int(std::lround(h * ppu)));
-        const bool resizing =
-            zooming || (s->drawnPixelW > 0 && (s->drawnPixelW != texW || s->drawnPixelH != texH));
+        const bool newSize = s->drawnPixelW > 0 && (s->drawnPixelW != texW || s->drawnPixelH != texH);
+        if (newSize) s->drawnSizeStep = r.Step();
+        const bool resizing = zooming || newSize || (s->drawnSizeStep == r.Step() && s->drawnSizeStep > 0);
         s->drawnPixelW = texW;
         s->drawnPixelH = texH;
         // Screen-sized art (the background tiles) is never rasterised mid-zoom: each one is
@@ -260,17 +294,16 @@ void WorldRenderer::Draw(Renderer& r) {
     }
 
     DropHidden(items);
+    DrawSideBands(r, *cam, items, area);
     r.SetClip(float(area.x), float(area.y), float(area.width), float(area.height));
     // The camera's colour shows only where no opaque sprite covers the area.
     if (!Covered(items, area))
         r.FillRect(float(area.x), float(area.y), float(area.width), float(area.height), cam->backgroundColor);
-    int drawn = 0;
     for (const Item& it : items) {
         if (it.kind == 0) {
             if (!it.tex) continue;
             auto* s = static_cast<const SpriteRenderer*>(it.ptr);
             r.DrawTexture(*it.tex, it.px, it.py, it.w, it.h, -s->gameObject->Rotation(), s->color);
-            ++drawn;
         } else if (it.kind == 1) {
             auto* ps = static_cast<const ParticleSystem*>(it.ptr);
             const std::string& svg = ps->sprite ? ps->sprite->svg : DotSvg();
@@ -288,23 +321,20 @@ void WorldRenderer::Draw(Renderer& r) {
                 float px, py;
                 toPx(pt.position.x, pt.position.y, px, py);
                 r.DrawTexture(*tex, px, py, size, size, -pt.angle, col);
-                ++drawn;
             }
         } else {
             auto* t = static_cast<const TextMesh*>(it.ptr);
-            const Vec3 p = t->gameObject->Position();
+            const Vec3 p = placed(StepPoses::Kind::Text, t->Sequence(), *t->gameObject);
             if (!visible(p.x, p.y, t->characterSize * 8)) continue;
             const float px_h = t->characterSize * std::fabs(t->gameObject->LossyScale().y) * ppu;
             float px, py;
             toPx(p.x, p.y, px, py);
             r.DrawText(t->text, px, py, px_h, t->color, t->alignment, t->bold, zooming);
-            ++drawn;
         }
     }
     r.ClearClip();
-    g_lastDrawCount = drawn;
-    if (r.Prefetching() && !zooming && --g_framesToPrefetch <= 0) {
-        g_framesToPrefetch = kPrefetchEveryFrames;
+    if (r.Prefetching() && !zooming && --_framesToPrefetch <= 0) {
+        _framesToPrefetch = kPrefetchEveryFrames;
         PrefetchUndrawn(r, ppu);
     }
 }

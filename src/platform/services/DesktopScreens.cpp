@@ -1,11 +1,15 @@
 #include "platform/services/DesktopScreens.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <utility>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/input/TextEntry.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIBuilder.h"
 #include "platform/ui/UIButton.h"
@@ -26,7 +30,7 @@ constexpr Color kMuted{0.72f, 0.76f, 0.93f, 1};
 constexpr Color kGreen{0.165f, 0.616f, 0.361f, 1};
 constexpr Color kSlate{0.33f, 0.37f, 0.5f, 1};
 constexpr Color kBanner{0.1f, 0.12f, 0.24f, 1};
-constexpr Color kToast{0.04f, 0.05f, 0.12f, 0.9f};
+constexpr Color kToast{0.06f, 0.07f, 0.16f, 1};
 
 void Hide(Ref<GameObject>& obj) {
     if (GameObject* o = obj.Get()) Scene::Current()->Destroy(o);
@@ -45,6 +49,39 @@ UIText* Label(GameObject* parent, const std::string& name, const std::string& te
 UIButton* Button(GameObject* parent, const std::string& name, const std::string& label,
                  const UILayout& layout, Color color, std::function<void()> onClick, float fontSize = 60) {
     return UIBuilder::AddButton(parent, name, label, layout, std::move(onClick), nullptr, color, fontSize);
+}
+
+// A white rectangle with round corners of radius r (a pill when r is half the height), tinted where
+// it is drawn. SVG text, so it is sharp at every size; one per size.
+SpriteRef RoundedSprite(float w, float h, float r) {
+    char svg[320];
+    std::snprintf(svg, sizeof svg,
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d' viewBox='0 0 %d %d'>"
+                  "<rect width='%d' height='%d' rx='%d' ry='%d' fill='#ffffff'/></svg>",
+                  int(w), int(h), int(w), int(h), int(w), int(h), int(r), int(r));
+    return MakeSprite("rounded_" + std::to_string(int(w)) + "x" + std::to_string(int(h)), svg, w, h);
+}
+SpriteRef Pill(float w, float h) { return RoundedSprite(w, h, h / 2); }
+
+// A group with a rounded backdrop of `color`; a finger on it goes to what lies behind (the page's shade).
+GameObject* Rounded(GameObject* parent, const std::string& name, const UILayout& layout, Color color,
+                    float r) {
+    GameObject* g = UIBuilder::AddRect(parent, name, layout)->gameObject;
+    const float w = layout.size.x, h = layout.size.y;
+    UIBuilder::AddImage(g, "Backdrop", RoundedSprite(w, h, r), UILayout::Fill(), color);
+    return g;
+}
+
+constexpr Color kPlateShadow{0, 0, 0, 0.5f};
+constexpr Color kPlateEdge{0.55f, 0.6f, 0.86f, 1};
+
+// A plate behind a banner or a note that lies over the HUD: a drop shadow and a light edge set it
+// apart from the score and diamond plates under it, whatever the page shows there.
+GameObject* Plate(GameObject* root, const std::string& name, const UILayout& layout) {
+    GameObject* holder = UIBuilder::AddRect(root, name + "Plate", layout)->gameObject;
+    UIBuilder::AddImage(holder, "Shadow", nullptr, UILayout::Fill(-10, -22, -10, -4), kPlateShadow);
+    UIBuilder::AddImage(holder, "Edge", nullptr, UILayout::Fill(-5, -5, -5, -5), kPlateEdge);
+    return holder;
 }
 
 } // namespace
@@ -67,6 +104,8 @@ void DesktopScreens::ShowSignIn(std::vector<std::string> names, size_t selected,
     if (names.empty()) names.push_back("Player");
     _names = std::move(names);
     _selected = std::min(selected, _names.size() - 1);
+    _typed = _names[_selected];
+    TextEntry::Begin();
     _signInDone = std::move(done);
     GameObject* root = Root();
     if (!root) {
@@ -79,7 +118,7 @@ void DesktopScreens::ShowSignIn(std::vector<std::string> names, size_t selected,
         UIBuilder::AddPanel(page, "Card", UILayout::At({0.5f, 0.5f}, {0, 60}, {900, 760}), kCard);
     Label(card, "Title", "Sign in", UILayout::At({0.5f, 1}, {0, -60}, {800, 110}, {0.5f, 1}), 84, White(),
           true);
-    Label(card, "Caption", "Choose the name your scores go under",
+    Label(card, "Caption", "Type the name your scores go under, or pick one",
           UILayout::At({0.5f, 1}, {0, -190}, {800, 70}, {0.5f, 1}), 44, kMuted);
     GameObject* field =
         UIBuilder::AddPanel(card, "NameField", UILayout::At({0.5f, 0.5f}, {0, 10}, {820, 150}), kRow);
@@ -102,6 +141,7 @@ void DesktopScreens::StepName(int by) {
     if (_names.empty()) return;
     const auto n = long(_names.size());
     _selected = size_t(((long(_selected) + by) % n + n) % n);
+    _typed = _names[_selected];
     RefreshName();
 }
 
@@ -109,14 +149,28 @@ void DesktopScreens::RefreshName() {
     if (UIText* t = _nameText.Get()) t->text = SelectedName();
 }
 
-const std::string& DesktopScreens::SelectedName() const {
-    static const std::string none;
-    return _selected < _names.size() ? _names[_selected] : none;
+const std::string& DesktopScreens::SelectedName() const { return _typed; }
+
+void DesktopScreens::TypeName(const std::string& utf8, int backspaces) {
+    for (int i = 0; i < backspaces; ++i) PopUtf8(_typed);
+    for (unsigned char c : utf8) {
+        // Letters of any script (their UTF-8 bytes), digits, space, '-' and '_': a player name.
+        const bool ok = c >= 0x80 || std::isalnum(c) || c == ' ' || c == '-' || c == '_';
+        if (!ok) continue;
+        if ((c & 0xC0) != 0x80 && Utf8Length(_typed) >= kNameLength) break;
+        _typed += char(c);
+    }
+    RefreshName();
 }
 
 void DesktopScreens::CloseSignIn(bool signIn) {
     std::optional<std::string> chosen;
-    if (signIn && _selected < _names.size()) chosen = _names[_selected];
+    std::string name = _typed;
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (signIn && name.empty()) return; // nothing typed: the page stays
+    if (signIn) chosen = name;
+    TextEntry::End();
     Hide(_signIn);
     _nameText = {};
     // Moved out first: the answer may open the page again.
@@ -126,48 +180,85 @@ void DesktopScreens::CloseSignIn(bool signIn) {
 }
 
 void DesktopScreens::ShowLeaderboard(const std::string& title, const std::vector<LeaderboardRow>& rows,
-                                     const std::string& playerName, std::function<void()> onSignOut) {
+                                     const std::string& playerName, std::function<void()> onSignOut,
+                                     const LeaderboardView& view) {
     Hide(_leaderboard);
     GameObject* root = Root();
     if (!root) return;
     _rows = rows;
     Scene::BuildScope scope(*Scene::Current());
     GameObject* page = UIBuilder::AddPanel(root, "LeaderboardPage", UILayout::Fill(), kShade);
-    GameObject* card =
-        UIBuilder::AddPanel(page, "Card", UILayout::At({0.5f, 0.5f}, {0, 0}, {960, 1640}), kCard);
+    GameObject* card = Rounded(page, "Card", UILayout::At({0.5f, 0.5f}, {0, 0}, {960, 1640}), kCard, 64);
     Label(card, "Title", title, UILayout::At({0.5f, 1}, {0, -50}, {860, 110}, {0.5f, 1}), 84, White(), true);
     Label(card, "Player", "Signed in as " + playerName,
-          UILayout::At({0.5f, 1}, {0, -170}, {860, 64}, {0.5f, 1}), 42, kMuted);
-    constexpr float kRowH = 94, kTop = -260;
-    if (rows.empty())
+          UILayout::At({0.5f, 1}, {0, -165}, {860, 60}, {0.5f, 1}), 42, kMuted);
+    float top = -245;
+    if (!view.tabs.empty()) {
+        // Pills side by side; the board shown is the bright one.
+        const float w = 840.0f / float(view.tabs.size());
+        for (size_t i = 0; i < view.tabs.size(); ++i) {
+            const bool on = i == view.tab;
+            const float x = -420.0f + w * (float(i) + 0.5f);
+            UIButton* tab = UIBuilder::AddButton(
+                card, "Tab" + std::to_string(i), view.tabs[i],
+                UILayout::At({0.5f, 1}, {x, top}, {w - 24, 100}, {0.5f, 1}),
+                [onTab = view.onTab, i, on] {
+                    if (!on && onTab) onTab(i);
+                },
+                Pill(w - 24, 100), on ? kOwnRow : kSlate, 46, on ? kOwnText : White());
+            tab->gameObject->name = "Tab" + std::to_string(i);
+        }
+        top -= 125;
+    }
+    if (!view.state.empty()) {
+        Label(card, "State", view.state, UILayout::At({0.5f, 1}, {0, top}, {860, 60}, {0.5f, 1}), 44, kOwnRow,
+              true);
+        top -= 70;
+    }
+    constexpr float kRowH = 94;
+    if (rows.empty() && view.state.empty())
         Label(card, "Empty", "No scores yet: play a run!",
-              UILayout::At({0.5f, 1}, {0, kTop - 40}, {860, 80}, {0.5f, 1}), 50, kMuted);
+              UILayout::At({0.5f, 1}, {0, top - 40}, {860, 80}, {0.5f, 1}), 50, kMuted);
+    float y = top;
     for (size_t i = 0; i < rows.size(); ++i) {
         const LeaderboardRow& r = rows[i];
-        // The player's own row may come after a gap (its rank is below the listed top).
-        const bool gap = i > 0 && r.rank != rows[i - 1].rank + 1;
-        const float y = kTop - float(i) * (kRowH + 8) - (gap ? 40.0f : 0.0f);
-        GameObject* row = UIBuilder::AddPanel(card, "Row" + std::to_string(i),
-                                              UILayout::At({0.5f, 1}, {0, y}, {880, kRowH}, {0.5f, 1}),
-                                              r.own ? kOwnRow : kRow);
-        const Color ink = r.own ? kOwnText : White();
-        Label(row, "Rank", std::to_string(r.rank), UILayout::At({0, 0.5f}, {20, 0}, {110, 80}, {0, 0.5f}), 52,
-              ink, true, TextAlign::Left);
-        Label(row, "Name", r.own ? r.name + " (you)" : r.name,
+        // The player's own rows may come after a gap (their rank is below the listed top).
+        const bool gap = i > 0 && !r.pending && r.rank != rows[i - 1].rank + 1;
+        if (gap) y -= 40;
+        GameObject* row =
+            Rounded(card, "Row" + std::to_string(i), UILayout::At({0.5f, 1}, {0, y}, {880, kRowH}, {0.5f, 1}),
+                    r.pending ? kSlate
+                    : r.own   ? kOwnRow
+                              : kRow,
+                    kRowH / 2);
+        y -= kRowH + 8;
+        const Color ink = r.own && !r.pending ? kOwnText : White();
+        Label(row, "Rank", r.pending ? "..." : std::to_string(r.rank),
+              UILayout::At({0, 0.5f}, {34, 0}, {100, 80}, {0, 0.5f}), 52, ink, true, TextAlign::Left);
+        Label(row, "Name",
+              r.pending ? r.name + " (pending)"
+              : r.own   ? r.name + " (you)"
+                        : r.name,
               UILayout::At({0, 0.5f}, {140, 0}, {480, 80}, {0, 0.5f}), 50, ink, r.own, TextAlign::Left);
-        Label(row, "Score", std::to_string(r.score), UILayout::At({1, 0.5f}, {-24, 0}, {230, 80}, {1, 0.5f}),
+        Label(row, "Score", std::to_string(r.score), UILayout::At({1, 0.5f}, {-34, 0}, {230, 80}, {1, 0.5f}),
               52, ink, true, TextAlign::Right);
     }
-    Button(card, "CloseButton", "CLOSE", UILayout::At({0.5f, 0}, {180, 50}, {380, 140}, {0.5f, 0}), kGreen,
-           [this] { CloseLeaderboard(); });
-    Button(
-        card, "SignOutButton", "SIGN OUT", UILayout::At({0.5f, 0}, {-220, 50}, {300, 140}, {0.5f, 0}), kSlate,
+    UIBuilder::AddButton(
+        card, "CloseButton", "CLOSE", UILayout::At({0.5f, 0}, {180, 50}, {380, 140}, {0.5f, 0}),
+        [this] { CloseLeaderboard(); }, Pill(380, 140), kGreen, 60);
+    UIBuilder::AddButton(
+        card, "SignOutButton", "SIGN OUT", UILayout::At({0.5f, 0}, {-220, 50}, {300, 140}, {0.5f, 0}),
         [this, onSignOut = std::move(onSignOut)] {
             CloseLeaderboard();
             if (onSignOut) onSignOut();
         },
-        48);
+        Pill(300, 140), kSlate, 48);
     _leaderboard = page;
+}
+
+void DesktopScreens::ShowLeaderboard(const std::string& title, const std::vector<LeaderboardRow>& rows,
+                                     const std::string& playerName, std::function<void()> onSignOut) {
+    ShowLeaderboard(title, rows, playerName, std::move(onSignOut), LeaderboardView{});
 }
 
 void DesktopScreens::CloseLeaderboard() {
@@ -180,15 +271,16 @@ void DesktopScreens::ShowBanner(const std::string& title, const std::string& tex
     GameObject* root = Root();
     if (!root) return;
     Scene::BuildScope scope(*Scene::Current());
+    GameObject* plate =
+        Plate(root, "NotificationBanner", UILayout::At({0.5f, 1}, {0, -30}, {1020, 250}, {0.5f, 1}));
     // The whole banner is a button: a tap puts it away.
     UIButton* banner =
-        Button(root, "NotificationBanner", "", UILayout::At({0.5f, 1}, {0, -30}, {1020, 250}, {0.5f, 1}),
-               kBanner, [this] { Hide(_banner); });
+        Button(plate, "NotificationBanner", "", UILayout::Fill(), kBanner, [this] { Hide(_banner); });
     Label(banner->gameObject, "Title", title, UILayout::At({0, 1}, {40, -30}, {940, 80}, {0, 1}), 56, kOwnRow,
           true, TextAlign::Left);
     Label(banner->gameObject, "Text", text, UILayout::At({0, 0}, {40, 40}, {940, 90}, {0, 0}), 54, White(),
           false, TextAlign::Left);
-    _banner = banner->gameObject;
+    _banner = plate;
     _bannerText = title + ": " + text;
     _bannerUntil = Time::UnscaledTime() + kBannerSeconds;
 }
@@ -198,10 +290,9 @@ void DesktopScreens::ShowToast(const std::string& text) {
     GameObject* root = Root();
     if (!root) return;
     Scene::BuildScope scope(*Scene::Current());
-    GameObject* toast = UIBuilder::AddRect(root, "ShareConfirmation",
-                                           UILayout::At({0.5f, 1}, {0, -30}, {860, 130}, {0.5f, 1}))
-                            ->gameObject;
-    // A picture, not a panel: the confirmation never takes the finger from the game.
+    GameObject* toast =
+        Plate(root, "ShareConfirmation", UILayout::At({0.5f, 1}, {0, -30}, {860, 130}, {0.5f, 1}));
+    // Pictures, not a panel: the confirmation never takes the finger from the game.
     UIBuilder::AddImage(toast, "Backdrop", nullptr, UILayout::Fill(), kToast);
     Label(toast, "Text", text, UILayout::Fill(30, 10, 30, 10), 48);
     _toast = toast;
@@ -210,12 +301,18 @@ void DesktopScreens::ShowToast(const std::string& text) {
 }
 
 void DesktopScreens::Tick() {
+    if (Shown(_signIn)) {
+        const TextEntry::Taken typed = TextEntry::Take();
+        if (!typed.text.empty() || typed.backspaces > 0) TypeName(typed.text, typed.backspaces);
+        if (typed.submitted) CloseSignIn(true);
+    }
     const double now = Time::UnscaledTime();
     if (Shown(_banner) && now >= _bannerUntil) Hide(_banner);
     if (Shown(_toast) && now >= _toastUntil) Hide(_toast);
 }
 
 void DesktopScreens::Reset() {
+    if (TextEntry::Active()) TextEntry::End();
     _signInDone = nullptr;
     _canvas = {};
     _signIn = _leaderboard = _banner = _toast = {};

@@ -25,18 +25,32 @@ class DesktopScreens {
         int rank = 0;
         std::string name;
         int64_t score = 0;
-        bool own = false; // the signed-in player's row
+        bool own = false;     // the signed-in player's row
+        bool pending = false; // a run of the player's on its way to the board (no rank yet)
+    };
+    // What a leaderboard page shows besides its rows: tabs between boards (none when empty), with the
+    // one shown and what a tap on another does, and a state line ("loading", "offline") under the
+    // caption; an empty board says so when the state line is empty.
+    struct LeaderboardView {
+        std::vector<std::string> tabs;
+        size_t tab = 0;
+        std::function<void(size_t)> onTab;
+        std::string state;
     };
 
     static constexpr float kBannerSeconds = 6.0f;
     static constexpr float kToastSeconds = 2.5f;
 
-    // The sign-in page: the player steps through `names` (at least one) starting at `selected` and
-    // signs in with one, or cancels (nullopt). A page already open is answered as cancelled first.
+    // The sign-in page: the player types a name (TextEntry; the phone's keyboard) or steps through
+    // `names` (at least one) starting at `selected`, and signs in with it, or cancels (nullopt). A page
+    // already open is answered as cancelled first.
     void ShowSignIn(std::vector<std::string> names, size_t selected,
                     std::function<void(std::optional<std::string>)> done);
     // The leaderboard page: title, the rows in rank order, and who is signed in (for the caption).
     // Sign out closes the page and calls onSignOut.
+    void ShowLeaderboard(const std::string& title, const std::vector<LeaderboardRow>& rows,
+                         const std::string& playerName, std::function<void()> onSignOut,
+                         const LeaderboardView& view);
     void ShowLeaderboard(const std::string& title, const std::vector<LeaderboardRow>& rows,
                          const std::string& playerName, std::function<void()> onSignOut);
     void ShowBanner(const std::string& title, const std::string& text);
@@ -44,8 +58,12 @@ class DesktopScreens {
 
     void CloseSignIn(bool signIn);
     void CloseLeaderboard();
-    // The sign-in page's name steps (its arrows).
+    // The sign-in page's name steps (its arrows): the name becomes the next one offered.
     void StepName(int by);
+    // Typing on the sign-in page (TextEntry, each frame): backspaces, then text added to the name,
+    // keeping only what a player name may hold, up to kNameLength characters.
+    void TypeName(const std::string& utf8, int backspaces = 0);
+    static constexpr size_t kNameLength = 16;
 
     // Per frame: timed screens go.
     void Tick();
@@ -56,6 +74,7 @@ class DesktopScreens {
     bool LeaderboardShown() const;
     bool BannerShown() const;
     bool ToastShown() const;
+    // The name the page would sign in with: typed, or the one stepped to.
     const std::string& SelectedName() const;
     // What the shown leaderboard page lists, and the banner's and confirmation's texts.
     const std::vector<LeaderboardRow>& ShownRows() const { return _rows; }
@@ -70,6 +89,7 @@ class DesktopScreens {
     Ref<UIText> _nameText;
     std::vector<std::string> _names;
     size_t _selected = 0;
+    std::string _typed;
     std::function<void(std::optional<std::string>)> _signInDone;
     std::vector<LeaderboardRow> _rows;
     std::string _bannerText, _toastText;

@@ -1,5 +1,7 @@
 #include "platform/services/PlatformServices.h"
 
+#include "platform/engine/Log.h"
+#include "platform/gameservices/OnlineGameServices.h"
 #include "platform/store/SettingsStore.h"
 
 namespace eng {
@@ -22,18 +24,38 @@ void LocalNotifications::SetCurrent(LocalNotifications* service) { gNotification
 ShareSheet* ShareSheet::Current() { return gShareSheet; }
 void ShareSheet::SetCurrent(ShareSheet* sheet) { gShareSheet = sheet; }
 
-PlatformServices::PlatformServices(SettingsStore& store, bool showScreens, bool desktopIntegration)
+PlatformServices::PlatformServices(SettingsStore& store, bool showScreens, bool desktopIntegration,
+                                   const std::string& serverUrl)
     : gameServices(store.Database(), screens, showScreens),
       notifications(store.Database(), screens, desktopIntegration), shareSheet(screens, desktopIntegration) {
     gCurrent = this;
-    GameServices::Install(&gameServices);
+#ifndef __EMSCRIPTEN__
+    if (!serverUrl.empty()) {
+        auto client = std::make_unique<OnlineGameServices>(store.Database(), screens, showScreens, serverUrl);
+        OnlineGameServices* c = client.get();
+        _tickOnline = [c] { c->Tick(); };
+        online = std::move(client);
+    }
+#else
+    if (!serverUrl.empty())
+        Log::Warning("game services: no online client in the browser yet; playing on local profiles");
+#endif
+    if (online)
+        GameServices::Install(online.get());
+    else
+        GameServices::Install(&gameServices);
     LocalNotifications::SetCurrent(&notifications);
     ShareSheet::SetCurrent(&shareSheet);
 }
 
 PlatformServices::~PlatformServices() {
-    if (GameServices::Installed() == &gameServices) GameServices::Install(nullptr);
-    if (GameServices::Active() == &gameServices) GameServices::Activate(nullptr);
+    for (GameServicesClient* mine :
+         {static_cast<GameServicesClient*>(&gameServices), static_cast<GameServicesClient*>(online.get())}) {
+        if (GameServices::Installed() == mine) GameServices::Install(nullptr);
+        if (GameServices::Active() == mine) GameServices::Activate(nullptr);
+    }
+    _tickOnline = nullptr;
+    online.reset();
     if (LocalNotifications::Current() == &notifications) LocalNotifications::SetCurrent(nullptr);
     if (ShareSheet::Current() == &shareSheet) ShareSheet::SetCurrent(nullptr);
     screens.Reset();
@@ -45,6 +67,7 @@ PlatformServices* PlatformServices::Current() { return gCurrent; }
 void PlatformServices::Tick() {
     notifications.Tick();
     gameServices.Tick();
+    if (_tickOnline) _tickOnline();
     screens.Tick();
 }
 

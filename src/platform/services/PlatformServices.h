@@ -3,7 +3,9 @@
 // game-services client, the local-notification service and the share sheet, with the screens they
 // show. The engine makes them after the settings store (their tables live in its file) and drops
 // them before it; each is installed as the device's service while it lives.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/gameservices/DesktopGameServices.h"
 #include "platform/notify/DesktopNotifications.h"
@@ -18,7 +20,9 @@ class PlatformServices {
   public:
     // showScreens: window runs without the autopilot (a page that waits for a player would stall
     // headless and autopilot runs; tests turn them on where they look at them).
-    PlatformServices(SettingsStore& store, bool showScreens, bool desktopIntegration);
+    // serverUrl: the online leaderboard's; empty keeps the desktop's local profiles and scores.
+    PlatformServices(SettingsStore& store, bool showScreens, bool desktopIntegration,
+                     const std::string& serverUrl = "");
     ~PlatformServices();
     PlatformServices(const PlatformServices&) = delete;
     PlatformServices& operator=(const PlatformServices&) = delete;
@@ -31,8 +35,15 @@ class PlatformServices {
 
     DesktopScreens screens;
     DesktopGameServices gameServices;
+    // The online client, installed instead of gameServices when a server is named (not in a
+    // browser, which has no such client yet).
+    std::unique_ptr<GameServicesClient> online;
+
     DesktopNotifications notifications;
     DesktopShareSheet shareSheet;
+
+  private:
+    std::function<void()> _tickOnline;
 };
 
 } // namespace eng

@@ -3,8 +3,10 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/compat/CharConv.h"
 #include "platform/store/DataFolder.h"
+#include "platform/store/Sql.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -116,15 +119,30 @@ bool MoveAside(const std::string& path, std::string& movedTo, std::string& error
     return true;
 }
 
-// An empty file is a valid new database; any other must start with SQLite's header. Checked before SQLite
-// opens it, because SQLite would drop a -wal and -shm beside a file it cannot read.
-bool HasSqliteHeader(const std::string& path) {
+// A settings file must start with SQLite's header; an empty one is no store either (the game never leaves
+// one: CreateFresh makes a file whole). Checked before SQLite opens it, because SQLite would drop a -wal
+// and -shm beside a file it cannot read. Empty when the header is there.
+std::string HeaderProblem(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return true; // unreadable: let SQLite report why
+    if (!file) return {}; // unreadable: let SQLite report why
     char header[16] = {};
     size_t got = std::fread(header, 1, sizeof header, file);
     std::fclose(file);
-    return got == 0 || (got == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
+    if (got == 0) return "file is empty";
+    return got == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 ? ""
+                                                                                   : "file is not a database";
+}
+
+// What a path names when it is there but no regular file (opening a FIFO would wait for a writer for ever);
+// empty for a regular file or nothing at all.
+std::string SpecialFileKind(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    return "a special file";
 }
 
 std::string UriPath(const std::string& path) {
@@ -153,7 +171,22 @@ struct SettingsStore::Impl {
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
     sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* dataVersion = nullptr;
     std::map<std::string, Value, std::less<>> values;
+    // What PRAGMA data_version said when values were last read from the file; another program's commit
+    // changes it, this connection's own commits do not.
+    long long seenVersion = -1;
+    // Keys whose last write this session did not reach the file: a reload keeps the value set here.
+    std::set<std::string, std::less<>> unsaved;
+    // Failed writes this session, and the keys already reported (each is said once).
+    long long failedWrites = 0;
+    std::set<std::string, std::less<>> reportedKeys;
+    // Set by NextFrame: then getters look at the file only when looked is false, which NextFrame sets
+    // once kLookSeconds have passed since lookedAt.
+    bool oncePerFrame = false, looked = false;
+    double lookedAt = 0;
+    // Saving was found impossible when the store opened; the values were read all the same.
+    bool savingOff = false;
     // Rows read from a damaged file before it was set aside.
     std::map<std::string, Value> salvaged;
 
@@ -161,12 +194,19 @@ struct SettingsStore::Impl {
     // whole transaction is rolled back), and each touched key's value from before, for a throwing fn.
     int depth = 0;
     bool txFailed = false;
+    std::string txError;
     std::map<std::string, std::optional<Value>> undo;
 
-    ~Impl() { Close(); }
+    ~Impl() {
+        if (failedWrites > 0)
+            Log::Error("settings: " + std::to_string(failedWrites) + " writes of " +
+                       std::to_string(reportedKeys.size()) + " keys did not reach " + path +
+                       " this session; those values are lost");
+        Close();
+    }
 
     void Close() {
-        for (sqlite3_stmt** stmt : {&upsert, &erase, &begin, &commit, &rollback, &select}) {
+        for (sqlite3_stmt** stmt : {&upsert, &erase, &begin, &commit, &rollback, &select, &dataVersion}) {
             sqlite3_finalize(*stmt);
             *stmt = nullptr;
         }
@@ -201,7 +241,9 @@ struct SettingsStore::Impl {
     }
 
     Attempt Connect() {
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // Never created here: a fresh file comes whole from CreateFresh, so one found without tables is
+        // damaged, not another program's store in the making.
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, Error());
         sqlite3_extended_result_codes(db, 1);
         // Every commit on this connection (ours, the other services' tables, the new table of a fresh
@@ -228,6 +270,12 @@ struct SettingsStore::Impl {
         bool hasTable = false;
         Attempt shape = CheckTable(hasTable);
         if (shape.outcome != OpenOutcome::Ok) return shape;
+        if (!hasTable) {
+            std::string tables;
+            if ((rc = Query("SELECT count(*) FROM sqlite_master", &tables)) != SQLITE_OK)
+                return Fail(rc, Error());
+            if (tables == "0") return Fail(SQLITE_NOTADB, "the database holds no tables");
+        }
 
         std::string mode;
         const std::string wanted = DataFolder::JournalMode();
@@ -253,11 +301,13 @@ struct SettingsStore::Impl {
             {&commit, "COMMIT"},
             {&rollback, "ROLLBACK"},
             {&select, "SELECT value FROM prefs WHERE key = ?1"},
+            {&dataVersion, "PRAGMA data_version"},
         };
         for (auto [stmt, sql] : statements) {
             rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
             if (rc != SQLITE_OK) return Fail(rc, Error());
         }
+        seenVersion = DataVersion();
         if ((rc = Load(db)) != SQLITE_OK) {
             Salvage(rc);
             return Fail(rc, Error());
@@ -284,12 +334,100 @@ struct SettingsStore::Impl {
     // table), and SQLite answers some of those steps with "locked" at once instead of waiting: try again
     // for a while.
     Attempt ConnectWhenFree() {
-        Attempt attempt = Connect();
+        Attempt attempt = ConnectOrCreate();
         for (int tries = 0; attempt.busy && tries < 40; ++tries) {
             usleep(50 * 1000);
-            attempt = Connect();
+            attempt = ConnectOrCreate();
         }
         return attempt;
+    }
+
+    Attempt ConnectOrCreate() {
+        if (!Exists(path)) {
+            std::string error;
+            if (!CreateFresh(error)) return {OpenOutcome::Unusable, error};
+        }
+        Attempt attempt = Connect();
+        // Moved aside by another program between the two steps: make it again.
+        if (attempt.outcome != OpenOutcome::Ok && !Exists(path)) attempt.busy = true;
+        return attempt;
+    }
+
+    // A fresh store appears at its name complete, with its table: it is made under a name of this
+    // process's own and linked into place, so another program opening the folder at the same moment
+    // finds either no file or a whole one (and never a half-made one it would take for damaged).
+    bool CreateFresh(std::string& error) {
+        const std::string temp = path + ".new-" + std::to_string(getpid());
+        std::error_code ec;
+        fs::remove(temp, ec);
+        fs::remove(temp + "-journal", ec);
+        sqlite3* fresh = nullptr;
+        int rc = sqlite3_open_v2(temp.c_str(), &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(fresh,
+                              "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                              "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value)",
+                              nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) error = fresh ? sqlite3_errmsg(fresh) : "out of memory";
+        sqlite3_close_v2(fresh);
+        if (rc == SQLITE_OK) {
+#ifdef __EMSCRIPTEN__
+            // One page plays on a folder at a time, and its file system has no links.
+            if (std::rename(temp.c_str(), path.c_str()) != 0) {
+                error = std::error_code(errno, std::generic_category()).message();
+                rc = SQLITE_CANTOPEN;
+            }
+#else
+            if (link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+                error = std::error_code(errno, std::generic_category()).message();
+                rc = SQLITE_CANTOPEN;
+            }
+#endif
+        }
+        fs::remove(temp, ec);
+        fs::remove(temp + "-journal", ec);
+        return rc == SQLITE_OK;
+    }
+
+    long long DataVersion() {
+        long long version = -1;
+        if (dataVersion && sqlite3_step(dataVersion) == SQLITE_ROW)
+            version = sqlite3_column_int64(dataVersion, 0);
+        if (dataVersion) sqlite3_reset(dataVersion);
+        return version;
+    }
+
+    // Reads the file afresh when another program committed to it since the last look. Inside a
+    // transaction nobody else can commit, so there is nothing to look for.
+    void Refresh(bool always = false) {
+        if (!db || depth > 0) return;
+        if (oncePerFrame && looked && !always) return;
+        looked = true;
+        const long long version = DataVersion();
+        if (version < 0 || version == seenVersion) return;
+        seenVersion = version;
+        auto before = std::move(values);
+        values.clear();
+        if (Load(db) != SQLITE_OK) {
+            values = std::move(before); // an unreadable moment: keep what was read last
+            return;
+        }
+        for (const std::string& key : unsaved) {
+            auto it = before.find(key);
+            if (it == before.end())
+                values.erase(key);
+            else
+                values[key] = it->second;
+        }
+    }
+
+    // A write that did not reach the file: said once per key, counted always.
+    void NoteFailure(const std::string& key, const std::string& error) {
+        unsaved.insert(key);
+        ++failedWrites;
+        if (reportedKeys.insert(key).second)
+            Log::Error("settings: cannot save key '" + key + "' to " + path + ": " + error +
+                       "; its value is kept for this run only (further failures are counted)");
     }
 
     // A missing table is fine (a new or empty file); one of another shape means the file is not ours.
@@ -341,7 +479,7 @@ struct SettingsStore::Impl {
     // A WAL file without its -shm cannot be opened read-only in such a folder; with no -wal beside it (the
     // usual state after a clean exit) the file alone is complete and is read as immutable.
     void LoadReadOnly() {
-        if (!Exists(path) || !HasSqliteHeader(path)) return;
+        if (!Exists(path) || !HeaderProblem(path).empty()) return;
         auto tryLoad = [&](const std::string& name, int flags) {
             sqlite3* ro = nullptr;
             bool loaded =
@@ -351,7 +489,9 @@ struct SettingsStore::Impl {
             return loaded;
         };
         if (tryLoad(path, SQLITE_OPEN_READONLY)) return;
-        if (!Exists(path + "-wal"))
+        // An empty -wal (one a failed open just made on a full disk) holds nothing either.
+        std::error_code ec;
+        if (!Exists(path + "-wal") || fs::file_size(path + "-wal", ec) == 0)
             tryLoad("file:" + UriPath(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
 
@@ -387,10 +527,16 @@ struct SettingsStore::Impl {
                 sqlite3_bind_text(stmt, 2, s->data(), int(s->size()), SQLITE_TRANSIENT);
         }
         std::string error;
-        if (Run(stmt, &error)) return;
-        Log::Error("settings: cannot save key '" + key + "' to " + path + ": " + error +
-                   "; the value is kept for this run only");
-        if (depth > 0) txFailed = true;
+        if (Run(stmt, &error)) {
+            if (depth == 0) unsaved.erase(key);
+            return;
+        }
+        if (depth > 0) {
+            txFailed = true;
+            txError = error;
+        } else {
+            NoteFailure(key, error);
+        }
     }
 
     // The int the file holds for key now (another program may have written it since Load); nothing
@@ -431,6 +577,11 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dataDir) {
         return store;
     }
     s.path = (fs::path(dataDir) / "settings.db").string();
+    if (const std::string kind = SpecialFileKind(s.path); !kind.empty()) {
+        Log::Error("settings: " + s.path + " is " + kind + ", expected a database file; it is left alone" +
+                   memoryOnly);
+        return store;
+    }
 
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -442,8 +593,10 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dataDir) {
     if (access(dataDir.c_str(), W_OK | X_OK) != 0) {
         std::string reason = std::error_code(errno, std::generic_category()).message();
         s.LoadReadOnly();
-        Log::Error("settings: data folder " + dataDir + " is not writable (" + reason + ")" + memoryOnly +
-                   (s.values.empty() ? "" : " (saved values were read)"));
+        s.savingOff = true;
+        Log::Error("settings: data folder " + dataDir + " is not writable (" + reason + "); saving is off" +
+                   (s.values.empty() ? "" : ", its saved values are used") +
+                   "; changes last for this run only");
         return store;
     }
 
@@ -459,14 +612,15 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dataDir) {
             return store;
         }
         s.LoadReadOnly();
+        s.savingOff = true;
         Log::Error("settings: " + s.path + " is not writable (" + reason + "); saving is off" +
                    (s.values.empty() ? " and no saved values could be read" : ", its saved values are used") +
                    "; changes last for this run only");
         return store;
     }
     Attempt attempt;
-    if (Exists(s.path) && !HasSqliteHeader(s.path))
-        attempt = {OpenOutcome::Damaged, "file is not a database"};
+    if (std::string problem = Exists(s.path) ? HeaderProblem(s.path) : ""; !problem.empty())
+        attempt = {OpenOutcome::Damaged, problem};
     else
         attempt = s.ConnectWhenFree();
 
@@ -500,13 +654,19 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dataDir) {
                                            " saved values it could still read"));
     }
     if (attempt.outcome != OpenOutcome::Ok) {
+        // A full disk or an I/O error need not hide what the file holds: read it, and save nothing.
         s.values.clear();
-        Log::Error("settings: cannot open " + s.path + " (" + attempt.reason + ")" + memoryOnly);
+        s.LoadReadOnly();
+        s.savingOff = true;
+        Log::Error("settings: cannot write " + s.path + " (" + attempt.reason +
+                   "); saving is off for this run" +
+                   (s.values.empty() ? " and no saved values could be read" : ", its saved values are used"));
     }
     return store;
 }
 
 int SettingsStore::GetInt(const std::string& key, int defaultValue) const {
+    _impl->Refresh();
     auto it = _impl->values.find(key);
     if (it == _impl->values.end()) return defaultValue;
     const long long* value = std::get_if<long long>(&it->second);
@@ -515,6 +675,7 @@ int SettingsStore::GetInt(const std::string& key, int defaultValue) const {
 }
 
 float SettingsStore::GetFloat(const std::string& key, float defaultValue) const {
+    _impl->Refresh();
     auto it = _impl->values.find(key);
     if (it == _impl->values.end()) return defaultValue;
     const double* value = std::get_if<double>(&it->second);
@@ -525,6 +686,7 @@ float SettingsStore::GetFloat(const std::string& key, float defaultValue) const 
 }
 
 std::string SettingsStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    _impl->Refresh();
     auto it = _impl->values.find(key);
     if (it == _impl->values.end()) return defaultValue;
     const std::string* value = std::get_if<std::string>(&it->second);
@@ -569,9 +731,111 @@ int SettingsStore::SetIntAtLeast(const std::string& key, int value) {
     return int(held);
 }
 
+int SettingsStore::AddInt(const std::string& key, int delta, int defaultValue, int minValue, int maxValue) {
+    long long result = 0;
+    Transaction([&] {
+        // Fresh from the file: another program's earnings and purchases are added to, not replaced.
+        result = std::clamp<long long>((long long)GetInt(key, defaultValue) + delta, minValue, maxValue);
+        SetInt(key, int(result));
+    });
+    return int(result);
+}
+
+char SettingsStore::TypeOf(const std::string& key) const {
+    _impl->Refresh();
+    auto it = _impl->values.find(key);
+    if (it == _impl->values.end()) return 0;
+    switch (it->second.index()) {
+    case 1: return 'i';
+    case 2: return 'f';
+    case 3: return 's';
+    default: return 'n';
+    }
+}
+
+std::optional<long long> SettingsStore::GetInt64(const std::string& key) const {
+    _impl->Refresh();
+    auto it = _impl->values.find(key);
+    if (it == _impl->values.end()) return std::nullopt;
+    if (const long long* v = std::get_if<long long>(&it->second)) return *v;
+    return std::nullopt;
+}
+
+std::string SettingsStore::Describe(const std::string& key) const {
+    _impl->Refresh();
+    auto it = _impl->values.find(key);
+    if (it == _impl->values.end()) return "nothing";
+    if (const long long* i = std::get_if<long long>(&it->second)) return "the integer " + std::to_string(*i);
+    if (const double* d = std::get_if<double>(&it->second)) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g", *d);
+        return std::string("the real number ") + buffer;
+    }
+    if (const std::string* text = std::get_if<std::string>(&it->second)) {
+        std::string shown = text->substr(0, 40);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20) c = '?';
+        return "the text '" + shown + (text->size() > 40 ? "...'" : "'");
+    }
+    // NULL and BLOB rows keep no value in memory; ask the file which it was.
+    if (_impl->db) {
+        sqlite3_stmt* stmt = nullptr;
+        std::string out = "NULL";
+        if (sqlite3_prepare_v2(_impl->db, "SELECT typeof(value), length(value) FROM prefs WHERE key = ?1", -1,
+                               &stmt, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(stmt, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(stmt) == SQLITE_ROW && ColumnText(stmt, 0) == "blob")
+                out = "a blob of " + std::to_string(sqlite3_column_int64(stmt, 1)) + " bytes";
+        }
+        sqlite3_finalize(stmt);
+        return out;
+    }
+    return "a value of no readable type";
+}
+
+bool SettingsStore::SetAside(const std::string& key, const std::string& reason) {
+    Impl& s = *_impl;
+    bool kept = false;
+    Transaction([&] {
+        if (!s.values.contains(key)) return; // another program moved it first
+        if (s.db && !s.txFailed) {
+            const bool ok =
+                sql::Exec(s.db, "CREATE TABLE IF NOT EXISTS prefs_damaged(key TEXT NOT NULL, value, "
+                                "found_at TEXT NOT NULL, reason TEXT NOT NULL)");
+            sql::Statement copy(s.db, "INSERT INTO prefs_damaged(key, value, found_at, reason) "
+                                      "SELECT key, value, datetime('now'), ?2 FROM prefs WHERE key = ?1");
+            kept = ok && copy.Ok() && copy.Bind(1, key).Bind(2, reason).Run();
+            if (!kept) {
+                s.txFailed = true;
+                s.txError = sql::Error(s.db);
+                return;
+            }
+        }
+        s.Write(key, std::nullopt);
+    });
+    return kept && !s.txFailed;
+}
+
+void SettingsStore::NextFrame(double seconds) {
+    Impl& s = *_impl;
+    if (!s.oncePerFrame || seconds - s.lookedAt >= kLookSeconds || seconds < s.lookedAt) {
+        s.oncePerFrame = true;
+        s.looked = false;
+        s.lookedAt = seconds;
+    }
+}
+
+long long SettingsStore::FailedWrites() const { return _impl->failedWrites; }
+
+bool SettingsStore::SavingOff() const { return _impl->savingOff; }
+
 std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
     std::vector<Entry> out;
-    for (const auto& [key, value] : _impl->values) {
+    // Read afresh once, then from a copy: the getters below may read afresh again, which would replace
+    // the map under the loop.
+    _impl->Refresh();
+    const auto values = _impl->values;
+    for (const auto& [key, value] : values) {
         if (std::holds_alternative<long long>(value)) {
             if (HasKey(key) && GetInt(key, 0) == GetInt(key, 1))
                 out.push_back({key, 'i', std::to_string(GetInt(key))});
@@ -586,7 +850,10 @@ std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
     return out;
 }
 
-bool SettingsStore::HasKey(const std::string& key) const { return _impl->values.contains(key); }
+bool SettingsStore::HasKey(const std::string& key) const {
+    _impl->Refresh();
+    return _impl->values.contains(key);
+}
 
 void SettingsStore::DeleteKey(const std::string& key) { _impl->Write(key, std::nullopt); }
 
@@ -605,15 +872,12 @@ void SettingsStore::Transaction(const std::function<void()>& fn) {
 
     s.undo.clear();
     s.txFailed = false;
+    s.txError.clear();
     bool began = false;
     if (s.db) {
-        std::string error;
-        began = s.Run(s.begin, &error);
-        if (!began) {
-            Log::Error("settings: cannot start a transaction on " + s.path + ": " + error +
-                       "; its values are kept for this run only");
-            s.txFailed = true;
-        }
+        began = s.Run(s.begin, &s.txError);
+        if (began) s.Refresh(true); // no other program can commit from here to the end
+        s.txFailed = !began;
     }
     s.depth = 1;
     try {
@@ -631,18 +895,16 @@ void SettingsStore::Transaction(const std::function<void()>& fn) {
         throw;
     }
     s.depth = 0;
-    size_t touched = s.undo.size();
+    std::map<std::string, std::optional<Value>> touched = std::move(s.undo);
     s.undo.clear();
-    if (!began) return;
-    std::string error;
-    if (s.txFailed) {
-        s.RollBack();
-        Log::Error("settings: a transaction of " + std::to_string(touched) + " keys was not saved to " +
-                   s.path + "; its values are kept for this run only");
-    } else if (!s.Run(s.commit, &error)) {
-        s.RollBack();
-        Log::Error("settings: cannot commit a transaction of " + std::to_string(touched) + " keys to " +
-                   s.path + ": " + error + "; its values are kept for this run only");
+    if (!s.db) return;
+    if (!s.txFailed && !s.Run(s.commit, &s.txError)) s.txFailed = true;
+    if (s.txFailed) s.RollBack();
+    for (const auto& entry : touched) {
+        if (s.txFailed)
+            s.NoteFailure(entry.first, s.txError);
+        else
+            s.unsaved.erase(entry.first);
     }
 }
 

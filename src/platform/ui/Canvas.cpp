@@ -9,10 +9,14 @@
 
 namespace eng {
 namespace {
-uint64_t g_canvasSequence = 0;
+uint64_t NextSequence() {
+    // Creation order among the canvases, for ties in drawing order.
+    static uint64_t made = 0;
+    return ++made;
 }
+} // namespace
 
-Canvas::Canvas() : _sequence(++g_canvasSequence) { ComponentList<Canvas>::Add(this); }
+Canvas::Canvas() : _sequence(NextSequence()) { ComponentList<Canvas>::Add(this); }
 
 Canvas::~Canvas() {
     ComponentList<Canvas>::Remove(this);

@@ -22,8 +22,6 @@ template <class... Args> class UIEvent {
     void AddListener(Object* owner, Listener listener) {
         if (listener) _entries.push_back({std::move(listener), Ref<Object>(owner), owner != nullptr});
     }
-    void RemoveAllListeners() { _entries.clear(); }
-    size_t ListenerCount() const { return _entries.size(); }
 
     void Invoke(Args... args) {
         std::erase_if(_entries, [](const Entry& e) { return e.owned && !e.owner; });

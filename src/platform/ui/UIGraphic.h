@@ -27,7 +27,6 @@ class UIGraphic : public Component {
     Color DrawColor() const;
     // Set by buttons and sliders on their target graphic.
     void SetStateTint(Color tint) { _stateTint = tint; }
-    Color StateTint() const { return _stateTint; }
 
     // Draws into the box given in output pixels (top-left origin, y down); pixelsPerUnit converts
     // reference pixels (font sizes) to output pixels. Called by UISystem::Draw with the clip set.

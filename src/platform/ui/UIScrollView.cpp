@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/ExactMath.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 
@@ -96,7 +97,7 @@ void UIScrollView::LateUpdate() {
             pos = SmoothDamp(pos, pos + offset, speed, elasticity, dt);
             _velocity.x = std::fabs(speed) < 1 ? 0 : speed;
         } else if (inertia) {
-            _velocity.x *= std::pow(decelerationRate, dt);
+            _velocity.x *= ExactPow(decelerationRate, dt);
             if (std::fabs(_velocity.x) < 1) _velocity.x = 0;
             pos += _velocity.x * dt;
         } else {

@@ -1,6 +1,7 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/ComponentList.h"
@@ -31,13 +32,14 @@ struct PointerState {
     Vec2 pressPosition, lastPosition;
     float thresholdPixels = 5;
     long processedFrame = -1;
-    std::vector<int> previousIds; // fingers reported in the last routed frame
 };
 PointerState& S() {
     static PointerState s;
     return s;
 }
-float g_dragThreshold = 10;
+// How far (reference pixels) a finger must move before a drag begins and takes the press away from
+// a button.
+constexpr float kDragThreshold = 10;
 
 // Play-area pixels, bottom-left origin.
 struct Clip {
@@ -177,13 +179,8 @@ bool Shown(const Ref<Component>& ref) {
     return c && c->gameObject->ActiveInHierarchy();
 }
 
-// A touch the input layer first reports as ended went down and up between two frames.
-bool IsNewTouch(const Touch& t, bool continuous) {
-    if (t.phase == TouchPhase::Began) return true;
-    if (t.phase != TouchPhase::Ended || !continuous) return false;
-    const auto& prev = S().previousIds;
-    return std::find(prev.begin(), prev.end(), t.fingerId) == prev.end();
-}
+// A contact first reported this frame: a press, or a tap (down and up between two frames).
+bool IsNewTouch(const Touch& t) { return t.phase == TouchPhase::Began || t.tap; }
 
 void Release(const UIPointer& p, bool click) {
     auto& s = S();
@@ -211,7 +208,7 @@ void Begin(const Touch& t) {
     s.eligibleForClick = true;
     const Hit hit = RaycastHit(t.position);
     s.overUI = hit.object != nullptr;
-    s.thresholdPixels = g_dragThreshold * (hit.canvas ? hit.canvas->ScaleFactor() : 1.0f);
+    s.thresholdPixels = kDragThreshold * (hit.canvas ? hit.canvas->ScaleFactor() : 1.0f);
     s.press = FindHandler(hit, false);
     s.drag = FindHandler(hit, true);
     const UIPointer p{t.position, t.position, {}};
@@ -270,33 +267,30 @@ void UISystem::Update() {
     auto& s = S();
     const long frame = Time::FrameCount();
     if (s.processedFrame == frame) return;
-    const bool continuous = s.processedFrame == frame - 1;
     s.processedFrame = frame;
 
     std::vector<Touch> touches;
     for (int i = 0; i < Input::TouchCount(); ++i)
         if (Touch t = Input::GetTouch(i); t.fingerId >= 0) touches.push_back(t);
 
-    if (s.tracking) {
-        auto it = std::find_if(touches.begin(), touches.end(),
-                               [&](const Touch& t) { return t.fingerId == s.finger; });
-        if (it == touches.end())
-            Release({s.lastPosition, s.pressPosition, {}}, false);
-        else
-            Continue(*it);
-    } else {
+    // The tracked contact goes on (or ends): the oldest contact of its finger, never a new one.
+    auto tracked = touches.end();
+    if (s.tracking)
+        tracked = std::find_if(touches.begin(), touches.end(),
+                               [&](const Touch& t) { return t.fingerId == s.finger && !IsNewTouch(t); });
+    if (s.tracking && tracked == touches.end())
+        Release({s.lastPosition, s.pressPosition, {}}, false);
+    else if (s.tracking)
+        Continue(*tracked);
+    else
         s.overUI = false;
+    // Then the contacts new this frame, in the order they came: each tap is a whole click of its
+    // own, and the first press that stays down is tracked.
+    for (const Touch& t : touches) {
+        if (s.tracking || !IsNewTouch(t)) continue;
+        Begin(t);
+        if (t.phase == TouchPhase::Ended) Release({t.position, t.position, {}}, true);
     }
-    if (!s.tracking) {
-        for (const Touch& t : touches) {
-            if (!IsNewTouch(t, continuous)) continue;
-            Begin(t);
-            if (t.phase == TouchPhase::Ended) Release({t.position, t.position, {}}, true);
-            break;
-        }
-    }
-    s.previousIds.clear();
-    for (const Touch& t : touches) s.previousIds.push_back(t.fingerId);
 }
 
 namespace {
@@ -323,8 +317,7 @@ void Prefetch(Renderer& r, GameObject& obj, const UIFrame& frame, PrefetchBudget
 }
 // Pages change rarely; looking them over twice a second is enough. The first look waits as long,
 // to keep it off the start-up's first frames.
-constexpr int kPrefetchEveryFrames = 30;
-int g_framesToPrefetch = kPrefetchEveryFrames;
+constexpr std::uint64_t kPrefetchEveryFrames = 30;
 } // namespace
 
 void UISystem::Draw(Renderer& renderer) {
@@ -336,8 +329,8 @@ void UISystem::Draw(Renderer& renderer) {
     }
     renderer.ClearClip();
     // The first appearance of a page would otherwise rasterise all its images in that one frame.
-    if (renderer.Prefetching() && --g_framesToPrefetch <= 0) {
-        g_framesToPrefetch = kPrefetchEveryFrames;
+    if (renderer.Prefetching() && renderer.FrameNumber() > 0 &&
+        renderer.FrameNumber() % kPrefetchEveryFrames == 0) {
         PrefetchBudget budget;
         for (Canvas* c : ComponentList<Canvas>::All()) Prefetch(renderer, *c->gameObject, c->Frame(), budget);
     }
@@ -346,10 +339,9 @@ void UISystem::Draw(Renderer& renderer) {
 bool UISystem::PointerOverUI() {
     auto& s = S();
     if (s.processedFrame == Time::FrameCount() || s.tracking) return s.overUI;
-    const bool continuous = s.processedFrame == Time::FrameCount() - 1;
     for (int i = 0; i < Input::TouchCount(); ++i) {
         const Touch t = Input::GetTouch(i);
-        if (t.fingerId >= 0 && IsNewTouch(t, continuous)) return RaycastHit(t.position).object != nullptr;
+        if (t.fingerId >= 0 && IsNewTouch(t)) return RaycastHit(t.position).object != nullptr;
     }
     return false;
 }
@@ -364,11 +356,6 @@ Vec2 UISystem::ScreenToCanvas(const Canvas& canvas, Vec2 screen) {
 Vec2 UISystem::CanvasToScreen(const Canvas& canvas, Vec2 canvasPoint) {
     return canvasPoint * canvas.ScaleFactor();
 }
-
-void UISystem::SetDragThreshold(float referencePixels) {
-    g_dragThreshold = referencePixels < 0 ? 0 : referencePixels;
-}
-float UISystem::DragThreshold() { return g_dragThreshold; }
 
 void UISystem::Reset() { S() = PointerState{}; }
 

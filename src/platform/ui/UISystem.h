@@ -35,11 +35,6 @@ class UISystem {
     static Vec2 ScreenToCanvas(const Canvas& canvas, Vec2 screen);
     static Vec2 CanvasToScreen(const Canvas& canvas, Vec2 canvasPoint);
 
-    // How far (reference pixels) a finger must move before a drag begins and takes the press away
-    // from a button. 10 by default.
-    static void SetDragThreshold(float referencePixels);
-    static float DragThreshold();
-
     // Forgets the finger being followed without telling any control. The last canvas going calls it.
     static void Reset();
 };

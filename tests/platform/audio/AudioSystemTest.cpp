@@ -3,7 +3,6 @@
 #include "platform/engine/Log.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,24 +115,6 @@ TEST_F(AudioSystemTest, DeviceKeepsClipAliveWhileItPlays) {
     EXPECT_TRUE(watch.expired()) << "a stopped voice lets its clip go";
 }
 
-TEST_F(AudioSystemTest, ReusedChannelDoesNotReportTheOldVoice) {
-    EnvVar driver("SDL_AUDIODRIVER", "dummy");
-    auto& audio = AudioSystem::Get();
-    ASSERT_TRUE(audio.Open());
-    auto clip = Tone(0.1);
-    const int first = audio.Play(clip, 1.0f, true);
-    // Ends every channel behind the system's back, as a finished one-shot would, so the next voice
-    // takes the same channel.
-    Mix_HaltChannel(-1);
-    const int second = audio.Play(clip, 1.0f, true);
-    EXPECT_NE(first, second);
-    EXPECT_FALSE(audio.IsPlaying(first));
-    EXPECT_TRUE(audio.IsPlaying(second));
-    audio.Stop(first); // must not silence the channel's new voice
-    EXPECT_TRUE(audio.IsPlaying(second));
-    audio.Stop(second);
-}
-
 TEST_F(AudioSystemTest, ClipOutlivesDeviceAndPlaysOnTheNextOne) {
     EnvVar driver("SDL_AUDIODRIVER", "dummy");
     auto& audio = AudioSystem::Get();
@@ -235,16 +216,16 @@ TEST_F(AudioSystemTest, DeferredLoopJoinsTheDeviceWhenItsSamplesArrive) {
         const int voice = audio.Play(clip, 0.5f, true);
         audio.Advance(1.0 / 60);
         EXPECT_TRUE(audio.IsPlaying(voice));
-        EXPECT_EQ(Mix_Playing(-1), 0) << "nothing on the device while it is made";
+        EXPECT_EQ(audio.DeviceVoiceCount(), 0u) << "nothing on the device while it is made";
         made = true;
         audio.Advance(1.0 / 60);
         EXPECT_TRUE(audio.IsPlaying(voice));
-        EXPECT_EQ(Mix_Playing(-1), c.joins ? 1 : 0);
+        EXPECT_EQ(audio.DeviceVoiceCount(), c.joins ? 1u : 0u);
         EXPECT_EQ(lines.size(), c.joins ? 0u : 1u);
         audio.Advance(1.0 / 60);
         EXPECT_EQ(lines.size(), c.joins ? 0u : 1u) << "refused once, not every frame";
         audio.Stop(voice);
-        EXPECT_EQ(Mix_Playing(-1), 0);
+        EXPECT_EQ(audio.DeviceVoiceCount(), 0u);
     }
     // No source at all: silent for good, without a word.
     auto never = AudioClip::Deferred("never", 4410, 44100, 2, nullptr);
@@ -252,7 +233,7 @@ TEST_F(AudioSystemTest, DeferredLoopJoinsTheDeviceWhenItsSamplesArrive) {
     const int voice = audio.Play(never, 1.0f, true);
     audio.Advance(1.0);
     EXPECT_TRUE(audio.IsPlaying(voice));
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(audio.DeviceVoiceCount(), 0u);
     EXPECT_TRUE(lines.empty());
     audio.Stop(voice);
 }
@@ -284,54 +265,6 @@ TEST_F(AudioClipTest, PeakFromIsTheLoudestSampleStillToCome) {
     EXPECT_NEAR(clip->PeakFrom(0.5), 0.35f, 0.02f);
     EXPECT_LT(clip->PeakFrom(0.95), 0.06f);
     EXPECT_EQ(clip->PeakFrom(1.5), 0.0f);
-}
-
-TEST_F(AudioSystemTest, EffectsPilingUpOnTheMusicNeverAddUpPastTheCeiling) {
-    EnvVar driver("SDL_AUDIODRIVER", "dummy");
-    auto& audio = AudioSystem::Get();
-    ASSERT_TRUE(audio.Open());
-    auto blast = Burst(0.9, 0.7f);
-    auto music = Burst(2.0, 0.5f);
-    std::vector<std::pair<int, std::shared_ptr<AudioClip>>> voices;
-    std::vector<double> ages; // summed as the system sums them
-
-    // The loudest the device voices can still be, together.
-    auto load = [&] {
-        float sum = 0;
-        for (size_t i = 0; i < voices.size(); ++i)
-            if (audio.IsPlaying(voices[i].first)) {
-                const bool loop = voices[i].second == music;
-                sum += audio.MixedVolume(voices[i].first) * voices[i].second->PeakFrom(loop ? 0 : ages[i]);
-            }
-        return sum;
-    };
-    auto play = [&](const std::shared_ptr<AudioClip>& clip, bool loop) {
-        voices.emplace_back(audio.Play(clip, 1.0f, loop), clip);
-        ages.push_back(0);
-        EXPECT_LE(load(), AudioSystem::kMixCeiling + 1e-4f) << voices.size() << " voices";
-    };
-    auto advance = [&](double s) {
-        audio.Advance(s);
-        for (auto& a : ages) a += s;
-    };
-
-    play(blast, false);
-    EXPECT_FLOAT_EQ(audio.MixedVolume(voices[0].first), 1.0f) << "alone it plays as asked";
-    play(blast, false); // a second block blasted in the same frame
-    EXPECT_LT(audio.MixedVolume(voices[1].first), 0.5f) << "it fits in what is left";
-    play(blast, false);
-    advance(0.3);
-    play(blast, false); // the first ones have decayed: room again
-    EXPECT_GT(audio.MixedVolume(voices.back().first), 0.1f);
-    play(music, true); // the music comes in: the effects make way, it plays as asked
-    EXPECT_FLOAT_EQ(audio.MixedVolume(voices.back().first), 1.0f);
-    for (int i = 0; i < 6; ++i) {
-        advance(0.1);
-        play(blast, false);
-    }
-    audio.SetVolume(voices[4].first, 1.0f);
-    EXPECT_LE(load(), AudioSystem::kMixCeiling + 1e-4f);
-    for (auto& v : voices) audio.Stop(v.first);
 }
 
 TEST_F(AudioClipTest, LengthComesFromFramesAndRate) {

@@ -2,9 +2,12 @@
 // virtual finger.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
+#include "support/CaseNames.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -83,6 +86,66 @@ TEST_F(InputTouchTest, TwoFingersAreTrackedApart) {
     ASSERT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
 }
+
+struct QuickCase {
+    const char* name;
+    bool heldBefore;       // finger 0 down in the frame before
+    std::vector<bool> fed; // SetFinger(0, down) calls between the two frames, in order
+    std::vector<TouchPhase> phases;
+    std::vector<bool> taps;
+};
+void PrintTo(const QuickCase& c, std::ostream* os) { *os << c.name; }
+
+class InputQuickTouches : public EngineFixture, public ::testing::WithParamInterface<QuickCase> {};
+
+// Every contact between two frames is reported: none is folded into another.
+TEST_P(InputQuickTouches, EachContactBetweenTwoFramesIsReported) {
+    const QuickCase& c = GetParam();
+    if (c.heldBefore) {
+        Input::SetFinger(0, true, {10, 10});
+        NextFrame();
+    }
+    for (bool down : c.fed) Input::SetFinger(0, down, {10, 10});
+    NextFrame();
+    ASSERT_EQ(Input::TouchCount(), int(c.phases.size()));
+    for (int i = 0; i < Input::TouchCount(); ++i) {
+        EXPECT_EQ(Input::GetTouch(i).fingerId, 0);
+        EXPECT_EQ(Input::GetTouch(i).phase, c.phases[size_t(i)]) << "touch " << i;
+        EXPECT_EQ(Input::GetTouch(i).tap, c.taps[size_t(i)]) << "touch " << i;
+    }
+    NextFrame();
+    const bool stillDown = !c.fed.empty() && c.fed.back();
+    ASSERT_EQ(Input::TouchCount(), stillDown ? 1 : 0) << "ended contacts are reported once";
+    if (stillDown) {
+        EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feeds, InputQuickTouches,
+    ::testing::Values(QuickCase{"DownAndUp", false, {true, false}, {TouchPhase::Ended}, {true}},
+                      QuickCase{"TwoClicks",
+                                false,
+                                {true, false, true, false},
+                                {TouchPhase::Ended, TouchPhase::Ended},
+                                {true, true}},
+                      QuickCase{"ClickThenHeld",
+                                false,
+                                {true, false, true},
+                                {TouchPhase::Ended, TouchPhase::Began},
+                                {true, false}},
+                      QuickCase{"LiftedAndPressedAgain",
+                                true,
+                                {false, true},
+                                {TouchPhase::Ended, TouchPhase::Began},
+                                {false, false}},
+                      QuickCase{"LiftedThenAQuickClick",
+                                true,
+                                {false, true, false},
+                                {TouchPhase::Ended, TouchPhase::Ended},
+                                {false, true}},
+                      QuickCase{"HeldAndLifted", true, {false}, {TouchPhase::Ended}, {false}}),
+    CaseName());
 
 // A behaviour reads the touch fed before the frame, in that frame's Update.
 class TouchReader : public eng::Behaviour {

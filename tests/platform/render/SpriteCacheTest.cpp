@@ -9,12 +9,16 @@
 #include "platform/render/WorldRenderer.h"
 #include "platform/render/Texture.h"
 
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -179,6 +183,47 @@ TEST_F(ZoomTest, ASpriteChangingSizeIsScaledUntilItSettles) {
     engine->RenderFrame();
     EXPECT_EQ(Made(), first + 1);
 }
+
+// A display faster than the game's step draws each step more than once (twice at 120 Hz, two or
+// three times at 144): a size that changes from one step to the next is still changing on the
+// step's repeated frames, and settles only at a later step with the same size.
+struct FramesPerStep {
+    const char* name;
+    int frames;
+};
+void PrintTo(const FramesPerStep& c, std::ostream* os) { *os << c.name; }
+
+class ZoomStepTest : public ZoomTest, public ::testing::WithParamInterface<FramesPerStep> {};
+
+TEST_P(ZoomStepTest, ASpriteChangingEveryStepIsScaledOnEveryFrameOfTheStep) {
+    Renderer& r = *engine->GetRenderer();
+    WorldRenderer world;
+    std::uint64_t step = 0;
+    auto drawStep = [&] {
+        ++step;
+        for (int f = 0; f < GetParam().frames; ++f) {
+            r.BeginFrame(step);
+            world.Draw(r);
+        }
+    };
+    drawStep();
+    const std::size_t first = Made();
+    for (int i = 0; i <= 20; ++i) {
+        tile->SetLocalScale({1.0f - 0.3f * float(i) / 20.0f, 1, 1});
+        drawStep();
+    }
+    EXPECT_EQ(Made(), first) << "scaled while it changes, on every frame of each step";
+    drawStep();
+    EXPECT_EQ(Made(), first + 1) << "settled: its exact size";
+    drawStep();
+    EXPECT_EQ(Made(), first + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ZoomStepTest,
+                         ::testing::Values(FramesPerStep{"OneFrameAStep", 1},
+                                           FramesPerStep{"TwoFramesAStep", 2},
+                                           FramesPerStep{"ThreeFramesAStep", 3}),
+                         CaseName());
 
 // The camera's colour is not painted under a tile that covers the area, but wherever the tiles
 // leave a gap it must show, not what the last frame drew there.

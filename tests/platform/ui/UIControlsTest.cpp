@@ -134,6 +134,71 @@ TEST_F(UIButtonTest, DownAndUpInsideClicksExactlyOnce) {
     }
 }
 
+// Presses and releases fed between frames faster than frames come: each press is one click.
+TEST_F(UIButtonTest, EveryQuickClickCounts) {
+    struct Case {
+        const char* name;
+        std::function<void(Vec2)> run;
+        int clicks;
+    };
+    const auto quick = [](Vec2 c) {
+        Input::SetFinger(0, true, c);
+        Input::SetFinger(0, false, c);
+    };
+    const std::vector<Case> cases = {
+        {"a quick click in each of 20 frames",
+         [&](Vec2 c) {
+             for (int i = 0; i < 20; ++i) {
+                 quick(c);
+                 Frames();
+             }
+         },
+         20},
+        {"two quick clicks between two frames",
+         [&](Vec2 c) {
+             quick(c);
+             quick(c);
+             Frames();
+         },
+         2},
+        {"lifted and pressed again between two frames, then lifted",
+         [&](Vec2 c) {
+             Down(c);
+             Input::SetFinger(0, false, c);
+             Input::SetFinger(0, true, c);
+             Frames();
+             Up(c);
+         },
+         2},
+        {"a held click, then a quick one in the frame it is released",
+         [&](Vec2 c) {
+             Down(c);
+             Frames(3);
+             Input::SetFinger(0, false, c);
+             quick(c);
+             Frames();
+         },
+         2},
+        {"a quick click, then a press held in the same gap",
+         [&](Vec2 c) {
+             quick(c);
+             Input::SetFinger(0, true, c);
+             Frames(3);
+             Up(c);
+         },
+         2},
+    };
+    for (const Case& k : cases) {
+        clicks = 0;
+        UIButton* b = MakeButton();
+        k.run(CenterOf(b));
+        Frames(3);
+        EXPECT_EQ(clicks, k.clicks) << k.name;
+        engine->GetScene().Destroy(b->gameObject);
+        Frames();
+    }
+}
+
 TEST_F(UIButtonTest, NoClickUnlessDownAndUpOnAShownInteractableButton) {
     struct Case {
         const char* name;

@@ -1,0 +1,69 @@
+#include "platform/input/TextEntry.h"
+
+#include <SDL.h>
+
+namespace eng {
+namespace {
+struct State {
+    bool active = false;
+    TextEntry::Taken pending;
+};
+State& S() {
+    static State s;
+    return s;
+}
+} // namespace
+
+void PopUtf8(std::string& text) {
+    while (!text.empty()) {
+        const unsigned char c = static_cast<unsigned char>(text.back());
+        text.pop_back();
+        if ((c & 0xC0) != 0x80) return; // the first byte of the character
+    }
+}
+
+size_t Utf8Length(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+void TextEntry::Begin() {
+    S().active = true;
+    S().pending = {};
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+}
+
+void TextEntry::End() {
+    S().active = false;
+    S().pending = {};
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+}
+
+bool TextEntry::Active() { return S().active; }
+
+void TextEntry::Type(const std::string& utf8) {
+    if (S().active) S().pending.text += utf8;
+}
+
+void TextEntry::Backspace() {
+    if (!S().active) return;
+    Taken& p = S().pending;
+    if (!p.text.empty())
+        PopUtf8(p.text);
+    else
+        ++p.backspaces;
+}
+
+void TextEntry::Submit() {
+    if (S().active) S().pending.submitted = true;
+}
+
+TextEntry::Taken TextEntry::Take() {
+    Taken t = S().pending;
+    S().pending = {};
+    return t;
+}
+
+} // namespace eng

@@ -1,0 +1,35 @@
+#pragma once
+// Typed text for the pages that ask for a word (the sign-in page's name): while on, the window's
+// text input (the phone's on-screen keyboard) goes here instead of to the game's keys, so typing a
+// name never steers or pauses the game behind the page.
+#include <string>
+
+namespace eng {
+
+class TextEntry {
+  public:
+    static void Begin();
+    static void End();
+    static bool Active();
+
+    // Fed by the event pump (and tests): text typed, a backspace, Return.
+    static void Type(const std::string& utf8);
+    static void Backspace();
+    static void Submit();
+
+    // What came in since the last call: the text typed, the backspaces after it, and whether Return
+    // was pressed. Backspaces typed before more text have already removed from the text given.
+    struct Taken {
+        std::string text;
+        int backspaces = 0;
+        bool submitted = false;
+    };
+    static Taken Take();
+};
+
+// Removes the last UTF-8 character of text, if any.
+void PopUtf8(std::string& text);
+// The number of UTF-8 characters in text.
+size_t Utf8Length(const std::string& text);
+
+} // namespace eng

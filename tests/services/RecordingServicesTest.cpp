@@ -1,0 +1,54 @@
+// A session's recording leaves out the fingers put down on the services' pages: a replay has no such
+// page, so a tap on the sign-in page's arrow would otherwise press the menu's carousel arrow under it.
+#include <string>
+
+#include "app/Replay.h"
+#include "platform/input/Input.h"
+#include "services/ServicesFixture.h"
+
+namespace {
+
+class RecordingServicesTest : public ServicesFixture {
+  protected:
+    // Steps one frame and records its input, as the program's session does.
+    void Frame(ReplayWriter& w) {
+        Step(1);
+        w.Frame();
+    }
+    void TapRecorded(ReplayWriter& w, eng::Vec2 at) {
+        eng::Input::SetFinger(7, true, at);
+        Frame(w);
+        eng::Input::SetFinger(7, false, at);
+        Frame(w);
+    }
+    static std::string Frames(const std::string& text) {
+        const size_t from = text.find("frames\n") + 7;
+        return text.substr(from, text.find("\nend ") - from);
+    }
+};
+
+TEST_F(RecordingServicesTest, TapsOnAServicesPageAreNotRecordedAndTheMenusAre) {
+    Relaunch(now + 60, true);
+    ASSERT_TRUE(Screens().SignInShown());
+    ReplayWriter w;
+    w.OpenInMemory({1, "digest", 540, 960, {}, {}, {}});
+    eng::GameObject* next = FindIn(ServicesCanvas(), "NextNameButton");
+    ASSERT_NE(next, nullptr);
+    TapRecorded(w, CentreOf(next));
+    EXPECT_EQ(Frames(w.Snapshot({})).find("7:"), std::string::npos) << Frames(w.Snapshot({}));
+
+    eng::GameObject* signIn = FindIn(ServicesCanvas(), "SignInButton");
+    ASSERT_NE(signIn, nullptr);
+    TapRecorded(w, CentreOf(signIn));
+    Frame(w);
+    ASSERT_FALSE(Screens().SignInShown());
+    EXPECT_EQ(Frames(w.Snapshot({})).find("7:"), std::string::npos) << "the page's taps are the page's";
+
+    // With the page gone, a tap on the menu is the game's.
+    TapRecorded(w, {270, 300});
+    const std::string frames = Frames(w.Snapshot({}));
+    EXPECT_NE(frames.find("7:B:@270,@300"), std::string::npos) << frames;
+    EXPECT_NE(frames.find("7:E:=,="), std::string::npos) << frames;
+}
+
+} // namespace
