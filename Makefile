@@ -11,8 +11,9 @@ CMAKE_FLAGS ?=
 
 # The browser build (make web): Debian's emscripten and Chromium for its test, the libraries from
 # their release sources in WEB_SOURCES (see README.md), built once into a cache outside the clone.
-WEB_PACKAGES := emscripten chromium fonttools
-WEB_SOURCES ?= /work/shared/third_party/web
+WEB_PACKAGES := emscripten chromium fonttools brotli
+# Relative to this folder (the tarballs' names, versions and checksums: web/SOURCES.sha256).
+WEB_SOURCES ?= ../shared/third_party/web
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8016
 
@@ -96,11 +97,12 @@ format-check:
 web: web-deps
 	QUILLABY_WEB_SOURCES=$(WEB_SOURCES) JOBS=$(JOBS) web/build-page.sh $(WEB_BUILD)
 
-# A quick look on this machine: http://127.0.0.1:$(WEB_PORT)/
+# A quick look on this machine: http://127.0.0.1:$(WEB_PORT)/ (the folder a web host is given).
 web-serve: web
-	python3 web/serve.py $(WEB_BUILD) $(WEB_PORT)
+	python3 web/serve.py $(WEB_BUILD)/site $(WEB_PORT)
 
-# The page in headless Chromium: play, drag, a best kept over a reload, screenshots not blank.
+# The page in headless Chromium: loading on slow networks, offline, updates, two tabs, a storage
+# that fails, the frame rate, and play: a drag, a best kept over a reload, screenshots not blank.
 web-test: web
 	@command -v npm >/dev/null 2>&1 || $(MAKE) deps PKGS=npm
 	web/test/run.sh $(WEB_BUILD)

@@ -10,7 +10,7 @@ libs="$("$here/build-libs.sh")"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 emcmake cmake -S "$here/.." -B "$out" -DCMAKE_BUILD_TYPE="${WEB_BUILD_TYPE:-Release}" -DQUILLABY_TESTS=OFF \
   -DQUILLABY_BENCH=OFF -DQUILLABY_WEB_LIBS="$libs" \
-  -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-Os" >"$out.configure.log" 2>&1 ||
+  -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-Oz" >"$out.configure.log" 2>&1 ||
   { cat "$out.configure.log" >&2; exit 1; }
 rm -f "$out.configure.log"
 cmake --build "$out" -j "$jobs"

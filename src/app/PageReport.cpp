@@ -29,8 +29,10 @@ std::string PageReport::Line(const char* what, int run) {
     const bool paused = GamePlayManager::instance && GamePlayManager::instance->isPaused;
     char buf[192];
     std::snprintf(buf, sizeof buf,
-                  "{\"page\":\"%s\",\"run\":%d,\"score\":%d,\"best\":%d,\"length\":%d,\"paused\":%s}", what,
-                  run, score, PlayerPrefManager::highestScore(), length, paused ? "true" : "false");
+                  "{\"page\":\"%s\",\"run\":%d,\"score\":%d,\"best\":%d,\"diamonds\":%d,\"length\":%d,"
+                  "\"paused\":%s}",
+                  what, run, score, PlayerPrefManager::highestScore(), PlayerPrefManager::collectedDiamond(),
+                  length, paused ? "true" : "false");
     return buf;
 }
 

@@ -373,6 +373,11 @@ int RunProgram(const CommandLine& given) {
     if (online) ec.gameServicesUrl = config.services.gameServices.serverUrl;
     auto owned = std::make_unique<Engine>(ec);
     Engine& engine = *owned;
+#ifdef __EMSCRIPTEN__
+    // The page's frames run after this stack has unwound, which destroys what it owns: the engine
+    // belongs to the page for as long as it is open.
+    (void)owned.release();
+#endif
     std::string error;
     if (!engine.Init(error)) {
         std::cerr << "quillaby: " << error << "\n";

@@ -10,6 +10,7 @@
 #include "app/GameScene.h"
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Platform.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIBuilder.h"
@@ -162,8 +163,9 @@ void BuildServiceHandlers(SceneBuild& b) {
     scene.CreateObject("PushHandler")->AddComponent<PushHandler>();
 
     auto* share = scene.CreateObject("NativeShareHandler")->AddComponent<NativeShareHandler>();
-    share->storePagePrefix = services.store.storePagePrefix;
-    share->bundleId = services.store.bundleId;
+    const ServicesConfig::Link link = services.RatingLink(eng::Platform::PageAddress());
+    share->storePagePrefix = link.prefix;
+    share->bundleId = link.id;
     b.refs.shareHandler = share;
 }
 
@@ -188,7 +190,8 @@ void BuildServiceObjects(SceneBuild& b) {
     ads->adNetwork = network;
 
     auto* facade = scene.CreateObject("IntegrationManager")->AddComponent<IntegrationManager>();
-    facade->bundleId = cfg.services.store.bundleId;
-    facade->storePagePrefix = cfg.services.store.storePagePrefix;
+    const ServicesConfig::Link link = cfg.services.RatingLink(eng::Platform::PageAddress());
+    facade->bundleId = link.id;
+    facade->storePagePrefix = link.prefix;
     facade->shareHandler = b.refs.shareHandler;
 }

@@ -76,6 +76,14 @@ bool IsConsoleId(const std::string& s) {
     return true;
 }
 
+bool IsWebPage(const std::string& s) {
+    const size_t scheme = s.rfind("https://", 0) == 0 ? 8 : s.rfind("http://", 0) == 0 ? 7 : 0;
+    if (scheme == 0 || s.size() <= scheme || s[scheme] == '/' || s.size() > 2000) return false;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '<' || c == '>') return false;
+    return true;
+}
+
 bool LoadAll(const eng::ConfigFile& file, ServicesConfig& out, std::vector<std::string>& errors) {
     eng::TableLoader load(file, errors);
     load(StoreSettingsSchema(), out.store);
@@ -86,12 +94,22 @@ bool LoadAll(const eng::ConfigFile& file, ServicesConfig& out, std::vector<std::
 }
 } // namespace
 
+ServicesConfig::Link ServicesConfig::RatingLink(const std::string& pageAddress) const {
+    if (pageAddress.empty()) return {store.storePagePrefix, store.bundleId};
+    return {store.webPageAddress.empty() ? pageAddress : store.webPageAddress, ""};
+}
+
 const eng::Schema<StoreSettings>& StoreSettingsSchema() {
     using S = StoreSettings;
     static const auto schema = [] {
         eng::Schema<S> s("Store");
         s.String("storePagePrefix", &S::storePagePrefix)
             .String("bundleId", &S::bundleId)
+            .String("webPageAddress", &S::webPageAddress)
+            .Check(
+                "webPageAddress",
+                [](const S& v) { return v.webPageAddress.empty() || IsWebPage(v.webPageAddress); },
+                "empty (the page's own address) or an http(s) address with a host")
             .Check(
                 "storePagePrefix", [](const S& v) { return IsStorePrefix(v.storePagePrefix); },
                 "an http(s) address with a host, ending in \"/store/apps/details?id=\"")

@@ -13,6 +13,9 @@ struct StoreSettings {
     std::string storePagePrefix = "https://store.example.com/store/apps/details?id=";
     // The app's package id: dot-separated names of letters, digits and underscores.
     std::string bundleId = "com.quillaby.game";
+    // In a browser the rating and share links are the game's own page: this http(s) address, or
+    // when empty the address the page was opened at.
+    std::string webPageAddress;
 };
 const eng::Schema<StoreSettings>& StoreSettingsSchema();
 
@@ -54,6 +57,12 @@ struct ServicesConfig {
 
     // The rating link: the store page of this app.
     std::string StorePageUrl() const { return store.storePagePrefix + store.bundleId; }
+    // What the rating and share links are made of (prefix + id): the store page, or in a browser
+    // (pageAddress not empty) the game's own page, with no id.
+    struct Link {
+        std::string prefix, id;
+    };
+    Link RatingLink(const std::string& pageAddress) const;
 };
 
 // Loads <dir>/services.toml into out. False with one line per problem in errors.

@@ -14,6 +14,7 @@
 #include "flow/GameData.h"
 #include "flow/PlayerPrefManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Platform.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIBuilder.h"
@@ -569,10 +570,10 @@ eng::UISlider* RowSlider(GameObject* row, const Art& art, float value, float min
 eng::UIButton* BuildSettings(GameObject* page, const Art& art) {
     auto* settings = page->AddComponent<SettingPage>();
     Headline(page, "Title", "SETTINGS", UILayout::At({0.5f, 1}, {0, -150}, {1000, 180}, {0.5f, 1}), 130);
-    const char* rows[] = {"Sound", "Music", "Steering", "Notifications"};
-    GameObject* row[4];
-    for (int i = 0; i < 4; ++i) {
-        row[i] = Row(page, art, std::string(rows[i]) + "Row", 420.0f - float(i) * 210, 180);
+    const char* rows[] = {"Sound", "Music", "Steering", "Notifications", "Vibration"};
+    GameObject* row[5];
+    for (int i = 0; i < 5; ++i) {
+        row[i] = Row(page, art, std::string(rows[i]) + "Row", 440.0f - float(i) * 190, 170);
         Text(row[i], "Label", rows[i], UILayout::At({0, 0.5f}, {50, 4}, {420, 90}, {0, 0.5f}), 60,
              eng::White(), true, eng::TextAlign::Left);
     }
@@ -590,14 +591,19 @@ eng::UIButton* BuildSettings(GameObject* page, const Art& art) {
         Text(row[2], "Value", "1.0x", UILayout::At({1, 0.5f}, {-430, 4}, {130, 80}, {1, 0.5f}), 48, kMuted,
              true, eng::TextAlign::Right);
 
-    // The switch: a slider track the finger drags or taps, drawn only by its face.
-    eng::UISlider* track = UIBuilder::AddSlider(
-        row[3], "Switch", UILayout::At({1, 0.5f}, {-70, 0}, {200, 100}, {1, 0.5f}), 0, 0, 1);
-    track->gameObject->GetComponent<eng::UIImage>()->color = eng::Clear(); // still takes the finger
-    if (eng::UIImage* fill = track->FillImage()) fill->gameObject->SetActive(false);
-    if (eng::UIImage* knob = track->HandleImage()) knob->gameObject->SetActive(false);
-    eng::UIImage* face = UIBuilder::AddImage(track->gameObject, "Face", art.switchOn, UILayout::Fill());
-    track->targetGraphic = face;
+    // A switch: a slider track the finger drags or taps, drawn only by its face.
+    auto addSwitch = [&art](GameObject* row, eng::UIImage*& face) {
+        eng::UISlider* track = UIBuilder::AddSlider(
+            row, "Switch", UILayout::At({1, 0.5f}, {-70, 0}, {200, 100}, {1, 0.5f}), 0, 0, 1);
+        track->gameObject->GetComponent<eng::UIImage>()->color = eng::Clear(); // still takes the finger
+        if (eng::UIImage* fill = track->FillImage()) fill->gameObject->SetActive(false);
+        if (eng::UIImage* knob = track->HandleImage()) knob->gameObject->SetActive(false);
+        face = UIBuilder::AddImage(track->gameObject, "Face", art.switchOn, UILayout::Fill());
+        track->targetGraphic = face;
+        return track;
+    };
+    eng::UIImage* face = nullptr;
+    eng::UISlider* track = addSwitch(row[3], face);
     track->onValueChanged.AddListener(settings, [settings](float) { settings->notificationChange(); });
     track->onDragEnd.AddListener(settings, [settings] { settings->OnEndDrag(); });
     track->onClick.AddListener(settings, [settings] { settings->OnNotificationClicked(); });
@@ -606,9 +612,16 @@ eng::UIButton* BuildSettings(GameObject* page, const Art& art) {
     settings->notificationOn = art.switchOn;
     settings->notificationOff = art.switchOff;
     settings->maxValueOfNotificationSlider = 1;
+    eng::UIImage* buzzFace = nullptr;
+    eng::UISlider* buzz = addSwitch(row[4], buzzFace);
+    buzz->onValueChanged.AddListener(settings, [settings](float) { settings->OnVibrationChange(); });
+    buzz->onDragEnd.AddListener(settings, [settings] { settings->OnVibrationEndDrag(); });
+    buzz->onClick.AddListener(settings, [settings] { settings->OnVibrationClicked(); });
+    settings->vibrationSlider = buzz;
+    settings->vibrationButton = buzzFace;
 
     Text(page, "Note", "Steering sets how far the snake\nslides for a move of your finger.",
-         UILayout::At({0.5f, 0.5f}, {0, -360}, {900, 140}), 46, kMuted);
+         UILayout::At({0.5f, 0.5f}, {0, -530}, {900, 140}), 46, kMuted);
     return BackButton(page, art, settings, [settings] { settings->OnBackButtonClicked(); });
 }
 
@@ -706,6 +719,7 @@ void BuildUiObjects(SceneBuild& b) {
     ui->gamePlayPage = hudPage;
     ui->settingPage = settingPage;
     ui->instructionPage = instructionPage;
-    ui->storePagePrefix = cfg.services.store.storePagePrefix;
-    ui->bundleId = cfg.services.store.bundleId;
+    const ServicesConfig::Link link = cfg.services.RatingLink(eng::Platform::PageAddress());
+    ui->storePagePrefix = link.prefix;
+    ui->bundleId = link.id;
 }

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #endif
 #include <iostream>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/Program.h"
@@ -16,6 +17,15 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
     CommandLine cl;
+#ifdef __EMSCRIPTEN__
+    // A page has no command line (nor its parser): it plays in its browser-backed data folder
+    // (web/pre.js) with the configuration its data bundle holds.
+    (void)argc;
+    (void)argv;
+    cl.dataDir = "/data";
+    cl.configDir = std::string(QUILLABY_SOURCE_DIR) + "/config";
+#else
     if (auto code = ParseCommandLine(argc, argv, cl)) return *code;
+#endif
     return RunProgram(cl);
 }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "audio/Buzz.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "flow/PlayerPrefManager.h"
@@ -91,6 +92,7 @@ void GamePlayManager::StartGameOver() {
     canBeRewarded = true;
     StopPlayTimeMusic();
     if (auto* sm = SoundManager::instance) Sound::PlayOneShot(sm->Clip(Sounds::gameOver), 1.0f);
+    PlayBuzz(Buzz::gameOver);
     isGameStart = false;
     isGameOver = true;
     if (auto* ui = GamePlayUI::instance) ui->DisablePauseButtton();

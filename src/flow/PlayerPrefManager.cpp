@@ -84,6 +84,8 @@ void PlayerPrefManager::musicStatus(float v) {
 }
 bool PlayerPrefManager::notification() { return GetFlag("notification", 1); }
 void PlayerPrefManager::notification(bool v) { SetFlag("notification", v); }
+bool PlayerPrefManager::vibration() { return GetFlag("vibration", 1); }
+void PlayerPrefManager::vibration(bool v) { SetFlag("vibration", v); }
 bool PlayerPrefManager::isRated() { return GetFlag("isRated", 0); }
 void PlayerPrefManager::isRated(bool v) { SetFlag("isRated", v); }
 int PlayerPrefManager::pushId() { return GetInt("PushId", 0); }

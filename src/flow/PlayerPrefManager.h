@@ -5,7 +5,8 @@
 //   "musicStatus" float 1, "notification" flag 1, "isRated" flag 0, "boughtSnakeIndex" int 0,
 //   boughtSnakeString + i int 0 (the i-th bought skin), "PushId" int 0, "steerSensitivity" float 1,
 //   "steerLearned" flag 0 (the player has steered once; the first-run hint stays away),
-//   "lastOwnedSnake" int -1 (the last owned skin chosen; -1 when none was saved).
+//   "lastOwnedSnake" int -1 (the last owned skin chosen; -1 when none was saved),
+//   "vibration" flag 1 (short buzzes where the device has them).
 // A flag is stored as int 1 or 0 and reads true only when the stored int is exactly 1.
 //
 // Several copies of the game may play on one data folder at once; each key has a rule for that, so no
@@ -28,7 +29,7 @@
 //   "boughtSnakeIndex"                                                  int, 0 to kMaxBoughtSlotsScanned
 //   "soundStatus", "musicStatus"                                        float, 0 to 1
 //   "steerSensitivity"                                                  float (read clamped)
-//   "notification", "isRated", "PushId"                                 int, any
+//   "notification", "isRated", "PushId", "vibration"                    int, any
 #include <functional>
 #include <string>
 
@@ -69,6 +70,8 @@ class PlayerPrefManager : public eng::Behaviour {
     static void musicStatus(float v);
     static bool notification();
     static void notification(bool v);
+    static bool vibration();
+    static void vibration(bool v);
     static bool isRated();
     static void isRated(bool v);
     static int pushId();

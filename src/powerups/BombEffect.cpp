@@ -1,5 +1,6 @@
 #include "powerups/BombEffect.h"
 
+#include "audio/Buzz.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "field/GameCollider.h"
@@ -68,8 +69,10 @@ void BombEffect::Blast(eng::GameObject& blockObject) {
     // Two areas, or the area and the snake's payment, can reach one block in the same frame: it pays
     // the score once.
     if (!block || blockObject.PendingDestroy()) return;
-    if (isFirstBomb && SoundManager::instance)
-        Sound::PlayOneShot(SoundManager::instance->Clip(Sounds::bombBlast), 1.0f);
+    if (isFirstBomb) {
+        if (SoundManager::instance) Sound::PlayOneShot(SoundManager::instance->Clip(Sounds::bombBlast), 1.0f);
+        PlayBuzz(Buzz::bomb);
+    }
     if (bombEffectPartical) {
         eng::GameObject* burst = eng::Instantiate(bombEffectPartical, {0, 0, 0});
         if (burst) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "audio/Buzz.h"
 #include "platform/engine/ExactMath.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
@@ -355,6 +356,7 @@ eng::Routine SnakeManager::AfterBlockDestroy(DestroyObjAfterUse destroyObjAfterU
         bigParticalSystem->gameObject->SetPosition(HeadPosition() + eng::Vec3{0, HeadHeight() / 2, 0});
     PlayBlastAnimationOfObstecal();
     PlayClip(Sounds::blockCollisionLouder);
+    PlayBuzz(Buzz::blockPaid);
     co_await eng::NextFrame();
     StopBlastAnimationOfObstecal();
     SetStopped(false);
@@ -418,6 +420,7 @@ eng::Routine SnakeManager::HideSnakeWithDuration(int number, eng::Ref<eng::GameO
             bigParticalSystem->gameObject->SetPosition(HeadPosition() + eng::Vec3{0, HeadHeight() / 2, 0});
         PlayBlastAnimationOfObstecal();
         PlayClip(Sounds::blockCollisionLouder);
+        PlayBuzz(Buzz::blockPaid);
         co_await eng::NextFrame();
         StopBlastAnimationOfObstecal();
     }

@@ -18,6 +18,7 @@ void SettingPage::OnEnable() {
     SetCurrentSoundStatusToSlider();
     SetCurrentMusicStatusToSlider();
     SetNotificationSlider();
+    SetVibrationSwitch();
     SetCurrentSensitivityToSlider();
 }
 
@@ -74,6 +75,29 @@ void SettingPage::OnNotificationClicked() { ToggleNotification(); }
 void SettingPage::ToggleNotification() {
     PlayerPrefManager::notification(!PlayerPrefManager::notification());
     SetNotificationSlider();
+}
+
+void SettingPage::SetVibrationSwitch() {
+    if (eng::UIImage* face = vibrationButton.Get())
+        face->sprite = PlayerPrefManager::vibration() ? notificationOn : notificationOff;
+}
+
+void SettingPage::OnVibrationChange() {
+    if (eng::UISlider* s = vibrationSlider.Get())
+        s->SetValue(std::clamp(s->Value(), 0.0f, maxValueOfNotificationSlider));
+}
+
+void SettingPage::OnVibrationEndDrag() {
+    eng::UISlider* s = vibrationSlider.Get();
+    if (!s || !s->gameObject->ActiveInHierarchy()) return;
+    ToggleVibration();
+}
+
+void SettingPage::OnVibrationClicked() { ToggleVibration(); }
+
+void SettingPage::ToggleVibration() {
+    PlayerPrefManager::vibration(!PlayerPrefManager::vibration());
+    SetVibrationSwitch();
 }
 
 void SettingPage::OnSensitivityChange() {

@@ -50,24 +50,59 @@ TEST_P(ServicesConfigBad, NamesFileLineAndKeyAndKeepsTheValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ServicesConfigBad,
-    ::testing::Values(BadCase{"NoStorePath",
-                              "[Store]\nstorePagePrefix = \"https://store.example.com/app?id=\"\n",
-                              "storePagePrefix"},
-                      BadCase{"NotWeb", "[Store]\nstorePagePrefix = \"file:///store/apps/details?id=\"\n",
-                              "storePagePrefix"},
-                      BadCase{"NoHost", "[Store]\nstorePagePrefix = \"https:///store/apps/details?id=\"\n",
-                              "storePagePrefix"},
-                      BadCase{"Space",
-                              "[Store]\nstorePagePrefix = \"https://a b.com/store/apps/details?id=\"\n",
-                              "storePagePrefix"},
-                      BadCase{"NotAString", "[Store]\nbundleId = 12\n", "bundleId"},
-                      BadCase{"OneName", "[Store]\nbundleId = \"quillaby\"\n", "bundleId"},
-                      BadCase{"EmptyName", "[Store]\nbundleId = \"com..quillaby\"\n", "bundleId"},
-                      BadCase{"DigitFirst", "[Store]\nbundleId = \"com.1quillaby\"\n", "bundleId"},
-                      BadCase{"QueryInId", "[Store]\nbundleId = \"com.quillaby&x=1\"\n", "bundleId"},
-                      BadCase{"UnknownKey", "[Store]\nbundleID = \"com.quillaby.game\"\n", "bundleID"},
-                      BadCase{"MisspeltTable", "[Stor]\nbundleId = \"com.quillaby.game\"\n",
-                              "key 'Stor': unknown table (did you mean 'Store'?)"}),
+    ::testing::Values(
+        BadCase{"NoStorePath", "[Store]\nstorePagePrefix = \"https://store.example.com/app?id=\"\n",
+                "storePagePrefix"},
+        BadCase{"NotWeb", "[Store]\nstorePagePrefix = \"file:///store/apps/details?id=\"\n",
+                "storePagePrefix"},
+        BadCase{"NoHost", "[Store]\nstorePagePrefix = \"https:///store/apps/details?id=\"\n",
+                "storePagePrefix"},
+        BadCase{"Space", "[Store]\nstorePagePrefix = \"https://a b.com/store/apps/details?id=\"\n",
+                "storePagePrefix"},
+        BadCase{"NotAString", "[Store]\nbundleId = 12\n", "bundleId"},
+        BadCase{"OneName", "[Store]\nbundleId = \"quillaby\"\n", "bundleId"},
+        BadCase{"EmptyName", "[Store]\nbundleId = \"com..quillaby\"\n", "bundleId"},
+        BadCase{"DigitFirst", "[Store]\nbundleId = \"com.1quillaby\"\n", "bundleId"},
+        BadCase{"QueryInId", "[Store]\nbundleId = \"com.quillaby&x=1\"\n", "bundleId"},
+        BadCase{"UnknownKey", "[Store]\nbundleID = \"com.quillaby.game\"\n", "bundleID"},
+        BadCase{"PageNotWeb", "[Store]\nwebPageAddress = \"javascript:alert(1)\"\n", "webPageAddress"},
+        BadCase{"PageNoHost", "[Store]\nwebPageAddress = \"https:///quillaby/\"\n", "webPageAddress"},
+        BadCase{"PageQuote", "[Store]\nwebPageAddress = \"https://a.com/\\\"x\"\n", "webPageAddress"},
+        BadCase{"MisspeltTable", "[Stor]\nbundleId = \"com.quillaby.game\"\n",
+                "key 'Stor': unknown table (did you mean 'Store'?)"}),
+    CaseName());
+
+// In a browser the rating and share links are the game's own page; elsewhere its store page.
+struct LinkCase {
+    const char* name;
+    const char* configured; // [Store] webPageAddress
+    const char* page;       // the address the page was opened at; empty: not in a browser
+    const char* link;       // prefix + id
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class RatingLinkTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(RatingLinkTest, PointsWhereAPlayerCanFollowIt) {
+    ServicesConfig cfg;
+    std::vector<std::string> errors;
+    const std::string text = std::string("[Store]\nwebPageAddress = \"") + GetParam().configured + "\"\n";
+    ASSERT_TRUE(ParseServicesConfig(text, "services.toml", cfg, errors))
+        << (errors.empty() ? "" : errors.front());
+    const ServicesConfig::Link link = cfg.RatingLink(GetParam().page);
+    EXPECT_EQ(link.prefix + link.id, GetParam().link);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, RatingLinkTest,
+    ::testing::Values(LinkCase{"Desktop", "", "",
+                               "https://store.example.com/store/apps/details?id=com.quillaby.game"},
+                      LinkCase{"DesktopIgnoresThePage", "https://games.example.org/quillaby/", "",
+                               "https://store.example.com/store/apps/details?id=com.quillaby.game"},
+                      LinkCase{"BrowserOwnAddress", "", "https://host.example.net/play/index.html",
+                               "https://host.example.net/play/index.html"},
+                      LinkCase{"BrowserConfigured", "https://games.example.org/quillaby/",
+                               "http://127.0.0.1:8016/index.html", "https://games.example.org/quillaby/"}),
     CaseName());
 
 // The ad account's values: a bad one is refused at its own line and key, as the game prints it.

@@ -1,13 +1,16 @@
 // The settings page on the real scene, through the input layer: levels saved at once and heard at
 // the next effect, the steering sensitivity reaching the head, the notification switch's drag and
-// tap, and the reminders cancelled at every showing while notifications are off.
+// tap, the reminders cancelled at every showing while notifications are off, and the vibration
+// switch deciding whether the end of a run buzzes.
 #include <cmath>
 #include <functional>
 #include <string>
 
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
+#include "flow/GamePlayManager.h"
 #include "flow/PlayerPrefManager.h"
+#include "platform/engine/Vibration.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/store/SettingsStore.h"
@@ -228,3 +231,44 @@ TEST_F(SettingPageTest, EveryShowingWithNotificationsOffCancelsTheReminders) {
 }
 
 } // namespace
+
+TEST_F(SettingPageTest, TheVibrationSwitchIsSavedAndShownAsSaved) {
+    auto faceOn = [this] { return Page().vibrationButton->sprite == Page().notificationOn; };
+    EXPECT_TRUE(faceOn()) << "on at a first launch";
+    Press(*Page().vibrationSlider, 0.5f);
+    EXPECT_FALSE(PlayerPrefManager::vibration());
+    EXPECT_EQ(engine->Store().GetInt("vibration", -1), 0);
+    EXPECT_FALSE(faceOn());
+    EXPECT_TRUE(PlayerPrefManager::notification()) << "the other switch is left alone";
+    DragOn(*Page().vibrationSlider, 0.2f, 0.8f);
+    EXPECT_TRUE(PlayerPrefManager::vibration()) << "a drag flips it as a tap does";
+    EXPECT_TRUE(faceOn());
+
+    engine->Store().SetInt("vibration", 0);
+    Reshow();
+    EXPECT_FALSE(faceOn()) << "the page shows what is saved, not what it last drew";
+}
+
+struct BuzzCase {
+    const char* name;
+    bool on;
+    int buzzes;
+};
+void PrintTo(const BuzzCase& c, std::ostream* os) { *os << c.name; }
+
+class GameOverBuzzTest : public SettingPageTest, public ::testing::WithParamInterface<BuzzCase> {};
+
+TEST_P(GameOverBuzzTest, TheEndOfARunBuzzesOnlyWhileVibrationIsOn) {
+    PlayerPrefManager::vibration(GetParam().on);
+    Tap("BackButton", Ui().settingPage.Get());
+    PressPlay();
+    const int before = eng::Vibration::Count();
+    GamePlayManager::instance->StartGameOver();
+    EXPECT_EQ(eng::Vibration::Count() - before, GetParam().buzzes);
+    if (GetParam().buzzes) {
+        EXPECT_GE(eng::Vibration::LastMilliseconds(), 100) << "long enough to feel";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, GameOverBuzzTest,
+                         ::testing::Values(BuzzCase{"On", true, 1}, BuzzCase{"Off", false, 0}), CaseName());

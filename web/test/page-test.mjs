@@ -1,10 +1,12 @@
 // The built page in headless Chromium, as a phone would have it (390x844 CSS pixels, 3 device pixels
 // each, touch): the menu draws, a tap on PLAY starts a run, a drag steers it until it ends, the best
-// it saved is still there after a reload, and neither screenshot is blank.
+// it saved is still there after a reload, and neither screenshot is blank. With software WebGL the
+// page lowers its resolution until it holds the frame rate (--fps N: the least it must hold).
 //
-//   node page-test.mjs URL OUTDIR [--viewport WxH] [--dpr N] [--look]
+//   node page-test.mjs URL OUTDIR [--viewport WxH] [--dpr N] [--look] [--fps N]
 //
-// --look only plays for screenshots (no checks of the run's end). Prints the page's frame rate.
+// --look only plays for screenshots (no checks of the run's end); a landscape viewport only checks
+// that the phone is asked to turn. Prints the page's frame rate.
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -25,6 +27,8 @@ const opt = (name, fallback) => {
 const [vw, vh] = opt("--viewport", "390x844").split("x").map(Number);
 const dpr = Number(opt("--dpr", "3"));
 const lookOnly = args.includes("--look");
+const fpsTarget = Number(opt("--fps", "0"));
+const landscape = vw > vh;
 const tag = `${vw}x${vh}`;
 fs.mkdirSync(outDir, { recursive: true });
 
@@ -39,6 +43,8 @@ function findChromium() {
 }
 
 let failures = 0;
+// Thrown when a shorter visit has seen all it came for.
+class Done extends Error {}
 function check(ok, what) {
   console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
   if (!ok) failures++;
@@ -84,6 +90,25 @@ async function notBlank(page, file, what) {
   const png = await page.screenshot({ path: path.join(outDir, file) });
   const s = await imageStats(page, png);
   check(s.colours > 40 && s.stddev > 8, `${what} is not blank (${s.colours} colours, spread ${s.stddev.toFixed(1)}) -> ${file}`);
+}
+
+// The sound hint sits inside the play area, clear of every button a tap could mean.
+async function checkSoundNotice(page) {
+  await page.waitForTimeout(300);
+  const n = await page.evaluate(() => {
+    const r = document.getElementById("sound").getBoundingClientRect();
+    return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+  });
+  const areaW = Math.min(vw, (vh * 9) / 16), areaH = (areaW * 16) / 9;
+  const area = { left: (vw - areaW) / 2, right: (vw + areaW) / 2, top: (vh - areaH) / 2, bottom: (vh + areaH) / 2 };
+  const all = states().filter((s) => s.page === "buttons");
+  const last = all[all.length - 1];
+  const under = (last ? last.buttons : []).filter((b) => {
+    const x = (b.x * vw) / last.width, y = (b.y * vh) / last.height;
+    return x >= n.left - 10 && x <= n.right + 10 && y >= n.top - 10 && y <= n.bottom + 10;
+  });
+  check(n.left >= area.left && n.right <= area.right && n.top >= area.top && n.bottom <= area.bottom && under.length === 0,
+    `"Tap to play with sound" is inside the play area and clear of the buttons (${under.map((b) => b.name).join(", ") || "none under it"})`);
 }
 
 // Frames the page shows per second: animation frames over two seconds. The game's frame runs in
@@ -163,22 +188,46 @@ try {
   const ready = await waitFor((s) => s.page === "ready", "the game to start", 60);
   console.log(`     page started in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   if (!lookOnly) check(ready.best === 0, `a new profile starts with no best (best ${ready.best})`);
+  // The buttons of the first page (the sign-in dialog) are known before the sound hint is judged.
+  await waitFor((st) => st.page === "buttons" && st.buttons.length > 0, "the first page's buttons", 10);
+  if (landscape) {
+    // A phone on its side: the portrait game asks to be turned (a desktop window keeps its bars).
+    const turn = await page.evaluate(() => {
+      const t = document.getElementById("turn");
+      return { shown: getComputedStyle(t).display !== "none", text: t.textContent.trim() };
+    });
+    check(turn.shown && turn.text === "Turn your phone upright to play", `a phone held sideways is asked to turn ("${turn.text}")`);
+    await page.screenshot({ path: path.join(outDir, `landscape-${tag}.png`) });
+    throw new Done();
+  }
+  await checkSoundNotice(page);
   // A new player is asked to sign in to the game services first.
   if (!(await tapButton(cdp, "SignInButton", 5)) && !lookOnly) check(false, "a new player is asked to sign in");
   await page.waitForTimeout(800); // the dialog goes, the menu's entrance settles
 
-  // Sharp on high-density screens: the canvas has a device pixel per device pixel.
+  // Sharp on high-density screens: a canvas pixel per device pixel, or at the ratio the page chose
+  // to hold the frame rate. A slow start lowers the ratio within seconds.
+  if (fpsTarget) await page.waitForTimeout(6000);
   const canvas = await page.evaluate(() => {
     const c = document.getElementById("canvas");
     const r = c.getBoundingClientRect();
-    return { w: c.width, h: c.height, cssW: r.width, cssH: r.height };
+    return { w: c.width, h: c.height, cssW: r.width, cssH: r.height, ratio: Module.qbPixelRatio || devicePixelRatio };
   });
-  check(Math.abs(canvas.w - vw * dpr) <= 1 && Math.abs(canvas.h - vh * dpr) <= 1 &&
-    canvas.cssW === vw && canvas.cssH === vh,
-    `canvas fills the page at the device pixel ratio (${canvas.w}x${canvas.h} pixels, ${canvas.cssW}x${canvas.cssH} CSS)`);
+  check(Math.abs(canvas.w - vw * canvas.ratio) <= 1 && Math.abs(canvas.h - vh * canvas.ratio) <= 1 &&
+    canvas.cssW === vw && canvas.cssH === vh && canvas.ratio >= Math.min(dpr, 1.5),
+    `canvas fills the page at pixel ratio ${canvas.ratio} of ${dpr} (${canvas.w}x${canvas.h} pixels, ${canvas.cssW}x${canvas.cssH} CSS)`);
   await notBlank(page, `menu-${tag}.png`, "menu");
-  console.log(`     menu: ${(await pageFps(page)).toFixed(1)} frames per second`);
+  const menuFps = await pageFps(page);
+  console.log(`     menu: ${menuFps.toFixed(1)} frames per second`);
+  if (fpsTarget) check(menuFps >= fpsTarget, `the menu holds ${menuFps.toFixed(1)} frames a second at ratio ${canvas.ratio} (target ${fpsTarget})`);
 
+  if (lookOnly && (await tapButton(cdp, "SettingsButton", 5))) {
+    // The settings page, with its switches, as this size shows it.
+    await page.waitForTimeout(900);
+    await notBlank(page, `settings-${tag}.png`, "the settings page");
+    await tapButton(cdp, "BackButton", 5);
+    await page.waitForTimeout(900);
+  }
   const areaW = Math.min(vw, (vh * 9) / 16);
   check(!!(await tapButton(cdp, "PlayButton", 10)), "the menu offers PLAY");
   await waitFor((s) => s.page === "run", "a run to start after tapping PLAY", 15);
@@ -201,6 +250,10 @@ try {
       await notBlank(page, `run-${tag}.png`, "a run");
       fps = await pageFps(page);
       console.log(`     run: ${fps.toFixed(1)} frames per second`);
+      if (fpsTarget) {
+        const ratio = await page.evaluate(() => Module.qbPixelRatio || devicePixelRatio);
+        check(fps >= fpsTarget, `a run holds ${fps.toFixed(1)} frames a second at ratio ${ratio} (target ${fpsTarget})`);
+      }
     }
   }
   await touch(cdp, "touchEnd", x, y);
@@ -258,8 +311,10 @@ try {
   check(errors.length === 0, `no page errors${errors.length ? ": " + errors.join(" | ") : ""}`);
   fs.writeFileSync(path.join(outDir, `console-${tag}.log`), lines.join("\n") + "\n");
 } catch (e) {
-  console.log("FAIL " + e.message);
-  failures++;
+  if (!(e instanceof Done)) {
+    console.log("FAIL " + e.message);
+    failures++;
+  }
 } finally {
   if (context) await context.close();
   fs.rmSync(userDataDir, { recursive: true, force: true });

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #ifdef __linux__
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -16,6 +18,13 @@
 
 // A new tab, so the game's page stays where it was; noopener keeps the store page from reaching it.
 EM_JS(void, qb_open_in_new_tab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+// Into buf (size bytes): the length written, or the length needed when buf is too small.
+EM_JS(int, qb_page_address, (char* buf, int size), {
+    var a = location.origin + location.pathname;
+    var n = lengthBytesUTF8(a);
+    if (n < size) stringToUTF8(a, buf, size);
+    return n;
+});
 #endif
 
 namespace eng {
@@ -52,6 +61,21 @@ void Platform::OpenURL(const std::string& url) {
 }
 
 const std::string& Platform::LastOpenedURL() { return S().lastUrl; }
+
+std::string Platform::PageAddress() {
+#ifdef __EMSCRIPTEN__
+    std::string address(256, '\0');
+    int n = qb_page_address(address.data(), int(address.size()));
+    if (n >= int(address.size())) {
+        address.assign(size_t(n) + 1, '\0');
+        n = qb_page_address(address.data(), int(address.size()));
+    }
+    address.resize(size_t(std::max(0, std::min(n, int(address.size()) - 1))));
+    return address;
+#else
+    return {};
+#endif
+}
 
 void Platform::ReclaimMemory() {
     ++S().reclaims;

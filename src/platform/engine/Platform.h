@@ -10,6 +10,8 @@ class Platform {
     // it.
     static void OpenURL(const std::string& url);
     static const std::string& LastOpenedURL();
+    // In a browser, the address the page was opened at (no query or fragment); empty elsewhere.
+    static std::string PageAddress();
     // Hands freed heap memory back to the system (the end of a run absorbs the pause).
     static void ReclaimMemory();
     static int ReclaimCount();

@@ -19,8 +19,8 @@ void OneFrame() {
 
 void HostLoop::Run(std::function<bool()> frame) {
     Frame() = std::move(frame);
-    // 0: the browser's animation frames pace the loop. 1: unwind to the page now, keeping our
-    // caller's stack as it is.
+    // 0: the browser's animation frames pace the loop. 1: unwind to the page now (the callers'
+    // locals are destroyed on the way; frame keeps what it needs).
     emscripten_set_main_loop(OneFrame, 0, 1);
 }
 
