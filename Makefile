@@ -103,9 +103,9 @@ web-serve: web
 
 # The page in headless Chromium: loading on slow networks, offline, updates, two tabs, a storage
 # that fails, the frame rate, and play: a drag, a best kept over a reload, screenshots not blank.
-web-test: web
+web-test: web build
 	@command -v npm >/dev/null 2>&1 || $(MAKE) deps PKGS=npm
-	web/test/run.sh $(WEB_BUILD)
+	web/test/run.sh $(WEB_BUILD) $(BUILD)/quillaby-server
 
 # Fails, naming file, line and check, on any finding of .clang-tidy over src, tests and bench.
 tidy: build

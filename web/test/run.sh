@@ -2,11 +2,14 @@
 # The browser test: serves the page folder (BUILD_DIR/site) on 127.0.0.1 and drives it in headless
 # Chromium: play and the frame rate on a 390x844 phone at pixel ratio 3, screenshots at three more
 # sizes, then loading, offline, updates, a storage that fails and two tabs (page-load.mjs).
-# Usage: run.sh [BUILD_DIR] (default build-web). Screenshots and consoles go to BUILD_DIR/page-test/.
+# With a native quillaby-server, a run played in the page is then verified by it (verify-run.mjs).
+# Usage: run.sh [BUILD_DIR [SERVER_PROGRAM]] (default build-web). Screenshots and consoles go to
+# BUILD_DIR/page-test/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-build-web}" && pwd)"
 site="$build/site"
+server_program="${2:-}"
 out="$build/page-test"
 for tool in node npm python3; do
   command -v "$tool" >/dev/null || { echo "web test: $tool is missing (make web-deps)" >&2; exit 1; }
@@ -35,5 +38,10 @@ node "$here/page-test.mjs" "${address}index.html" "$out" --viewport 412x915 --dp
 node "$here/page-test.mjs" "${address}index.html" "$out" --viewport 360x640 --dpr 2 --look || status=1
 node "$here/page-test.mjs" "${address}index.html" "$out" --viewport 844x390 --dpr 3 --look || status=1
 node "$here/page-load.mjs" "$site" "$out" || status=1
+if [ -n "$server_program" ]; then
+  node "$here/verify-run.mjs" "${address}index.html" "$out/verify" "$server_program" || status=1
+else
+  echo "web test: no server program given, a browser run is not verified natively"
+fi
 echo "web test: $(($(date +%s) - start)) s"
 exit $status
