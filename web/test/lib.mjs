@@ -182,3 +182,16 @@ export const NETWORKS = {
   "Slow 4G": { latency: 150, downloadThroughput: (1.6e6 / 8), uploadThroughput: (750e3 / 8) },
   "4G": { latency: 40, downloadThroughput: (9e6 / 8), uploadThroughput: (9e6 / 8) },
 };
+
+// Touches through the DevTools protocol, as a phone's finger: CSS pixels of the page.
+export async function touch(cdp, type, x, y) {
+  await cdp.send("Input.dispatchTouchEvent", {
+    type,
+    touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+  });
+}
+export async function tap(cdp, x, y) {
+  await touch(cdp, "touchStart", x, y);
+  await sleep(80);
+  await touch(cdp, "touchEnd", x, y);
+}

@@ -8,7 +8,7 @@
 // --look only plays for screenshots (no checks of the run's end); a landscape viewport only checks
 // that the phone is asked to turn. Prints the page's frame rate.
 import { chromium } from "playwright-core";
-import { execFileSync } from "node:child_process";
+import { findChromium, tap, touch } from "./lib.mjs";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -31,16 +31,6 @@ const fpsTarget = Number(opt("--fps", "0"));
 const landscape = vw > vh;
 const tag = `${vw}x${vh}`;
 fs.mkdirSync(outDir, { recursive: true });
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
-    } catch {}
-  }
-  throw new Error("no chromium on PATH (set CHROMIUM to its path)");
-}
 
 let failures = 0;
 // Thrown when a shorter visit has seen all it came for.
@@ -125,19 +115,6 @@ async function pageFps(page) {
     };
     requestAnimationFrame(tick);
   }));
-}
-
-// Touches through the DevTools protocol, as a phone's finger: CSS pixels of the page.
-async function touch(cdp, type, x, y) {
-  await cdp.send("Input.dispatchTouchEvent", {
-    type,
-    touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
-  });
-}
-async function tap(cdp, x, y) {
-  await touch(cdp, "touchStart", x, y);
-  await new Promise((r) => setTimeout(r, 80));
-  await touch(cdp, "touchEnd", x, y);
 }
 
 // The game reports where the buttons a tap would reach are, in canvas pixels: tap one by name.

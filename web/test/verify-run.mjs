@@ -4,6 +4,7 @@
 //
 //   node verify-run.mjs URL OUTDIR SERVER_PROGRAM
 import { chromium } from "playwright-core";
+import { findChromium, tap, touch } from "./lib.mjs";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -17,16 +18,6 @@ if (!url || !outDir || !serverProgram) {
 fs.mkdirSync(outDir, { recursive: true });
 const vw = 390, vh = 844;
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
-    } catch {}
-  }
-  throw new Error("no chromium on PATH (set CHROMIUM to its path)");
-}
-
 const lines = [];
 const states = () => lines.filter((l) => l.startsWith('{"page":')).map((l) => JSON.parse(l));
 async function waitFor(pred, what, seconds) {
@@ -37,17 +28,6 @@ async function waitFor(pred, what, seconds) {
     await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error(`timed out after ${seconds} s waiting for ${what}; last lines:\n${lines.slice(-15).join("\n")}`);
-}
-async function touch(cdp, type, x, y) {
-  await cdp.send("Input.dispatchTouchEvent", {
-    type,
-    touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
-  });
-}
-async function tap(cdp, x, y) {
-  await touch(cdp, "touchStart", x, y);
-  await new Promise((r) => setTimeout(r, 80));
-  await touch(cdp, "touchEnd", x, y);
 }
 async function tapButton(cdp, name, seconds) {
   const end = Date.now() + seconds * 1000;
