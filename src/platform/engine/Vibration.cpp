@@ -12,21 +12,17 @@ EM_JS(void, qb_vibrate, (int ms), {
 #endif
 
 namespace eng {
-namespace {
-int g_count = 0;
-int g_last = 0;
-} // namespace
 
 void Vibration::Pulse(int milliseconds) {
     const int ms = std::clamp(milliseconds, 1, 1000);
-    ++g_count;
-    g_last = ms;
+    ++_count;
+    _last = ms;
 #ifdef __EMSCRIPTEN__
     qb_vibrate(ms);
 #endif
 }
 
-int Vibration::Count() { return g_count; }
-int Vibration::LastMilliseconds() { return g_last; }
+int Vibration::Count() { return _count; }
+int Vibration::LastMilliseconds() { return _last; }
 
 } // namespace eng

@@ -10,6 +10,10 @@ class Vibration {
     // Buzzes asked for since the start, and the last one's length: what tests read.
     static int Count();
     static int LastMilliseconds();
+
+  private:
+    static inline int _count = 0;
+    static inline int _last = 0;
 };
 
 } // namespace eng
