@@ -60,6 +60,11 @@ for i in $(seq 1 "$kills"); do
     [ "$doubled" -eq 0 ] || fail "kill $i: $doubled runs queued twice"
 done
 
+# Then left to play two runs unharmed, the game sends what the kills left queued (a slow build may
+# not have finished a run between two kills).
+"$bin" --headless --autoplay --runs 2 --seed 1 --data-dir "$data" --config "$work/config" > /dev/null 2>&1
+doubled=$(q "SELECT COUNT(*) - COUNT(DISTINCT recording) FROM online_runs WHERE recording <> ''")
+[ "$doubled" -eq 0 ] || fail "after the last session: $doubled runs queued twice"
 kill "$spid"
 wait "$spid"
 spid=
