@@ -183,6 +183,29 @@ try {
   await page.waitForTimeout(1000); // drawn in the next frames
   await page.screenshot({ path: path.join(outDir, "leaderboard.png") });
   console.log(`     screenshot -> ${path.join(outDir, "leaderboard.png")}`);
+
+  // A server named badly is refused with one line, and the page plays on its config's choice.
+  lines.length = 0;
+  await page.goto(`${pageUrl}?server=${encodeURIComponent("ftp://127.0.0.1:21")}`);
+  await waitFor((s) => s.page === "ready", "the game to start with a bad server named", 60);
+  check(lines.some((l) => l.includes("page address: key 'server': expected")),
+    "a bad ?server= is one clear line");
+
+  // A server that does not answer (nothing listens on the discard port): signed in on the page
+  // alone, and the board says it is offline.
+  lines.length = 0;
+  await page.goto(`${pageUrl}?server=${encodeURIComponent("http://127.0.0.1:9")}`);
+  await waitFor((s) => s.page === "ready", "the game to start with its server down", 60);
+  if (await tapButton(cdp, "SignInButton", 10)) await page.waitForTimeout(800);
+  let offline = false;
+  for (const stop = Date.now() + 15000; Date.now() < stop && !offline;) {
+    if (buttonNow("LeaderboardButton")) await tapButton(cdp, "LeaderboardButton", 1);
+    await page.waitForTimeout(700);
+    offline = lines.some((l) => l.includes("the server does not answer; the board is offline")) &&
+      !!buttonNow("SignOutButton");
+  }
+  check(offline, "with the server down the page stays signed in and its board says offline");
+  await page.screenshot({ path: path.join(outDir, "leaderboard-offline.png") });
   const errors = lines.filter((l) => /pageerror|Aborted|exception/i.test(l));
   check(errors.length === 0, `no page errors${errors.length ? ": " + errors.join(" | ") : ""}`);
 } catch (e) {
