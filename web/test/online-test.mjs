@@ -196,13 +196,19 @@ try {
   lines.length = 0;
   await page.goto(`${pageUrl}?server=${encodeURIComponent("http://127.0.0.1:9")}`);
   await waitFor((s) => s.page === "ready", "the game to start with its server down", 60);
-  if (await tapButton(cdp, "SignInButton", 10)) await page.waitForTimeout(800);
+  // A desktop browser's keyboard types at once, before any tap.
+  for (let i = 0; i < 100 && !buttonNow("SignInButton"); i++) await sleep(100);
+  const untapped = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  check(untapped === "qb-text-entry", `the sign-in page takes the keyboard before any tap (${untapped})`);
+  await page.keyboard.type("Solo", { delay: 30 });
+  await page.keyboard.press("Enter");
+  await page.waitForTimeout(800);
   let offline = false;
   for (const stop = Date.now() + 15000; Date.now() < stop && !offline;) {
     if (buttonNow("LeaderboardButton")) await tapButton(cdp, "LeaderboardButton", 1);
     await page.waitForTimeout(700);
     offline = lines.some((l) => l.includes("the server does not answer; the board is offline")) &&
-      !!buttonNow("SignOutButton");
+      !!buttonNow("SignOutButton") && !buttonNow("SignInButton");
   }
   check(offline, "with the server down the page stays signed in and its board says offline");
   await page.screenshot({ path: path.join(outDir, "leaderboard-offline.png") });
