@@ -108,6 +108,10 @@ try {
     } catch {}
   });
   const cdp = await context.newCDPSession(page);
+  let playersMade = 0;
+  page.on("request", (r) => {
+    if (r.method() === "POST" && r.url() === `${serverUrl}/v1/players`) playersMade++;
+  });
 
   await page.goto(`${pageUrl}?server=${encodeURIComponent(serverUrl)}`);
   await waitFor((s) => s.page === "ready", "the game to start", 60);
@@ -183,6 +187,14 @@ try {
   await page.waitForTimeout(1000); // drawn in the next frames
   await page.screenshot({ path: path.join(outDir, "leaderboard.png") });
   console.log(`     screenshot -> ${path.join(outDir, "leaderboard.png")}`);
+
+  // The next visit signs in silently with the kept id and token: no sign-in page, no new player.
+  lines.length = 0;
+  await page.goto(`${pageUrl}?server=${encodeURIComponent(serverUrl)}`);
+  await waitFor((s) => s.page === "ready", "the game to start again", 60);
+  await page.waitForTimeout(2500);
+  check(!!buttonNow("PlayButton") && !buttonNow("SignInButton") && playersMade === 1,
+    `the next visit signs in silently (${playersMade} player made, sign-in page ${buttonNow("SignInButton") ? "shown" : "not shown"})`);
 
   // A server named badly is refused with one line, and the page plays on its config's choice.
   lines.length = 0;
