@@ -269,6 +269,7 @@ void HttpServer::Impl::Serve(int fd, const std::string& remote) {
             }
             if (!ready) return;
         }
+        allowOrigin.clear(); // a request that cannot be read is no allowed page's
         const int64_t startUs = SteadyUs();
         stream.ReadDeadline(startUs + int64_t(settings.readTimeoutMs) * 1000);
         http::request_parser<http::string_body> parser;
@@ -303,7 +304,6 @@ void HttpServer::Impl::Serve(int fd, const std::string& remote) {
         }
 
         http::request<http::string_body> req = parser.release();
-        allowOrigin.clear();
         if (!origins.empty()) {
             const std::string_view origin(req[http::field::origin].data(), req[http::field::origin].size());
             for (const std::string& o : origins)
