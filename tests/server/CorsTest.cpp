@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
 
 namespace srv::test {
@@ -134,6 +141,47 @@ TEST(CorsTest, TheServerAnswersAnAllowedPageAndNoOther) {
     EXPECT_EQ(made->status, 201) << made->body;
     EXPECT_EQ(made->get_header_value("Access-Control-Allow-Origin"), allowed);
     EXPECT_EQ(server.Stop(), 0) << server.Log();
+}
+
+// What the server writes back to `bytes` on one connection, until it closes it or 3 s pass.
+std::string Exchange(int port, const std::string& bytes) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(uint16_t(port));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string got;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        send(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size())) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        char buf[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.append(buf, size_t(n));
+        }
+    }
+    close(fd);
+    return got;
+}
+
+TEST(CorsTest, ABadRequestAfterAnAllowedOneGetsNoCorsHeader) {
+    TempDir dir;
+    std::string config = kTestConfig;
+    config.insert(config.find("[http]\n") + 7, "allowed_origins = \"http://127.0.0.1:8123\"\n");
+    ServerProcess server(FreshStoreUrl("sqlite", dir), dir, config);
+    ASSERT_GT(server.Port(), 0) << server.Log();
+    const std::string got = Exchange(server.Port(), "GET /v1/boards/all/top HTTP/1.1\r\nHost: x\r\n"
+                                                    "Origin: http://127.0.0.1:8123\r\n\r\n"
+                                                    "NOT HTTP AT ALL\r\n\r\n");
+    const size_t second = got.find("HTTP/1.1 400");
+    ASSERT_NE(second, std::string::npos) << got;
+    EXPECT_NE(got.substr(0, second).find("Access-Control-Allow-Origin: http://127.0.0.1:8123"),
+              std::string::npos)
+        << got;
+    EXPECT_EQ(got.find("Access-Control-Allow-Origin", second), std::string::npos) << got;
 }
 
 TEST(CorsTest, WithoutAListNoPageIsAnswered) {
