@@ -19,6 +19,7 @@
 #include "app/FrameStats.h"
 #include "app/GameScene.h"
 #include "app/PageReport.h"
+#include "app/PageServer.h"
 #include "app/PlayControl.h"
 #include "app/Replay.h"
 #include "app/RunRecorder.h"
@@ -316,6 +317,7 @@ int RunProgram(const CommandLine& given) {
     // A recording names the config it ran with (instant ads included): played over another, it would
     // tell another story.
     std::string digest;
+    ApplyPageServer(config.services.gameServices.serverUrl);
     const bool online = given.replay.empty() && !config.services.gameServices.serverUrl.empty();
     // A page keeps its session's recording too, for a test to prove its runs on another build.
     const bool keepSession = given.replay.empty() && (online || eng::Platform::InBrowser());

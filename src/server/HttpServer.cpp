@@ -3,6 +3,7 @@
 // and the socket below gives every request one deadline for its head and body together, so a slow
 // or endless sender costs a thread for read_timeout_ms and a few kilobytes, never more.
 #include "server/HttpServer.h"
+#include "server/Cors.h"
 
 #include "server/ServerLog.h"
 
@@ -233,13 +234,17 @@ void HttpServer::Impl::Serve(int fd, const std::string& remote) {
     int yes = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     SocketStream stream(fd);
+    const std::vector<std::string> origins = SplitOrigins(settings.allowedOrigins);
     stream.WriteTimeoutMs(settings.writeTimeoutMs);
     beast::flat_buffer buffer(kHeaderLimit + std::size_t(settings.maxBodyBytes) + std::size_t(64) * 1024);
 
+    std::string allowOrigin; // the request's Origin when allowed_origins names it
     auto answer = [&](unsigned version, int status, const std::string& body, bool keepAlive,
                       const ApiResponse* extra) {
         http::response<http::string_body> res{static_cast<http::status>(status), version};
         res.set(http::field::content_type, "application/json");
+        if (!origins.empty()) res.set(http::field::vary, "Origin");
+        if (!allowOrigin.empty()) res.set(http::field::access_control_allow_origin, allowOrigin);
         if (extra && extra->retryAfterSeconds > 0)
             res.set(http::field::retry_after, std::to_string(extra->retryAfterSeconds));
         if (extra && !extra->allow.empty()) res.set(http::field::allow, extra->allow);
@@ -264,6 +269,7 @@ void HttpServer::Impl::Serve(int fd, const std::string& remote) {
             }
             if (!ready) return;
         }
+        allowOrigin.clear(); // a request that cannot be read is no allowed page's
         const int64_t startUs = SteadyUs();
         stream.ReadDeadline(startUs + int64_t(settings.readTimeoutMs) * 1000);
         http::request_parser<http::string_body> parser;
@@ -298,6 +304,31 @@ void HttpServer::Impl::Serve(int fd, const std::string& remote) {
         }
 
         http::request<http::string_body> req = parser.release();
+        if (!origins.empty()) {
+            const std::string_view origin(req[http::field::origin].data(), req[http::field::origin].size());
+            for (const std::string& o : origins)
+                if (o == origin) allowOrigin = o;
+        }
+        // A browser asks before it sends a token or a JSON body from another page: an allowed page is
+        // told which methods and headers it may use; any other gets no CORS headers, so it may not.
+        if (req.method() == http::verb::options && !allowOrigin.empty() &&
+            !req[http::field::access_control_request_method].empty()) {
+            http::response<http::empty_body> res{http::status::no_content, req.version()};
+            res.set(http::field::vary, "Origin");
+            res.set(http::field::access_control_allow_origin, allowOrigin);
+            res.set(http::field::access_control_allow_methods, "GET, POST");
+            res.set(http::field::access_control_allow_headers, "Authorization, Content-Type");
+            res.set(http::field::access_control_max_age, "600");
+            const bool keepAlive =
+                req.keep_alive() && !stopping && served + 1 < settings.keepAliveMaxRequests;
+            res.keep_alive(keepAlive);
+            res.prepare_payload();
+            LogRequest("OPTIONS", std::string(req.target().substr(0, req.target().find('?'))), 204, remote,
+                       startUs, "");
+            http::write(stream, res, ec);
+            if (ec || !keepAlive) return;
+            continue;
+        }
         ApiRequest a;
         a.method = std::string(req.method_string());
         const std::string_view target(req.target().data(), req.target().size());

@@ -2,6 +2,7 @@
 
 #include "platform/config/ConfigFile.h"
 #include "platform/config/Schema.h"
+#include "server/Cors.h"
 
 namespace srv {
 namespace {
@@ -20,7 +21,13 @@ std::optional<ServerConfig> LoadFrom(const eng::ConfigFile& file, std::vector<st
             .Int("keep_alive_max_requests", &S::keepAliveMaxRequests, 1, 1'000'000)
             .Check(
                 "max_connections", [](const S& v) { return v.maxConnections >= v.threads; },
-                "at least threads");
+                "at least threads")
+            .String("allowed_origins", &S::allowedOrigins)
+            .Check(
+                "allowed_origins",
+                [](const S& v) { return v.allowedOrigins.size() <= 8192 && IsOriginList(v.allowedOrigins); },
+                "space-separated origins such as \"http://127.0.0.1:8080 https://example.org\" (scheme http"
+                " or https, a host, an optional port 1 .. 65535, no path)");
         return s;
     }();
     static const auto limits = [] {

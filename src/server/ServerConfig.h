@@ -18,6 +18,7 @@ struct HttpSettings {
     int writeTimeoutMs = 5000;       // per write of a response to a client that does not read
     int keepAliveTimeoutS = 5;       // an idle kept-alive connection is closed after this
     int keepAliveMaxRequests = 1000; // requests on one connection before it is closed
+    std::string allowedOrigins;      // pages that may call from a browser, space-separated (Cors.h)
 };
 
 // Token buckets; a rate of 0 turns that limit off.

@@ -1,6 +1,8 @@
 #include "platform/gameservices/OnlineGameServices.h"
 
+#ifndef __EMSCRIPTEN__
 #include <httplib.h>
+#endif
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -86,10 +88,21 @@ OnlineGameServices::OnlineGameServices(sqlite3* db, DesktopScreens& screens, boo
                    " is not http://HOST:PORT; the board stays offline");
         _host.clear();
     }
-    _worker = std::thread([this] { Work(); });
+    _origin = "http://" + _host + ":" + std::to_string(_port);
+    StartTransport();
 }
 
 OnlineGameServices::~OnlineGameServices() {
+    StopTransport();
+    if (_ownDb) sqlite3_close_v2(_db);
+}
+
+#ifndef __EMSCRIPTEN__
+void OnlineGameServices::StartTransport() {
+    _worker = std::thread([this] { Work(); });
+}
+
+void OnlineGameServices::StopTransport() {
     {
         std::lock_guard hold(_lock);
         _stopping = true;
@@ -98,7 +111,6 @@ OnlineGameServices::~OnlineGameServices() {
     }
     _wake.notify_all();
     if (_worker.joinable()) _worker.join();
-    if (_ownDb) sqlite3_close_v2(_db);
 }
 
 void OnlineGameServices::Work() {
@@ -150,6 +162,7 @@ void OnlineGameServices::Send(Job job) {
     }
     _wake.notify_one();
 }
+#endif
 
 void OnlineGameServices::Later(std::function<void()> fn) { _later.push_back(std::move(fn)); }
 

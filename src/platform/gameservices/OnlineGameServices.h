@@ -3,7 +3,8 @@
 // config names a server. It keeps the player's id, token and name and the runs not yet settled in
 // the settings file (tables online_account and online_runs; the token is never logged or shown).
 //
-// Requests go over HTTP on a worker thread of its own; their answers, like every callback of the
+// Requests go over HTTP on a worker thread of its own (in the browser, which has no threads for it,
+// through the browser's fetch; OnlineTransportWeb.cpp); their answers, like every callback of the
 // interface, arrive on the game loop in a later frame (Tick). A player once signed in stays signed in
 // while the server does not answer (the link is "offline"); a name chosen while it does not answer
 // is made a player on the server when it answers again.
@@ -32,6 +33,7 @@ struct sqlite3;
 namespace httplib {
 class Client;
 }
+struct emscripten_fetch_t;
 
 namespace eng {
 
@@ -84,8 +86,12 @@ class OnlineGameServices : public GameServicesClient, public RunProofClient {
         std::string token;                      // for the Authorization header; never logged
         std::function<void(const Reply&)> done; // on the game loop
     };
+    // The transport: the desktop's worker thread, or the browser's fetch.
+    void StartTransport();
+    void StopTransport();
     void Send(Job job);
     void Work();
+    static void Fetched(emscripten_fetch_t* fetch);
     void Later(std::function<void()> fn);
     void Debug(const std::string& line) const;
     void Answered(const Reply& r);
@@ -120,6 +126,10 @@ class OnlineGameServices : public GameServicesClient, public RunProofClient {
     bool _pageWanted = false;       // the board, once the sign-in it waits for succeeds
     size_t _tab = 0;                // 0: all time, 1: this week
     std::string _awaitingRecording; // the run reported in this frame
+
+    // Requests the browser has under way (their answers are dropped when the client goes).
+    std::vector<emscripten_fetch_t*> _fetches;
+    std::string _origin; // "http://HOST:PORT", what fetch's URLs start with
 
     // The worker's side.
     std::mutex _lock;

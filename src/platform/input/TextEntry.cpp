@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/input/TextEntryWeb.h"
+
 namespace eng {
 namespace {
 struct State {
@@ -29,16 +31,28 @@ size_t Utf8Length(const std::string& text) {
     return n;
 }
 
-void TextEntry::Begin() {
+void TextEntry::Begin([[maybe_unused]] const std::string& current) {
     S().active = true;
     S().pending = {};
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+#ifdef __EMSCRIPTEN__
+    webtext::Begin(current);
+#endif
+}
+
+void TextEntry::SetText([[maybe_unused]] const std::string& current) {
+#ifdef __EMSCRIPTEN__
+    if (S().active) webtext::SetText(current);
+#endif
 }
 
 void TextEntry::End() {
     S().active = false;
     S().pending = {};
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+    webtext::End();
+#endif
 }
 
 bool TextEntry::Active() { return S().active; }
@@ -61,6 +75,9 @@ void TextEntry::Submit() {
 }
 
 TextEntry::Taken TextEntry::Take() {
+#ifdef __EMSCRIPTEN__
+    if (S().active) webtext::Drain(S().pending.text, S().pending.backspaces, S().pending.submitted);
+#endif
     Taken t = S().pending;
     S().pending = {};
     return t;

@@ -8,7 +8,10 @@ namespace eng {
 
 class TextEntry {
   public:
-    static void Begin();
+    // `current`: the word the page starts from (what a phone's keyboard then edits).
+    static void Begin(const std::string& current = "");
+    // The page changed the word itself (a suggested name chosen).
+    static void SetText(const std::string& current);
     static void End();
     static bool Active();
 

@@ -105,7 +105,7 @@ void DesktopScreens::ShowSignIn(std::vector<std::string> names, size_t selected,
     _names = std::move(names);
     _selected = std::min(selected, _names.size() - 1);
     _typed = _names[_selected];
-    TextEntry::Begin();
+    TextEntry::Begin(_typed);
     _signInDone = std::move(done);
     GameObject* root = Root();
     if (!root) {
@@ -147,6 +147,8 @@ void DesktopScreens::StepName(int by) {
 
 void DesktopScreens::RefreshName() {
     if (UIText* t = _nameText.Get()) t->text = SelectedName();
+    // The browser's text field holds the name as kept (characters a name cannot have are dropped).
+    TextEntry::SetText(_typed);
 }
 
 const std::string& DesktopScreens::SelectedName() const { return _typed; }

@@ -29,17 +29,12 @@ PlatformServices::PlatformServices(SettingsStore& store, bool showScreens, bool 
     : gameServices(store.Database(), screens, showScreens),
       notifications(store.Database(), screens, desktopIntegration), shareSheet(screens, desktopIntegration) {
     gCurrent = this;
-#ifndef __EMSCRIPTEN__
     if (!serverUrl.empty()) {
         auto client = std::make_unique<OnlineGameServices>(store.Database(), screens, showScreens, serverUrl);
         OnlineGameServices* c = client.get();
         _tickOnline = [c] { c->Tick(); };
         online = std::move(client);
     }
-#else
-    if (!serverUrl.empty())
-        Log::Warning("game services: no online client in the browser yet; playing on local profiles");
-#endif
     if (online)
         GameServices::Install(online.get());
     else
