@@ -31,7 +31,10 @@ if ! grep -q 'Renderer: SDL_RENDER_DRIVER=opengl chooses the renderer' "$work/fo
     fail=1
 fi
 # A measured window session's summary owns stdout; its stderr is left for what a person must act on.
-xvfb-run -a -s "-screen 0 600x1000x24" "$bin" --autoplay --frames 20 --summary --data-dir "$work/quiet" \
+# (A sanitized build's leak report of the system's graphics libraries is the window smoke test's
+# business, with its suppressions, not this one's.)
+xvfb-run -a -s "-screen 0 600x1000x24" env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    "$bin" --autoplay --frames 20 --summary --data-dir "$work/quiet" \
     > /dev/null 2> "$work/summary.err"
 if [ -s "$work/summary.err" ]; then
     echo "renderer choice: a clean window session under --summary wrote to stderr:"
