@@ -11,7 +11,7 @@ CMAKE_FLAGS ?=
 
 # The browser build (make web): Debian's emscripten and Chromium for its test, the libraries from
 # their release sources in WEB_SOURCES (see README.md), built once into a cache outside the clone.
-WEB_PACKAGES := emscripten chromium fonttools brotli
+WEB_PACKAGES := emscripten chromium fonttools brotli zopfli
 # Relative to this folder (the tarballs' names, versions and checksums: web/SOURCES.sha256).
 WEB_SOURCES ?= ../shared/third_party/web
 WEB_BUILD ?= build-web

@@ -51,7 +51,13 @@ def write(path, data):
 
 def compress(path):
     data = open(path, "rb").read()
-    packed = gzip.compress(data, 9, mtime=0)
+    # zopfli writes ordinary gzip some 5 % smaller than zlib's best, for browsers and hosts that take
+    # gzip only; zlib when it is missing.
+    zopfli = shutil.which("zopfli")
+    if zopfli:
+        packed = subprocess.run([zopfli, "--i15", "-c", path], check=True, capture_output=True).stdout
+    else:
+        packed = gzip.compress(data, 9, mtime=0)
     if len(packed) < len(data):
         write(path + ".gz", packed)
     brotli = shutil.which("brotli")
