@@ -12,11 +12,13 @@ here="$(cd "$(dirname "$0")" && pwd)"
 web="$(cd "${1:-build-web}" && pwd)"
 native="$(cd "${2:-build}" && pwd)"
 out="$web/online-test"
+# The page as it is hosted: the folder of content-hashed files with its service worker.
+site="$web/site"
 for tool in node npm python3 timeout; do
   command -v "$tool" >/dev/null || { echo "online test: $tool is missing (make web-deps)" >&2; exit 1; }
 done
 [ -x "$native/quillaby-server" ] || { echo "online test: $native/quillaby-server is missing (make build)" >&2; exit 1; }
-[ -f "$web/index.html" ] || { echo "online test: $web/index.html is missing (make web)" >&2; exit 1; }
+[ -f "$site/index.html" ] || { echo "online test: $site/index.html is missing (make web)" >&2; exit 1; }
 if [ ! -d "$here/node_modules/playwright-core" ]; then
   (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
 fi
@@ -45,7 +47,7 @@ await_line() {
   return 1
 }
 
-python3 "$here/../serve.py" "$web" 0 >"$out/page-server.log" 2>&1 &
+python3 "$here/../serve.py" "$site" 0 >"$out/page-server.log" 2>&1 &
 pids+=($!)
 page="$(await_line "$out/page-server.log" 's/^serving .* at \(http[^ ]*\)$/\1/p' "the page server")"
 origin="${page%/}"
