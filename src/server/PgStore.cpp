@@ -15,7 +15,8 @@ namespace {
 constexpr int64_t kSchemaLockKey = 0x71b5e701;
 constexpr int64_t kActionLockKey = 0x71b5e702;
 
-const char* const kSchema[] = {
+// Version 1: players, runs, board entries and operator actions.
+const char* const kSchemaV1[] = {
     R"(CREATE TABLE players (
         id text COLLATE "C" PRIMARY KEY,
         name text NOT NULL,
@@ -52,6 +53,14 @@ const char* const kSchema[] = {
         action text NOT NULL,
         subject text NOT NULL,
         at_ms bigint NOT NULL))",
+};
+
+// Version 2: the play of each ranked run, held by that run alone.
+const char* const kSchemaV2[] = {
+    R"(CREATE TABLE plays (
+        digest text COLLATE "C" PRIMARY KEY,
+        player_id text COLLATE "C" NOT NULL REFERENCES players (id),
+        run_id text COLLATE "C" NOT NULL UNIQUE REFERENCES runs (run_id)))",
 };
 
 // An entry is replaced only by a run higher in board order: more points, or as many points earlier.
@@ -100,6 +109,10 @@ const std::pair<const char*, const char*> kStatements[] = {
                        "SELECT $1::text, b.board, $2::bigint, $3::bigint, $4::text "
                        "FROM (VALUES ('all'::text), ($5::text)) AS b (board) " QB_BEATS
                        "RETURNING e.board, e.score, e.at_ms, e.run_id"},
+    // Waits on the unique key while another transaction holds the same play uncommitted.
+    {"claim_play", "INSERT INTO plays (digest, player_id, run_id) VALUES ($1::text, $2::text, $3::text) "
+                   "ON CONFLICT (digest) DO NOTHING RETURNING run_id"},
+    {"find_play", "SELECT player_id, run_id FROM plays WHERE digest = $1::text"},
     {"find_run", "SELECT run_id, player_id, score, at_ms, status, reason, recording FROM runs "
                  "WHERE run_id = $1::text"},
     {"pending_runs", "SELECT run_id, player_id, score, at_ms, status, reason, recording FROM runs "
@@ -217,15 +230,22 @@ void CreateSchema(pqxx::connection& conn, const std::string& description) {
     pqxx::work tx(conn);
     tx.exec_params("SELECT pg_advisory_xact_lock($1::bigint)", kSchemaLockKey);
     tx.exec("CREATE TABLE IF NOT EXISTS quillaby_schema (version integer NOT NULL)");
-    const auto version = tx.exec("SELECT max(version) FROM quillaby_schema")[0][0];
-    if (version.is_null()) {
-        for (const char* statement : kSchema) tx.exec(statement);
-        tx.exec_params("INSERT INTO quillaby_schema (version) VALUES ($1::integer)", PgStore::kSchemaVersion);
-    } else if (version.as<int>() > PgStore::kSchemaVersion) {
+    const auto stored = tx.exec("SELECT max(version) FROM quillaby_schema")[0][0];
+    const int version = stored.is_null() ? 0 : stored.as<int>();
+    if (version > PgStore::kSchemaVersion)
         throw StoreError("postgres store (" + description + "): the database has schema version " +
-                         version.as<std::string>() + ", newer than this program's " +
+                         std::to_string(version) + ", newer than this program's " +
                          std::to_string(PgStore::kSchemaVersion) + "; run a newer quillaby-server");
+    if (version == PgStore::kSchemaVersion) {
+        tx.commit();
+        return;
     }
+    if (version < 1)
+        for (const char* statement : kSchemaV1) tx.exec(statement);
+    if (version < 2)
+        for (const char* statement : kSchemaV2) tx.exec(statement);
+    tx.exec("DELETE FROM quillaby_schema");
+    tx.exec_params("INSERT INTO quillaby_schema (version) VALUES ($1::integer)", PgStore::kSchemaVersion);
     tx.commit();
 }
 
@@ -330,30 +350,50 @@ SubmitResult PgStore::SubmitRun(const RunRecord& run) {
     });
 }
 
-std::optional<std::vector<BoardChange>> PgStore::SetRunStatus(const std::string& runId, RunStatus status,
-                                                              const std::string& reason) {
+std::optional<SettleResult> PgStore::SettleRun(const std::string& runId, RunStatus status,
+                                               const std::string& reason, const std::string& play) {
     if (status == RunStatus::Pending)
         throw StoreError("postgres store: a run is settled as ranked or refused");
-    return pool_->Run("settling a run", PgPool::Rerun::Never,
-                      [&](pqxx::connection& conn) -> std::optional<std::vector<BoardChange>> {
-                          pqxx::work tx(conn);
-                          // The player first, as bans and removals lock it, so none of them can deadlock with
-                          // this.
-                          const auto player = tx.exec_prepared("lock_pending_run_player", runId);
-                          if (player.empty()) return std::nullopt;
-                          const auto settled = tx.exec_prepared("settle_run", runId,
-                                                                std::string(RunStatusName(status)), reason);
-                          if (settled.empty()) return std::nullopt;
-                          std::vector<BoardChange> changes;
-                          const std::string playerId = player[0][0].as<std::string>();
-                          if (status == RunStatus::Ranked && !player[0][1].as<bool>()) {
-                              const auto rows = tx.exec_prepared(
-                                  "upsert_entries", playerId, settled[0][0].as<int64_t>(),
-                                  settled[0][1].as<int64_t>(), runId, settled[0][2].as<std::string>());
-                              AddChanges(rows, 0, playerId, player[0][2].as<std::string>(), changes);
-                          }
-                          tx.commit();
-                          return changes;
+    return pool_->Run(
+        "settling a run", PgPool::Rerun::Never, [&](pqxx::connection& conn) -> std::optional<SettleResult> {
+            pqxx::work tx(conn);
+            // The player first, as bans and removals lock it, so none of them can deadlock with this.
+            const auto player = tx.exec_prepared("lock_pending_run_player", runId);
+            if (player.empty()) return std::nullopt;
+            SettleResult result{status, status == RunStatus::Refused ? reason : std::string(), {}};
+            // The run's row next: a second settlement of the same run waits here and finds it settled.
+            const auto settled =
+                tx.exec_prepared("settle_run", runId, std::string(RunStatusName(status)), result.reason);
+            if (settled.empty()) return std::nullopt;
+            const std::string playerId = player[0][0].as<std::string>();
+            if (status == RunStatus::Ranked && !play.empty() &&
+                tx.exec_prepared("claim_play", play, playerId, runId).empty()) {
+                const auto holder = tx.exec_prepared("find_play", play);
+                if (holder.empty())
+                    throw StoreError("postgres store: play of run " + runId + " neither new nor held");
+                result.status = RunStatus::Refused;
+                result.reason = PlayHeldReason(
+                    {play, holder[0][0].as<std::string>(), holder[0][1].as<std::string>()}, playerId);
+                tx.exec_prepared("refuse_run", runId, result.reason);
+            }
+            if (result.status == RunStatus::Ranked && !player[0][1].as<bool>()) {
+                const auto rows =
+                    tx.exec_prepared("upsert_entries", playerId, settled[0][0].as<int64_t>(),
+                                     settled[0][1].as<int64_t>(), runId, settled[0][2].as<std::string>());
+                AddChanges(rows, 0, playerId, player[0][2].as<std::string>(), result.changes);
+            }
+            tx.commit();
+            return result;
+        });
+}
+
+std::optional<PlayRecord> PgStore::FindPlay(const std::string& play) {
+    return pool_->Run("finding a play", PgPool::Rerun::Safe,
+                      [&](pqxx::connection& conn) -> std::optional<PlayRecord> {
+                          pqxx::nontransaction tx(conn);
+                          const auto rows = tx.exec_prepared("find_play", play);
+                          if (rows.empty()) return std::nullopt;
+                          return PlayRecord{play, rows[0][0].as<std::string>(), rows[0][1].as<std::string>()};
                       });
 }
 

@@ -4,9 +4,10 @@
 // statements that repeat are prepared on every connection.
 //
 // Tables: players (token hashes unique), runs (keyed by run_id, with the ISO week they count for),
-// board_entries (one per board and player) and operator_actions. Board order is an index
-// (board, -score, at_ms, player_id), so a board's top and a count of the entries ahead of one are
-// index range scans. A player's best remaining run, wanted when a run is removed, comes from a
+// board_entries (one per board and player), operator_actions and plays (the play of each ranked run,
+// unique, so of two servers settling the same play at once the second waits on the key and refuses). Board
+// order is an index (board, -score, at_ms, player_id), so a board's top and a count of the entries ahead of
+// one are index range scans. A player's best remaining run, wanted when a run is removed, comes from a
 // partial index over ranked runs by (player, week, order): the first of a range for a week, the best
 // of the player's range for all time. Ids sort bytewise (collation "C"), as in SQLite.
 //
@@ -38,8 +39,9 @@ class PgStore final : public Store {
     bool BanPlayer(const std::string& id, int64_t atMs) override;
 
     SubmitResult SubmitRun(const RunRecord& run) override;
-    std::optional<std::vector<BoardChange>> SetRunStatus(const std::string& runId, RunStatus status,
-                                                         const std::string& reason) override;
+    std::optional<SettleResult> SettleRun(const std::string& runId, RunStatus status,
+                                          const std::string& reason, const std::string& play) override;
+    std::optional<PlayRecord> FindPlay(const std::string& play) override;
     std::optional<RunRecord> FindRun(const std::string& runId) override;
     std::vector<RunRecord> PendingRuns(std::size_t limit) override;
     std::optional<RemoveResult> RemoveRun(const std::string& runId, const std::string& reason,
@@ -56,7 +58,7 @@ class PgStore final : public Store {
     void ImportRuns(const std::vector<RunRecord>& runs) override;
 
     // The schema version this program writes.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     std::size_t OpenConnections() { return pool_->OpenConnections(); }
 
   private:

@@ -117,14 +117,9 @@ void ReplayRunVerifier::Stop(Child& c, bool kill) {
     c = {};
 }
 
+std::string ReplayRunVerifier::Play(const RunRecord& run) const { return PlayDigest(run.recording); }
+
 Verdict ReplayRunVerifier::Verify(const RunRecord& run) {
-    const std::string digest = PlayDigest(run.recording);
-    {
-        std::lock_guard hold(_lock);
-        auto owner = _owners.find(digest);
-        if (owner != _owners.end() && owner->second != run.playerId)
-            return Refuse("a run already ranked for another player");
-    }
     Child* child = nullptr;
     {
         std::lock_guard hold(_lock);
@@ -149,12 +144,7 @@ Verdict ReplayRunVerifier::Verify(const RunRecord& run) {
                          (late ? "did not answer in time" : "ended") + "; another is started");
         return Refuse(late ? "replay over its time budget" : "the replay failed");
     }
-    if (answer.rfind("ranked ", 0) == 0) {
-        std::lock_guard hold(_lock);
-        if (_owners.size() >= _ownersLimit) _owners.clear();
-        _owners.emplace(digest, run.playerId);
-        return {};
-    }
+    if (answer.rfind("ranked ", 0) == 0) return {};
     if (answer.rfind("refused ", 0) == 0) return Refuse(answer.substr(8));
     Stop(*child, true);
     return Refuse("the replay failed");

@@ -8,20 +8,18 @@
 // for the next. A child that crashes is started afresh and the run refused ("the replay failed"); a
 // child that does not answer within the time budget is killed, and the run refused.
 //
-// A recording sent to the service names the player who sent it; a recording already ranked for one
-// player and sent again by another (the same play under another name) is refused while this process
-// remembers it.
+// A recording sent to the service names the player who sent it; its play is its PlayDigest, which
+// the store keeps for each ranked run, so the same play sent again under another name or run_id is
+// refused.
 #include "server/RunVerifier.h"
 
 #include <sys/types.h>
 
-#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 
 namespace srv {
 
@@ -32,6 +30,7 @@ class ReplayRunVerifier final : public RunVerifier {
     ~ReplayRunVerifier() override;
     bool Immediate() const override { return false; }
     Verdict Verify(const RunRecord& run) override;
+    std::string Play(const RunRecord& run) const override;
 
   private:
     struct Child {
@@ -46,9 +45,6 @@ class ReplayRunVerifier final : public RunVerifier {
     double _timeoutSeconds;
     std::mutex _lock;
     std::map<std::thread::id, Child> _children;
-    // The play digest of each ranked recording and who it was ranked for (bounded: the oldest go).
-    std::unordered_map<std::string, std::string> _owners;
-    std::size_t _ownersLimit = 1'000'000;
 };
 
 // The child's side of --verify-worker: answers requests on stdin until it closes. Exit code 0.

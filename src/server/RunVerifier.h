@@ -3,6 +3,9 @@
 // that answers at once (Immediate) is asked on the request path and its verdict is stored with the
 // run in the same transaction. Any other is asked by the VerifyQueue's workers, off the request path:
 // the run waits as "pending" and is then "ranked" or "refused" with the verifier's reason.
+//
+// A verifier that proves what was played names the play (Play): the store keeps it for each run the
+// queue ranks, and a run whose play another run holds is refused, across restarts and processes.
 #include "server/Store.h"
 
 #include <memory>
@@ -23,6 +26,9 @@ class RunVerifier {
     // Called from any thread, several at once with several workers. A thrown exception leaves the
     // run pending, to be tried again.
     virtual Verdict Verify(const RunRecord& run) = 0;
+    // What the run played, the same for the same play sent under another header; empty when the
+    // verifier cannot tell (each run is then its own). Cheap: asked before Verify.
+    virtual std::string Play(const RunRecord&) const { return {}; }
 };
 
 // Ranks every run as sent.

@@ -17,7 +17,12 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10'000;
 
-const char* const kSchema = R"sql(
+// The schema's version is the file's user_version. Version 1 (the first, from before versions were
+// kept, so a file of it reads 0) has players, runs, board entries and operator actions; version 2
+// adds the plays of ranked runs.
+constexpr int kSchemaVersion = 2;
+
+const char* const kSchemaV1 = R"sql(
 CREATE TABLE IF NOT EXISTS players(
   id TEXT PRIMARY KEY,
   name TEXT NOT NULL,
@@ -51,6 +56,13 @@ CREATE TABLE IF NOT EXISTS operator_actions(
   at INTEGER NOT NULL);
 )sql";
 
+const char* const kSchemaV2 = R"sql(
+CREATE TABLE plays(
+  digest TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(id),
+  run_id TEXT NOT NULL UNIQUE REFERENCES runs(run_id));
+)sql";
+
 // One connection with its prepared statements, used under its own lock.
 class Connection {
   public:
@@ -65,11 +77,9 @@ class Connection {
         try {
             sqlite3_busy_timeout(_db, kBusyTimeoutMs);
             Exec("PRAGMA foreign_keys=ON");
-            if (writer) {
-                Exec("PRAGMA journal_mode=WAL");
-                Exec(kSchema);
-            }
+            if (writer) Exec("PRAGMA journal_mode=WAL");
             Exec("PRAGMA synchronous=FULL");
+            if (writer) Migrate();
         } catch (const StoreError&) {
             // A file that is not a database fails here: no destructor runs for a half-made connection.
             sqlite3_close(_db);
@@ -90,6 +100,34 @@ class Connection {
             sqlite3_free(message);
             throw StoreError("sqlite store " + _path + ": " + why);
         }
+    }
+
+    // Brings the file to this program's schema in one transaction, so two processes opening it at
+    // once leave it migrated once.
+    void Migrate() {
+        Exec("BEGIN IMMEDIATE");
+        try {
+            const int version = UserVersion();
+            if (version > kSchemaVersion)
+                throw StoreError("sqlite store " + _path + ": the database has schema version " +
+                                 std::to_string(version) + ", newer than this program's " +
+                                 std::to_string(kSchemaVersion) + "; run a newer quillaby-server");
+            if (version < 1) Exec(kSchemaV1); // IF NOT EXISTS: a file of version 1 keeps its tables
+            if (version < 2) Exec(kSchemaV2);
+            Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+            Exec("COMMIT");
+        } catch (const StoreError&) {
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    int UserVersion() {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(_db, "PRAGMA user_version", -1, &stmt, nullptr) != SQLITE_OK) Fail("prepare");
+        const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+        sqlite3_finalize(stmt);
+        return version;
     }
 
     sqlite3_stmt* Prepare(const char* sql) {
@@ -252,8 +290,8 @@ class SqliteStore final : public Store {
         return result;
     }
 
-    std::optional<std::vector<BoardChange>> SetRunStatus(const std::string& runId, RunStatus status,
-                                                         const std::string& reason) override {
+    std::optional<SettleResult> SettleRun(const std::string& runId, RunStatus status,
+                                          const std::string& reason, const std::string& play) override {
         std::lock_guard hold(_writer.lock);
         Transaction t(_writer);
         RunRecord run;
@@ -266,15 +304,34 @@ class SqliteStore final : public Store {
             run.score = q.Int(1);
             run.atMs = q.Int(2);
         }
+        SettleResult result{status, status == RunStatus::Refused ? reason : std::string(), {}};
+        if (status == RunStatus::Ranked && !play.empty()) {
+            Query q(_writer, "INSERT INTO plays(digest, player_id, run_id) VALUES(?, ?, ?) "
+                             "ON CONFLICT(digest) DO NOTHING RETURNING run_id");
+            q.Bind(play).Bind(run.playerId).Bind(runId);
+            if (q.Next()) {
+                q.Run(); // steps past RETURNING's row to the end; a statement stepped after its end runs
+                         // again
+            } else {
+                const auto holder = ReadPlay(_writer, play);
+                if (!holder) throw StoreError("sqlite store: play of run " + runId + " neither new nor held");
+                result.status = RunStatus::Refused;
+                result.reason = PlayHeldReason(*holder, run.playerId);
+            }
+        }
         Query(_writer, "UPDATE runs SET status = ?, reason = ? WHERE run_id = ?")
-            .Bind(RunStatusName(status))
-            .Bind(status == RunStatus::Refused ? std::string_view(reason) : std::string_view())
+            .Bind(RunStatusName(result.status))
+            .Bind(result.reason)
             .Bind(runId)
             .Run();
-        std::vector<BoardChange> changes;
-        if (status == RunStatus::Ranked) changes = RankRun(run);
+        if (result.status == RunStatus::Ranked) result.changes = RankRun(run);
         t.Commit();
-        return changes;
+        return result;
+    }
+
+    std::optional<PlayRecord> FindPlay(const std::string& play) override {
+        std::lock_guard hold(_reader.lock);
+        return ReadPlay(_reader, play);
     }
 
     std::optional<RunRecord> FindRun(const std::string& runId) override {
@@ -439,6 +496,13 @@ class SqliteStore final : public Store {
         q.Bind(board).Bind(playerId);
         if (!q.Next()) return std::nullopt;
         return BoardEntry{board, playerId, q.Text(0), q.Int(1), q.Int(2), q.Text(3)};
+    }
+
+    static std::optional<PlayRecord> ReadPlay(Connection& c, const std::string& play) {
+        Query q(c, "SELECT player_id, run_id FROM plays WHERE digest = ?");
+        q.Bind(play);
+        if (!q.Next()) return std::nullopt;
+        return PlayRecord{play, q.Text(0), q.Text(1)};
     }
 
     SubmitResult Submit(const RunRecord& run) {

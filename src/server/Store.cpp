@@ -18,6 +18,19 @@ std::optional<RunStatus> ParseRunStatus(std::string_view name) {
     return std::nullopt;
 }
 
+std::string PlayHeldReason(const PlayRecord& holder, const std::string& playerId) {
+    // Another player's run id is theirs to know.
+    if (holder.playerId != playerId) return "a run already ranked for another player";
+    return "already ranked as run " + holder.runId;
+}
+
+std::optional<std::vector<BoardChange>> Store::SetRunStatus(const std::string& runId, RunStatus status,
+                                                            const std::string& reason) {
+    auto settled = SettleRun(runId, status, reason, {});
+    if (!settled) return std::nullopt;
+    return std::move(settled->changes);
+}
+
 std::unique_ptr<Store> OpenStore(const std::string& url) {
     constexpr std::string_view sqlite = "sqlite:", postgres = "postgres:";
     if (url.starts_with(sqlite) && url.size() > sqlite.size())

@@ -95,6 +95,25 @@ struct SubmitResult {
     std::vector<BoardChange> changes;
 };
 
+// The play a verified run replayed (its verifier's digest of the recording: the same for the same
+// input resent under another header) and the run that holds it. A play is held by one run only, the
+// first ranked with it, for good: removing that run keeps it held.
+struct PlayRecord {
+    std::string digest;
+    std::string playerId;
+    std::string runId;
+};
+
+// Why a run is refused when `holder` has its play: another player's run, or this player's own under
+// another run_id.
+std::string PlayHeldReason(const PlayRecord& holder, const std::string& playerId);
+
+struct SettleResult {
+    RunStatus status = RunStatus::Refused; // as stored: Refused when the play was held
+    std::string reason;
+    std::vector<BoardChange> changes;
+};
+
 struct RemoveResult {
     std::string playerId;
     std::vector<BoardChange> changes;
@@ -151,18 +170,28 @@ class Store {
     // Settles a pending run: Ranked (boards as in SubmitRun) or Refused with `reason`. None when the
     // run does not exist or is no longer pending (settled twice, or removed meanwhile), and then
     // nothing is written. One transaction.
-    virtual std::optional<std::vector<BoardChange>> SetRunStatus(const std::string& runId, RunStatus status,
-                                                                 const std::string& reason) = 0;
+    //
+    // A run settled Ranked with a `play` (not empty) holds it from then on; when another run holds it
+    // already, the run is stored Refused with PlayHeldReason instead. A unique key on the play decides
+    // between processes settling the same play at once. A run that SubmitRun stores as Ranked holds
+    // no play (runs an immediate verifier ranks as sent have none).
+    virtual std::optional<SettleResult> SettleRun(const std::string& runId, RunStatus status,
+                                                  const std::string& reason, const std::string& play) = 0;
+    // SettleRun without a play; its board changes.
+    std::optional<std::vector<BoardChange>> SetRunStatus(const std::string& runId, RunStatus status,
+                                                         const std::string& reason);
+    // The run holding `play`; none when no run does.
+    virtual std::optional<PlayRecord> FindPlay(const std::string& play) = 0;
     // The run, with its recording; none when unknown.
     virtual std::optional<RunRecord> FindRun(const std::string& runId) = 0;
     // Pending runs, oldest (atMs, then run id) first, at most `limit`, with their recordings: the
     // server queues them again for verification when it starts.
     virtual std::vector<RunRecord> PendingRuns(std::size_t limit) = 0;
     // Takes a run off the boards: the run becomes Refused with `reason` (so the same run_id cannot be
-    // submitted again) and every board entry that came from it falls back to the player's best
-    // remaining ranked run for that board (for a week board: ranked runs of that week), or is deleted
-    // when none is left. Appends a "remove-run" action. One transaction. None when there is no such
-    // run; removing a run twice returns the player with no changes.
+    // submitted again, and a play it holds stays held) and every board entry that came from it falls back to
+    // the player's best remaining ranked run for that board (for a week board: ranked runs of that week), or
+    // is deleted when none is left. Appends a "remove-run" action. One transaction. None when there is no
+    // such run; removing a run twice returns the player with no changes.
     virtual std::optional<RemoveResult> RemoveRun(const std::string& runId, const std::string& reason,
                                                   int64_t atMs) = 0;
 
@@ -186,6 +215,9 @@ class Store {
     virtual void ImportRuns(const std::vector<RunRecord>& runs) = 0;
 };
 
+// Both stores keep a schema version and bring a database of an earlier version up to theirs when they
+// open it; one of a newer version is refused (StoreError naming both versions).
+//
 // Opens (creating if needed) the SQLite store in the file `path`; its folder must exist.
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
 // Connects to PostgreSQL with a libpq connection string and creates the tables if missing.

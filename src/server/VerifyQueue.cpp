@@ -87,14 +87,21 @@ void VerifyQueue::Settle(const std::string& runId) {
         auto run = _store.FindRun(runId);
         // Not pending: settled by another worker, or removed by an operator.
         if (run && run->status == RunStatus::Pending) {
-            const Verdict verdict = _verifier.Verify(*run);
+            const std::string play = _verifier.Play(*run);
+            // A play already held is not replayed; the store decides again when it settles the run,
+            // for a run that holds it may be settled meanwhile.
+            const auto holder = play.empty() ? std::nullopt : _store.FindPlay(play);
+            const Verdict verdict = holder && holder->runId != runId
+                                        ? Verdict{false, PlayHeldReason(*holder, run->playerId)}
+                                        : _verifier.Verify(*run);
             std::lock_guard player(_boards.PlayerLock(run->playerId));
-            auto changes = _store.SetRunStatus(runId, verdict.ranked ? RunStatus::Ranked : RunStatus::Refused,
-                                               verdict.ranked ? std::string() : verdict.reason);
-            if (changes) {
-                _boards.Apply(*changes);
-                ServerLog::Debug("run " + runId +
-                                 (verdict.ranked ? " ranked" : " refused: " + verdict.reason));
+            auto settled = _store.SettleRun(runId, verdict.ranked ? RunStatus::Ranked : RunStatus::Refused,
+                                            verdict.ranked ? std::string() : verdict.reason, play);
+            if (settled) {
+                _boards.Apply(settled->changes);
+                ServerLog::Debug(
+                    "run " + runId +
+                    (settled->status == RunStatus::Ranked ? " ranked" : " refused: " + settled->reason));
             }
         }
         std::lock_guard hold(_lock);

@@ -179,6 +179,62 @@ TEST_F(PostgresStoreTest, ConcurrentWritesOnTheSamePlayersStayConsistent) {
     EXPECT_TRUE(store.FindPlayer("p0")->banned);
 }
 
+// Two servers on one database settling runs of the same plays at once: the unique key on the play
+// leaves exactly one run ranked per play, and every other refused with the reason for its player.
+TEST_F(PostgresStoreTest, TwoStoresSettlingTheSamePlayAtOnceRankItOnce) {
+    PgStore one(conninfo, 4), two(conninfo, 4);
+    const int kPlayers = 4, kPlays = 30;
+    for (int p = 0; p < kPlayers; ++p)
+        one.CreatePlayer({{"p" + std::to_string(p), "P", false, 1}, std::string(63, 'a') + char('a' + p)});
+    // Every player sends every play, as two runs.
+    std::vector<RunRecord> runs;
+    for (int play = 0; play < kPlays; ++play)
+        for (int p = 0; p < kPlayers * 2; ++p) {
+            RunRecord run = RunOf("r" + std::to_string(play) + "-" + std::to_string(p),
+                                  "p" + std::to_string(p % kPlayers), 10 + play, kWeek1 + play);
+            run.status = RunStatus::Pending;
+            run.recording = "play-" + std::to_string(play);
+            one.SubmitRun(run);
+            runs.push_back(run);
+        }
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    threads.reserve(kPlayers * 2);
+    for (int t = 0; t < kPlayers * 2; ++t)
+        threads.emplace_back([&, t] {
+            PgStore& store = t % 2 ? two : one;
+            for (int play = 0; play < kPlays; ++play) {
+                const RunRecord& run = runs[size_t(play * kPlayers * 2 + t)];
+                try {
+                    store.SettleRun(run.runId, RunStatus::Ranked, "", run.recording);
+                } catch (const StoreError& e) {
+                    ++failures;
+                    ADD_FAILURE() << e.what();
+                }
+            }
+        });
+    for (auto& t : threads) t.join();
+    ASSERT_EQ(failures, 0);
+    for (int play = 0; play < kPlays; ++play) {
+        const auto holder = one.FindPlay("play-" + std::to_string(play));
+        ASSERT_TRUE(holder) << play;
+        int ranked = 0;
+        for (int p = 0; p < kPlayers * 2; ++p) {
+            const RunRecord& sent = runs[size_t(play * kPlayers * 2 + p)];
+            const auto run = two.FindRun(sent.runId);
+            if (run->status == RunStatus::Ranked) {
+                ++ranked;
+                EXPECT_EQ(run->runId, holder->runId);
+                continue;
+            }
+            EXPECT_EQ(run->status, RunStatus::Refused) << sent.runId;
+            EXPECT_EQ(run->reason, PlayHeldReason(*holder, sent.playerId)) << sent.runId;
+        }
+        EXPECT_EQ(ranked, 1) << play;
+        EXPECT_GE(one.FindEntry("all", holder->playerId)->score, 10 + play);
+    }
+}
+
 TEST_F(PostgresStoreTest, ReopeningKeepsTheDataAndANewerSchemaIsRefused) {
     {
         PgStore store(conninfo);

@@ -1,6 +1,7 @@
-// The real server verifying runs: a run recorded by the game itself is ranked once its recording
-// replays to the score sent; tampered and stolen recordings are refused with their reason, and the
-// server keeps serving. Also quillaby-server --verify on files.
+// The real server verifying runs, over each store kind: a run recorded by the game itself is ranked
+// once its recording replays to the score sent; tampered and stolen recordings are refused with their
+// reason, and the server keeps serving. A play ranks once, across restarts and servers sharing a
+// store. Also quillaby-server --verify on files.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "server/ServerProcess.h"
 
@@ -50,6 +52,10 @@ const std::string& Recording() {
     static const std::string text = Record(7);
     return text;
 }
+const std::string& OtherRecording() {
+    static const std::string text = Record(11);
+    return text;
+}
 
 int RecordedScore(const std::string& text) {
     const size_t at = text.find("\nresult ");
@@ -76,15 +82,21 @@ Reply Settled(ServerProcess& s, const std::string& token, const std::string& run
     return r;
 }
 
-TEST(VerifiedRuns, RankedOnlyWhenTheRecordingReplaysToTheScore) {
+class StoreVerifiedRuns : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override { url = FreshStoreUrl(GetParam(), dir); }
+    TempDir dir;
+    std::string url;
+};
+
+TEST_P(StoreVerifiedRuns, RankedOnlyWhenTheRecordingReplaysToTheScore) {
     const std::string& rec = Recording();
     ASSERT_FALSE(rec.empty()) << "the game did not record a run";
     const int score = RecordedScore(rec);
-    TempDir dir;
-    ServerProcess s(FreshStoreUrl("sqlite", dir), dir, kVerifyingConfig);
+    ServerProcess s(url, dir, kVerifyingConfig);
     auto [alice, aliceToken] = s.NewPlayer("Alice");
     auto [bob, bobToken] = s.NewPlayer("Bob");
-    const std::string bobs = Record(11); // Bob's own run
+    const std::string& bobs = OtherRecording(); // Bob's own run
     const int bobScore = RecordedScore(bobs);
     ASSERT_GT(bobScore, 0);
 
@@ -141,6 +153,64 @@ TEST(VerifiedRuns, RankedOnlyWhenTheRecordingReplaysToTheScore) {
     EXPECT_EQ(s.Get("/v1/health").status, 200);
     EXPECT_EQ(s.Stop(), 0);
 }
+
+// What the store holds outlives the process: after a restart, and with two servers on one store
+// verifying the same play at once, a play ranks once; the same run_id sent again stays the run it was.
+TEST_P(StoreVerifiedRuns, APlayRanksOnceAcrossRestartsAndServers) {
+    const std::string& rec = Recording();
+    const std::string& other = OtherRecording();
+    ASSERT_FALSE(rec.empty());
+    ASSERT_FALSE(other.empty());
+    const int score = RecordedScore(rec), otherScore = RecordedScore(other);
+    std::string alice, aliceToken, bob, bobToken;
+    {
+        ServerProcess s(url, dir, kVerifyingConfig);
+        std::tie(alice, aliceToken) = s.NewPlayer("Alice");
+        std::tie(bob, bobToken) = s.NewPlayer("Bob");
+        ASSERT_EQ(Settled(s, aliceToken, "a1", score, For(alice, rec)).body["status"], "ranked");
+        EXPECT_EQ(s.Stop(), 0);
+    }
+    ServerProcess s(url, dir, kVerifyingConfig);
+    struct Case {
+        const char* what;
+        std::string token, runId, recording;
+        std::string status, reason;
+    };
+    const Case cases[] = {
+        {"the ranked run sent again", aliceToken, "a1", For(alice, rec), "ranked", ""},
+        {"its play under another name", bobToken, "b1", For(bob, rec), "refused",
+         "a run already ranked for another player"},
+        {"its play under a new run_id", aliceToken, "a2", For(alice, rec), "refused",
+         "already ranked as run a1"},
+        {"the refused run sent again", bobToken, "b1", For(bob, rec), "refused",
+         "a run already ranked for another player"},
+    };
+    for (const Case& k : cases) {
+        Reply r = Settled(s, k.token, k.runId, score, k.recording);
+        ASSERT_EQ(r.status, 202) << k.what << ": " << r.text;
+        EXPECT_EQ(r.body["status"], k.status) << k.what << ": " << r.text;
+        EXPECT_EQ(r.body["reason"].is_string() ? std::string(r.body["reason"]) : "", k.reason) << k.what;
+    }
+    EXPECT_EQ(s.Get("/v1/boards/all/rank/" + alice).body, (json{{"rank", 1}, {"of", 1}, {"score", score}}));
+
+    // A second server on the same store; one play sent to both at once, by two players.
+    ServerProcess t(url, dir, kVerifyingConfig);
+    auto [carol, carolToken] = t.NewPlayer("Carol");
+    Reply first, second;
+    std::thread toS([&] { first = Settled(s, bobToken, "b2", otherScore, For(bob, other)); });
+    second = Settled(t, carolToken, "c1", otherScore, For(carol, other));
+    toS.join();
+    const int ranked = int(first.body["status"] == "ranked") + int(second.body["status"] == "ranked");
+    EXPECT_EQ(ranked, 1) << first.text << " " << second.text;
+    for (const Reply* r : {&first, &second})
+        if (r->body["status"] != "ranked")
+            EXPECT_EQ(r->body["reason"], "a run already ranked for another player") << r->text;
+    EXPECT_EQ(t.Stop(), 0);
+    EXPECT_EQ(s.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreVerifiedRuns, ::testing::ValuesIn(StoreKinds()),
+                         [](const auto& info) { return info.param; });
 
 TEST(VerifiedRuns, VerifyFlagPrintsTheScoreOrTheReason) {
     const std::string& rec = Recording();
