@@ -183,13 +183,16 @@ TEST_F(PostgresStoreTest, ConcurrentWritesOnTheSamePlayersStayConsistent) {
 // leaves exactly one run ranked per play, and every other refused with the reason for its player.
 TEST_F(PostgresStoreTest, TwoStoresSettlingTheSamePlayAtOnceRankItOnce) {
     PgStore one(conninfo, 4), two(conninfo, 4);
-    const int kPlayers = 4, kPlays = 30;
+    const int kPlayers = 4, kPlays = 30, kSends = kPlayers * 2;
     for (int p = 0; p < kPlayers; ++p)
         one.CreatePlayer({{"p" + std::to_string(p), "P", false, 1}, std::string(63, 'a') + char('a' + p)});
-    // Every player sends every play, as two runs.
+    // Every player sends every play, as two runs: the send-th run of a play is Sent(play, send).
     std::vector<RunRecord> runs;
+    const auto Sent = [&](int play, int send) -> const RunRecord& {
+        return runs[size_t(play) * size_t(kSends) + size_t(send)];
+    };
     for (int play = 0; play < kPlays; ++play)
-        for (int p = 0; p < kPlayers * 2; ++p) {
+        for (int p = 0; p < kSends; ++p) {
             RunRecord run = RunOf("r" + std::to_string(play) + "-" + std::to_string(p),
                                   "p" + std::to_string(p % kPlayers), 10 + play, kWeek1 + play);
             run.status = RunStatus::Pending;
@@ -199,12 +202,12 @@ TEST_F(PostgresStoreTest, TwoStoresSettlingTheSamePlayAtOnceRankItOnce) {
         }
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    threads.reserve(kPlayers * 2);
-    for (int t = 0; t < kPlayers * 2; ++t)
+    threads.reserve(kSends);
+    for (int t = 0; t < kSends; ++t)
         threads.emplace_back([&, t] {
             PgStore& store = t % 2 ? two : one;
             for (int play = 0; play < kPlays; ++play) {
-                const RunRecord& run = runs[size_t(play * kPlayers * 2 + t)];
+                const RunRecord& run = Sent(play, t);
                 try {
                     store.SettleRun(run.runId, RunStatus::Ranked, "", run.recording);
                 } catch (const StoreError& e) {
@@ -219,8 +222,8 @@ TEST_F(PostgresStoreTest, TwoStoresSettlingTheSamePlayAtOnceRankItOnce) {
         const auto holder = one.FindPlay("play-" + std::to_string(play));
         ASSERT_TRUE(holder) << play;
         int ranked = 0;
-        for (int p = 0; p < kPlayers * 2; ++p) {
-            const RunRecord& sent = runs[size_t(play * kPlayers * 2 + p)];
+        for (int p = 0; p < kSends; ++p) {
+            const RunRecord& sent = Sent(play, p);
             const auto run = two.FindRun(sent.runId);
             if (run->status == RunStatus::Ranked) {
                 ++ranked;
