@@ -48,7 +48,7 @@ Engine::~Engine() {
     _scene.reset(); // every object goes through OnDestroy while the services still exist
     PhysicsSystem::ResetWorld();
     _services.reset(); // their tables are in the store's file
-    if (SettingsStore::Current() == _store.get()) SettingsStore::SetCurrent(nullptr);
+    _currentStore = nullptr;
     _store.reset();
     _overlays.clear();
     _renderer.reset();
@@ -65,7 +65,7 @@ Engine* Engine::Current() { return _current; }
 
 bool Engine::Init(std::string& error) {
     _store = _config.dataDir.empty() ? SettingsStore::OpenInMemory() : SettingsStore::Open(_config.dataDir);
-    SettingsStore::SetCurrent(_store.get());
+    _currentStore = _store.get();
     _services = std::make_unique<PlatformServices>(*_store, !_config.headless && _config.serviceScreens,
                                                    !_config.headless, _config.gameServicesUrl);
 

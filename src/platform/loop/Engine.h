@@ -61,6 +61,10 @@ class Engine {
 
     Scene& GetScene() { return *_scene; }
     SettingsStore& Store() { return *_store; }
+    // The store the game's saved values go to (SettingsStore::Current): Store() after Init, unless
+    // another copy of the game's is put in its place.
+    SettingsStore* CurrentStore() const { return _currentStore; }
+    void SetCurrentStore(SettingsStore* store) { _currentStore = store; }
     // The phone services' desktop stand-ins (after Init).
     PlatformServices* Services() { return _services.get(); }
     Renderer* GetRenderer() { return _renderer.get(); }
@@ -106,6 +110,7 @@ class Engine {
     std::unique_ptr<Window> _window;
     std::unique_ptr<Renderer> _renderer;
     std::unique_ptr<SettingsStore> _store;
+    SettingsStore* _currentStore = nullptr;
     std::unique_ptr<PlatformServices> _services;
     std::unique_ptr<Scene> _scene;
     std::vector<std::function<void(Renderer&)>> _overlays;

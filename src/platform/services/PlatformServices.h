@@ -27,7 +27,7 @@ class PlatformServices {
     PlatformServices(const PlatformServices&) = delete;
     PlatformServices& operator=(const PlatformServices&) = delete;
 
-    // The live set, or null.
+    // The engine's set (Engine::Services), or null.
     static PlatformServices* Current();
 
     // Start of every frame, before any behaviour runs.
@@ -41,6 +41,13 @@ class PlatformServices {
 
     DesktopNotifications notifications;
     DesktopShareSheet shareSheet;
+
+    // The services the game reaches through GameServices, LocalNotifications::Current and
+    // ShareSheet::Current: this set's own unless another is put in their place.
+    GameServicesClient* installedClient = nullptr;
+    GameServicesClient* activeClient = nullptr;
+    LocalNotifications* notificationService = &notifications;
+    ShareSheet* shareService = &shareSheet;
 
   private:
     std::function<void()> _tickOnline;

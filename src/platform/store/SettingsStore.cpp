@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/compat/CharConv.h"
+#include "platform/loop/Engine.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/SettingsFile.h"
 #include "platform/store/Sql.h"
@@ -29,8 +30,6 @@ using namespace settings_file;
 namespace {
 
 namespace fs = std::filesystem;
-
-SettingsStore* gCurrent = nullptr;
 
 constexpr const char* kExpected = "expected an SQLite database with table prefs(key TEXT PRIMARY KEY, value)";
 
@@ -435,7 +434,7 @@ struct SettingsStore::Impl {
 SettingsStore::SettingsStore() : _impl(std::make_unique<Impl>()) {}
 
 SettingsStore::~SettingsStore() {
-    if (gCurrent == this) gCurrent = nullptr;
+    if (Current() == this) SetCurrent(nullptr);
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory() {
@@ -788,8 +787,13 @@ bool SettingsStore::Persistent() const { return _impl->db != nullptr; }
 
 const std::string& SettingsStore::Path() const { return _impl->path; }
 
-SettingsStore* SettingsStore::Current() { return gCurrent; }
+SettingsStore* SettingsStore::Current() {
+    const Engine* engine = Engine::Current();
+    return engine ? engine->CurrentStore() : nullptr;
+}
 
-void SettingsStore::SetCurrent(SettingsStore* store) { gCurrent = store; }
+void SettingsStore::SetCurrent(SettingsStore* store) {
+    if (Engine* engine = Engine::Current()) engine->SetCurrentStore(store);
+}
 
 } // namespace eng

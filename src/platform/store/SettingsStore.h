@@ -130,8 +130,9 @@ class SettingsStore {
     // name it), empty for OpenInMemory.
     const std::string& Path() const;
 
-    // The process-wide store game code uses; the engine sets it. nullptr when none. A store clears it when
-    // it is destroyed while current.
+    // The store game code uses: the engine's (Engine::CurrentStore), nullptr without an engine or
+    // before its Init. SetCurrent without an engine changes nothing. A store clears it when it is
+    // destroyed while current.
     static SettingsStore* Current();
     static void SetCurrent(SettingsStore* store);
 

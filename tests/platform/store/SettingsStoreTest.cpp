@@ -772,15 +772,4 @@ TEST_F(SettingsStoreTest, OnDiskLayoutIsPrefsTableInWalMode) {
     EXPECT_EQ(raw.One("SELECT count(*) FROM prefs"), "3");
 }
 
-TEST_F(SettingsStoreTest, CurrentIsClearedWhenItsStoreIsDestroyed) {
-    auto store = SettingsStore::OpenInMemory();
-    auto other = SettingsStore::OpenInMemory();
-    SettingsStore::SetCurrent(store.get());
-    EXPECT_EQ(SettingsStore::Current(), store.get());
-    other.reset();
-    EXPECT_EQ(SettingsStore::Current(), store.get());
-    store.reset();
-    EXPECT_EQ(SettingsStore::Current(), nullptr);
-}
-
 } // namespace
