@@ -220,6 +220,19 @@ void AddChanges(const pqxx::result& rows, pqxx::row::size_type firstColumn, cons
     }
 }
 
+// The first row of a prepared read through `convert`, or none when it finds no row.
+template <class Convert, class... Args>
+auto ReadOne(PgPool& pool, const char* what, const char* statement, Convert convert, const Args&... args)
+    -> std::optional<decltype(convert(std::declval<const pqxx::row&>()))> {
+    using Row = decltype(convert(std::declval<const pqxx::row&>()));
+    return pool.Run(what, PgPool::Rerun::Safe, [&](pqxx::connection& conn) -> std::optional<Row> {
+        pqxx::nontransaction tx(conn);
+        const auto rows = tx.exec_prepared(statement, args...);
+        if (rows.empty()) return std::nullopt;
+        return convert(rows[0]);
+    });
+}
+
 void AppendAction(pqxx::transaction_base& tx, const char* action, const std::string& subject, int64_t atMs) {
     // Held to commit, so seq numbers become visible in order and a reader never skips one.
     tx.exec_prepared("lock_actions", kActionLockKey);
@@ -277,23 +290,11 @@ void PgStore::CreatePlayer(const NewPlayer& player) {
 }
 
 std::optional<PlayerRecord> PgStore::PlayerByTokenHash(const std::string& tokenHash) {
-    return pool_->Run("finding a token", PgPool::Rerun::Safe,
-                      [&](pqxx::connection& conn) -> std::optional<PlayerRecord> {
-                          pqxx::nontransaction tx(conn);
-                          const auto rows = tx.exec_prepared("player_by_token", tokenHash);
-                          if (rows.empty()) return std::nullopt;
-                          return PlayerOf(rows[0]);
-                      });
+    return ReadOne(*pool_, "finding a token", "player_by_token", PlayerOf, tokenHash);
 }
 
 std::optional<PlayerRecord> PgStore::FindPlayer(const std::string& id) {
-    return pool_->Run("finding a player", PgPool::Rerun::Safe,
-                      [&](pqxx::connection& conn) -> std::optional<PlayerRecord> {
-                          pqxx::nontransaction tx(conn);
-                          const auto rows = tx.exec_prepared("find_player", id);
-                          if (rows.empty()) return std::nullopt;
-                          return PlayerOf(rows[0]);
-                      });
+    return ReadOne(*pool_, "finding a player", "find_player", PlayerOf, id);
 }
 
 bool PgStore::RenamePlayer(const std::string& id, const std::string& name) {
@@ -388,23 +389,16 @@ std::optional<SettleResult> PgStore::SettleRun(const std::string& runId, RunStat
 }
 
 std::optional<PlayRecord> PgStore::FindPlay(const std::string& play) {
-    return pool_->Run("finding a play", PgPool::Rerun::Safe,
-                      [&](pqxx::connection& conn) -> std::optional<PlayRecord> {
-                          pqxx::nontransaction tx(conn);
-                          const auto rows = tx.exec_prepared("find_play", play);
-                          if (rows.empty()) return std::nullopt;
-                          return PlayRecord{play, rows[0][0].as<std::string>(), rows[0][1].as<std::string>()};
-                      });
+    return ReadOne(
+        *pool_, "finding a play", "find_play",
+        [&](const pqxx::row& row) {
+            return PlayRecord{play, row[0].as<std::string>(), row[1].as<std::string>()};
+        },
+        play);
 }
 
 std::optional<RunRecord> PgStore::FindRun(const std::string& runId) {
-    return pool_->Run("finding a run", PgPool::Rerun::Safe,
-                      [&](pqxx::connection& conn) -> std::optional<RunRecord> {
-                          pqxx::nontransaction tx(conn);
-                          const auto rows = tx.exec_prepared("find_run", runId);
-                          if (rows.empty()) return std::nullopt;
-                          return RunOf(rows[0]);
-                      });
+    return ReadOne(*pool_, "finding a run", "find_run", RunOf, runId);
 }
 
 std::vector<RunRecord> PgStore::PendingRuns(std::size_t limit) {
@@ -477,13 +471,9 @@ void PgStore::ForEachEntry(const std::string& board, const std::function<void(co
 }
 
 std::optional<BoardEntry> PgStore::FindEntry(const std::string& board, const std::string& playerId) {
-    return pool_->Run("finding a board entry", PgPool::Rerun::Safe,
-                      [&](pqxx::connection& conn) -> std::optional<BoardEntry> {
-                          pqxx::nontransaction tx(conn);
-                          const auto rows = tx.exec_prepared("find_entry", board, playerId);
-                          if (rows.empty()) return std::nullopt;
-                          return EntryOf(board, rows[0]);
-                      });
+    return ReadOne(
+        *pool_, "finding a board entry", "find_entry",
+        [&](const pqxx::row& row) { return EntryOf(board, row); }, board, playerId);
 }
 
 std::vector<OperatorAction> PgStore::ActionsSince(int64_t afterSeq, std::size_t limit) {
