@@ -61,6 +61,10 @@ const char* const kSchemaV2[] = {
         digest text COLLATE "C" PRIMARY KEY,
         player_id text COLLATE "C" NOT NULL REFERENCES players (id),
         run_id text COLLATE "C" NOT NULL UNIQUE REFERENCES runs (run_id)))",
+    // Runs ranked before plays were kept, whose plays the server reads once.
+    R"(CREATE TABLE plays_unread (run_id text COLLATE "C" PRIMARY KEY REFERENCES runs (run_id)))",
+    R"(INSERT INTO plays_unread (run_id) SELECT run_id FROM runs WHERE status = 'ranked'
+        OR run_id IN (SELECT subject FROM operator_actions WHERE action = 'remove-run'))",
 };
 
 // An entry is replaced only by a run higher in board order: more points, or as many points earlier.
@@ -113,6 +117,13 @@ const std::pair<const char*, const char*> kStatements[] = {
     {"claim_play", "INSERT INTO plays (digest, player_id, run_id) VALUES ($1::text, $2::text, $3::text) "
                    "ON CONFLICT (digest) DO NOTHING RETURNING run_id"},
     {"find_play", "SELECT player_id, run_id FROM plays WHERE digest = $1::text"},
+    {"runs_with_play_unread",
+     "SELECT r.run_id, r.player_id, r.score, r.at_ms, r.status, r.reason, r.recording "
+     "FROM plays_unread u JOIN runs r ON r.run_id = u.run_id ORDER BY r.at_ms, r.run_id LIMIT $1::bigint"},
+    {"keep_play",
+     "INSERT INTO plays (digest, player_id, run_id) "
+     "SELECT $2::text, player_id, run_id FROM runs WHERE run_id = $1::text ON CONFLICT DO NOTHING"},
+    {"play_read", "DELETE FROM plays_unread WHERE run_id = $1::text"},
     {"find_run", "SELECT run_id, player_id, score, at_ms, status, reason, recording FROM runs "
                  "WHERE run_id = $1::text"},
     {"pending_runs", "SELECT run_id, player_id, score, at_ms, status, reason, recording FROM runs "
@@ -230,6 +241,18 @@ auto ReadOne(PgPool& pool, const char* what, const char* statement, Convert conv
         const auto rows = tx.exec_prepared(statement, args...);
         if (rows.empty()) return std::nullopt;
         return convert(rows[0]);
+    });
+}
+
+// At most `limit` runs, with recordings, of a prepared read that takes the limit.
+std::vector<RunRecord> ReadRuns(PgPool& pool, const char* what, const char* statement, std::size_t limit) {
+    const auto capped =
+        static_cast<int64_t>(std::min<std::size_t>(limit, std::numeric_limits<int64_t>::max()));
+    return pool.Run(what, PgPool::Rerun::Safe, [&](pqxx::connection& conn) {
+        pqxx::nontransaction tx(conn);
+        std::vector<RunRecord> runs;
+        for (const auto& row : tx.exec_prepared(statement, capped)) runs.push_back(RunOf(row));
+        return runs;
     });
 }
 
@@ -397,19 +420,28 @@ std::optional<PlayRecord> PgStore::FindPlay(const std::string& play) {
         play);
 }
 
+std::vector<RunRecord> PgStore::RunsWithPlayUnread(std::size_t limit) {
+    return ReadRuns(*pool_, "listing runs whose plays are unread", "runs_with_play_unread", limit);
+}
+
+void PgStore::KeepPlays(const std::vector<std::pair<std::string, std::string>>& plays) {
+    if (plays.empty()) return;
+    pool_->Run("keeping plays", PgPool::Rerun::Never, [&](pqxx::connection& conn) {
+        pqxx::work tx(conn);
+        for (const auto& [runId, play] : plays) {
+            if (!play.empty()) tx.exec_prepared("keep_play", runId, play);
+            tx.exec_prepared("play_read", runId);
+        }
+        tx.commit();
+    });
+}
+
 std::optional<RunRecord> PgStore::FindRun(const std::string& runId) {
     return ReadOne(*pool_, "finding a run", "find_run", RunOf, runId);
 }
 
 std::vector<RunRecord> PgStore::PendingRuns(std::size_t limit) {
-    const auto capped =
-        static_cast<int64_t>(std::min<std::size_t>(limit, std::numeric_limits<int64_t>::max()));
-    return pool_->Run("listing pending runs", PgPool::Rerun::Safe, [&](pqxx::connection& conn) {
-        pqxx::nontransaction tx(conn);
-        std::vector<RunRecord> runs;
-        for (const auto& row : tx.exec_prepared("pending_runs", capped)) runs.push_back(RunOf(row));
-        return runs;
-    });
+    return ReadRuns(*pool_, "listing pending runs", "pending_runs", limit);
 }
 
 std::optional<RemoveResult> PgStore::RemoveRun(const std::string& runId, const std::string& reason,

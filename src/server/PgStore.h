@@ -42,6 +42,8 @@ class PgStore final : public Store {
     std::optional<SettleResult> SettleRun(const std::string& runId, RunStatus status,
                                           const std::string& reason, const std::string& play) override;
     std::optional<PlayRecord> FindPlay(const std::string& play) override;
+    std::vector<RunRecord> RunsWithPlayUnread(std::size_t limit) override;
+    void KeepPlays(const std::vector<std::pair<std::string, std::string>>& plays) override;
     std::optional<RunRecord> FindRun(const std::string& runId) override;
     std::vector<RunRecord> PendingRuns(std::size_t limit) override;
     std::optional<RemoveResult> RemoveRun(const std::string& runId, const std::string& reason,

@@ -113,6 +113,22 @@ int Operate(Store& store, const Options& o) {
     return kExitDone;
 }
 
+// Reads, once, the plays of runs ranked before the store kept them, so they are held like any since.
+void KeepEarlierPlays(Store& store, const RunVerifier& verifier) {
+    std::size_t kept = 0;
+    for (;;) {
+        const std::vector<RunRecord> runs = store.RunsWithPlayUnread(500);
+        if (runs.empty()) break;
+        std::vector<std::pair<std::string, std::string>> plays;
+        plays.reserve(runs.size());
+        for (const RunRecord& run : runs) plays.emplace_back(run.runId, verifier.Play(run));
+        store.KeepPlays(plays);
+        kept += runs.size();
+    }
+    if (kept > 0)
+        ServerLog::Info("plays read of " + std::to_string(kept) + " runs ranked before plays were kept");
+}
+
 int Serve(Store& store, const ServerConfig& config, const std::string& host, int port,
           const std::string& program, const std::string& gameConfig) {
     // SIGTERM and SIGINT are taken by one thread with sigwait, never by a handler in the middle of a
@@ -143,7 +159,10 @@ int Serve(Store& store, const ServerConfig& config, const std::string& host, int
     AcceptingVerifier accepting;
     ReplayRunVerifier replaying(program, gameConfig);
     RunVerifier& verifier = config.verify.replay ? static_cast<RunVerifier&>(replaying) : accepting;
-    if (config.verify.replay) ServerLog::Info("runs are verified by replaying them over " + gameConfig);
+    if (config.verify.replay) {
+        ServerLog::Info("runs are verified by replaying them over " + gameConfig);
+        KeepEarlierPlays(store, verifier);
+    }
     auto queue = std::make_unique<VerifyQueue>(store, boards, verifier, size_t(config.verify.queueLength),
                                                config.verify.workers);
     Api api(store, boards, verifier, queue.get(), config, [] { return NowMs(); });

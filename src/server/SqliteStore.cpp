@@ -61,6 +61,9 @@ CREATE TABLE plays(
   digest TEXT PRIMARY KEY,
   player_id TEXT NOT NULL REFERENCES players(id),
   run_id TEXT NOT NULL UNIQUE REFERENCES runs(run_id));
+CREATE TABLE plays_unread(run_id TEXT PRIMARY KEY REFERENCES runs(run_id));
+INSERT INTO plays_unread(run_id) SELECT run_id FROM runs WHERE status = 'ranked'
+  OR run_id IN (SELECT subject FROM operator_actions WHERE action = 'remove-run');
 )sql";
 
 // One connection with its prepared statements, used under its own lock.
@@ -334,6 +337,28 @@ class SqliteStore final : public Store {
         return ReadPlay(_reader, play);
     }
 
+    std::vector<RunRecord> RunsWithPlayUnread(std::size_t limit) override {
+        return ReadRuns(
+            "SELECT r.run_id, r.player_id, r.score, r.at, r.status, r.reason, r.recording "
+            "FROM plays_unread u JOIN runs r ON r.run_id = u.run_id ORDER BY r.at, r.run_id LIMIT ?",
+            limit);
+    }
+
+    void KeepPlays(const std::vector<std::pair<std::string, std::string>>& plays) override {
+        std::lock_guard hold(_writer.lock);
+        Transaction t(_writer);
+        for (const auto& [runId, play] : plays) {
+            if (!play.empty())
+                Query(_writer, "INSERT OR IGNORE INTO plays(digest, player_id, run_id) "
+                               "SELECT ?, player_id, run_id FROM runs WHERE run_id = ?")
+                    .Bind(play)
+                    .Bind(runId)
+                    .Run();
+            Query(_writer, "DELETE FROM plays_unread WHERE run_id = ?").Bind(runId).Run();
+        }
+        t.Commit();
+    }
+
     std::optional<RunRecord> FindRun(const std::string& runId) override {
         std::lock_guard hold(_reader.lock);
         Query q(_reader,
@@ -344,13 +369,9 @@ class SqliteStore final : public Store {
     }
 
     std::vector<RunRecord> PendingRuns(std::size_t limit) override {
-        std::lock_guard hold(_reader.lock);
-        Query q(_reader, "SELECT run_id, player_id, score, at, status, reason, recording FROM runs "
-                         "WHERE status = 'pending' ORDER BY at, run_id LIMIT ?");
-        q.Bind(int64_t(std::min<std::size_t>(limit, INT64_MAX)));
-        std::vector<RunRecord> runs;
-        while (q.Next()) runs.push_back(ReadRun(q, true));
-        return runs;
+        return ReadRuns("SELECT run_id, player_id, score, at, status, reason, recording FROM runs "
+                        "WHERE status = 'pending' ORDER BY at, run_id LIMIT ?",
+                        limit);
     }
 
     std::optional<RemoveResult> RemoveRun(const std::string& runId, const std::string& reason,
@@ -496,6 +517,16 @@ class SqliteStore final : public Store {
         q.Bind(board).Bind(playerId);
         if (!q.Next()) return std::nullopt;
         return BoardEntry{board, playerId, q.Text(0), q.Int(1), q.Int(2), q.Text(3)};
+    }
+
+    // At most `limit` runs, with recordings, of a statement whose one parameter is the limit.
+    std::vector<RunRecord> ReadRuns(const char* sql, std::size_t limit) {
+        std::lock_guard hold(_reader.lock);
+        Query q(_reader, sql);
+        q.Bind(int64_t(std::min<std::size_t>(limit, INT64_MAX)));
+        std::vector<RunRecord> runs;
+        while (q.Next()) runs.push_back(ReadRun(q, true));
+        return runs;
     }
 
     static std::optional<PlayRecord> ReadPlay(Connection& c, const std::string& play) {

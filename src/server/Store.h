@@ -28,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace srv {
@@ -182,6 +183,13 @@ class Store {
                                                          const std::string& reason);
     // The run holding `play`; none when no run does.
     virtual std::optional<PlayRecord> FindPlay(const std::string& play) = 0;
+    // Runs ranked (or ranked, then removed) in a database of the schema before plays were kept, whose
+    // plays are still to be read from their recordings: oldest first (atMs, then run id), at most
+    // `limit`, with recordings. Empty once KeepPlays has had them all.
+    virtual std::vector<RunRecord> RunsWithPlayUnread(std::size_t limit) = 0;
+    // Each (run id, play) read: the run holds the play unless another run does already (an empty
+    // play holds none), and leaves RunsWithPlayUnread. One transaction.
+    virtual void KeepPlays(const std::vector<std::pair<std::string, std::string>>& plays) = 0;
     // The run, with its recording; none when unknown.
     virtual std::optional<RunRecord> FindRun(const std::string& runId) = 0;
     // Pending runs, oldest (atMs, then run id) first, at most `limit`, with their recordings: the

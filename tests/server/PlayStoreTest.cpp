@@ -4,8 +4,6 @@
 #include "server/TestStores.h"
 
 #include <gtest/gtest.h>
-#include <pqxx/pqxx>
-#include <sqlite3.h>
 
 #include <map>
 
@@ -32,30 +30,11 @@ class PlayStoreTest : public ::testing::TestWithParam<std::string> {
         return store->SettleRun(runId, verdict, verdict == RunStatus::Refused ? "replayed to 1, not 10" : "",
                                 play);
     }
-    // Runs SQL straight on the store's database, as an operator's tool or an older program would.
-    void Exec(const std::string& sql) {
-        if (GetParam() == "postgres") {
-            pqxx::connection c(url.substr(std::string("postgres:").size()));
-            pqxx::work w(c);
-            w.exec(sql);
-            w.commit();
-            return;
-        }
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(url.substr(std::string("sqlite:").size()).c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
+    void Exec(const std::string& sql) { ExecOnStore(url, sql); }
     // The schema as a program from before plays left it.
     void MakeTheEarlierSchema() {
         store.reset();
-        if (GetParam() == "postgres")
-            Exec("DROP TABLE plays; UPDATE quillaby_schema SET version = 1");
-        else
-            Exec("DROP TABLE plays; PRAGMA user_version = 0");
+        MakeSchemaBeforePlays(url);
     }
 
     TempDir dir;
@@ -121,16 +100,42 @@ TEST_P(PlayStoreTest, APlayRanksOnceForTheFirstRunSettledWithIt) {
     EXPECT_EQ(Settle("b6", "b", RunStatus::Ranked, "X")->reason, "a run already ranked for another player");
 }
 
+// The runs ranked before are listed once for their plays to be read (the server does it at start,
+// with the verifier's digest; here the recording stands for its play).
 TEST_P(PlayStoreTest, TheEarlierSchemaIsMigratedWithItsData) {
     Settle("a1", "a", RunStatus::Ranked, "", 42);
+    Settle("b1", "b", RunStatus::Ranked, "", 30);
+    Settle("b2", "b", RunStatus::Refused, "");
+    Settle("b3", "b", RunStatus::Ranked, "", 35);
+    store->RemoveRun("b3", "removed by an operator", kWeek1 + 50);
+    Settle("b4", "b", RunStatus::Ranked, "", 20);
     MakeTheEarlierSchema();
+    Exec("UPDATE runs SET recording = 'rec-a1' WHERE run_id = 'b4'"); // a stolen play, ranked back then
+
     store = OpenStore(url);
     EXPECT_EQ(store->FindEntry("all", "a")->score, 42);
     EXPECT_EQ(store->FindRun("a1")->recording, "rec-a1");
+    std::vector<std::string> unread;
+    for (const RunRecord& r : store->RunsWithPlayUnread(10)) unread.push_back(r.runId);
+    EXPECT_EQ(unread,
+              (std::vector<std::string>{"a1", "b1", "b3", "b4"})); // the removed run too, oldest first
+    ASSERT_EQ(store->RunsWithPlayUnread(2).size(), 2u);
+    for (std::size_t batch = 0; batch < 2; ++batch) {
+        std::vector<std::pair<std::string, std::string>> plays;
+        for (const RunRecord& r : store->RunsWithPlayUnread(2)) plays.emplace_back(r.runId, r.recording);
+        store->KeepPlays(plays);
+    }
+    EXPECT_TRUE(store->RunsWithPlayUnread(10).empty());
+    EXPECT_EQ(store->FindPlay("rec-a1")->runId, "a1"); // the earlier of the two
+    EXPECT_EQ(store->FindPlay("rec-b3")->runId, "b3");
+    EXPECT_FALSE(store->FindPlay("rec-b2"));
+
+    EXPECT_EQ(Settle("b5", "b", RunStatus::Ranked, "rec-a1")->reason,
+              "a run already ranked for another player");
     EXPECT_EQ(Settle("a2", "a", RunStatus::Ranked, "X", 50)->status, RunStatus::Ranked);
-    EXPECT_EQ(Settle("b1", "b", RunStatus::Ranked, "X")->status, RunStatus::Refused);
     // Opening a migrated store again changes nothing.
     store = OpenStore(url);
+    EXPECT_TRUE(store->RunsWithPlayUnread(10).empty());
     EXPECT_EQ(store->FindPlay("X")->runId, "a2");
     EXPECT_EQ(store->FindEntry("all", "a")->score, 50);
 }

@@ -1,6 +1,7 @@
 #include "server/TestStores.h"
 
 #include <pqxx/pqxx>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -39,6 +40,35 @@ std::string FreshStoreUrl(const std::string& kind, const TempDir& dir) {
     w.exec0("CREATE SCHEMA " + schema);
     w.commit();
     return "postgres:" + conninfo + " options=-csearch_path=" + schema;
+}
+
+void ExecOnStore(const std::string& url, const std::string& sql) {
+    constexpr std::string_view postgres = "postgres:", sqlite = "sqlite:";
+    if (url.starts_with(postgres)) {
+        pqxx::connection c(url.substr(postgres.size()));
+        pqxx::work w(c);
+        w.exec(sql);
+        w.commit();
+        return;
+    }
+    sqlite3* db = nullptr;
+    std::string why;
+    if (sqlite3_open(url.substr(sqlite.size()).c_str(), &db) != SQLITE_OK) {
+        why = "cannot open";
+    } else {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+            why = error ? error : "failed";
+        sqlite3_free(error);
+    }
+    sqlite3_close(db);
+    if (!why.empty()) throw std::runtime_error(url + ": " + why);
+}
+
+void MakeSchemaBeforePlays(const std::string& url) {
+    ExecOnStore(url, url.starts_with("postgres:")
+                         ? "DROP TABLE plays, plays_unread; UPDATE quillaby_schema SET version = 1"
+                         : "DROP TABLE plays; DROP TABLE plays_unread; PRAGMA user_version = 0");
 }
 
 } // namespace srv::test

@@ -29,4 +29,10 @@ class TempDir {
 // A store URL with nothing in it: "sqlite:DIR/store.db" or "postgres:CONNINFO" on a schema made empty.
 std::string FreshStoreUrl(const std::string& kind, const TempDir& dir);
 
+// Runs SQL straight on a store URL's database, as an operator's tool or an older program would;
+// throws std::runtime_error with the database's message when it fails.
+void ExecOnStore(const std::string& url, const std::string& sql);
+// Takes a closed store's database back to the schema from before plays were kept.
+void MakeSchemaBeforePlays(const std::string& url);
+
 } // namespace srv::test

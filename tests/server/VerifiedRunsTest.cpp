@@ -202,11 +202,22 @@ TEST_P(StoreVerifiedRuns, APlayRanksOnceAcrossRestartsAndServers) {
     toS.join();
     const int ranked = int(first.body["status"] == "ranked") + int(second.body["status"] == "ranked");
     EXPECT_EQ(ranked, 1) << first.text << " " << second.text;
-    for (const Reply* r : {&first, &second})
-        if (r->body["status"] != "ranked")
+    for (const Reply* r : {&first, &second}) {
+        if (r->body["status"] != "ranked") {
             EXPECT_EQ(r->body["reason"], "a run already ranked for another player") << r->text;
+        }
+    }
     EXPECT_EQ(t.Stop(), 0);
     EXPECT_EQ(s.Stop(), 0);
+
+    // A store from before plays were kept: the server reads the plays of its ranked runs at start.
+    MakeSchemaBeforePlays(url);
+    ServerProcess u(url, dir, kVerifyingConfig);
+    EXPECT_EQ(Settled(u, carolToken, "c2", score, For(carol, rec)).body["reason"],
+              "a run already ranked for another player");
+    EXPECT_NE(u.Log().find("plays read of 2 runs ranked before plays were kept"), std::string::npos)
+        << u.Log();
+    EXPECT_EQ(u.Stop(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreVerifiedRuns, ::testing::ValuesIn(StoreKinds()),
