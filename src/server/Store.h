@@ -196,10 +196,10 @@ class Store {
     // server queues them again for verification when it starts.
     virtual std::vector<RunRecord> PendingRuns(std::size_t limit) = 0;
     // Takes a run off the boards: the run becomes Refused with `reason` (so the same run_id cannot be
-    // submitted again, and a play it holds stays held) and every board entry that came from it falls back to
-    // the player's best remaining ranked run for that board (for a week board: ranked runs of that week), or
-    // is deleted when none is left. Appends a "remove-run" action. One transaction. None when there is no
-    // such run; removing a run twice returns the player with no changes.
+    // submitted again; a play it holds stays held) and every board entry that came from it falls back
+    // to the player's best remaining ranked run for that board (for a week board: ranked runs of that
+    // week), or is deleted when none is left. Appends a "remove-run" action. One transaction. None
+    // when there is no such run; removing a run twice returns the player with no changes.
     virtual std::optional<RemoveResult> RemoveRun(const std::string& runId, const std::string& reason,
                                                   int64_t atMs) = 0;
 
