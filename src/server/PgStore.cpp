@@ -61,9 +61,13 @@ const char* const kSchemaV2[] = {
         digest text COLLATE "C" PRIMARY KEY,
         player_id text COLLATE "C" NOT NULL REFERENCES players (id),
         run_id text COLLATE "C" NOT NULL UNIQUE REFERENCES runs (run_id)))",
-    // Runs ranked before plays were kept, whose plays the server reads once.
-    R"(CREATE TABLE plays_unread (run_id text COLLATE "C" PRIMARY KEY REFERENCES runs (run_id)))",
-    R"(INSERT INTO plays_unread (run_id) SELECT run_id FROM runs WHERE status = 'ranked'
+    // Runs ranked before plays were kept, whose plays the server reads once, numbered oldest first so
+    // that each batch is the start of the key's range.
+    R"(CREATE TABLE plays_unread (
+        seq bigint PRIMARY KEY,
+        run_id text COLLATE "C" NOT NULL UNIQUE REFERENCES runs (run_id)))",
+    R"(INSERT INTO plays_unread (seq, run_id)
+        SELECT row_number() OVER (ORDER BY at_ms, run_id), run_id FROM runs WHERE status = 'ranked'
         OR run_id IN (SELECT subject FROM operator_actions WHERE action = 'remove-run'))",
 };
 
@@ -119,7 +123,7 @@ const std::pair<const char*, const char*> kStatements[] = {
     {"find_play", "SELECT player_id, run_id FROM plays WHERE digest = $1::text"},
     {"runs_with_play_unread",
      "SELECT r.run_id, r.player_id, r.score, r.at_ms, r.status, r.reason, r.recording "
-     "FROM plays_unread u JOIN runs r ON r.run_id = u.run_id ORDER BY r.at_ms, r.run_id LIMIT $1::bigint"},
+     "FROM plays_unread u JOIN runs r ON r.run_id = u.run_id ORDER BY u.seq LIMIT $1::bigint"},
     {"keep_play",
      "INSERT INTO plays (digest, player_id, run_id) "
      "SELECT $2::text, player_id, run_id FROM runs WHERE run_id = $1::text ON CONFLICT DO NOTHING"},

@@ -19,7 +19,8 @@ constexpr int kBusyTimeoutMs = 10'000;
 
 // The schema's version is the file's user_version. Version 1 (the first, from before versions were
 // kept, so a file of it reads 0) has players, runs, board entries and operator actions; version 2
-// adds the plays of ranked runs.
+// adds the plays of ranked runs, and the runs ranked before whose plays are still to be read
+// (numbered oldest first, so each batch is the start of the key's range).
 constexpr int kSchemaVersion = 2;
 
 const char* const kSchemaV1 = R"sql(
@@ -61,8 +62,9 @@ CREATE TABLE plays(
   digest TEXT PRIMARY KEY,
   player_id TEXT NOT NULL REFERENCES players(id),
   run_id TEXT NOT NULL UNIQUE REFERENCES runs(run_id));
-CREATE TABLE plays_unread(run_id TEXT PRIMARY KEY REFERENCES runs(run_id));
-INSERT INTO plays_unread(run_id) SELECT run_id FROM runs WHERE status = 'ranked'
+CREATE TABLE plays_unread(seq INTEGER PRIMARY KEY, run_id TEXT NOT NULL UNIQUE REFERENCES runs(run_id));
+INSERT INTO plays_unread(seq, run_id)
+  SELECT row_number() OVER (ORDER BY at, run_id), run_id FROM runs WHERE status = 'ranked'
   OR run_id IN (SELECT subject FROM operator_actions WHERE action = 'remove-run');
 )sql";
 
@@ -338,10 +340,9 @@ class SqliteStore final : public Store {
     }
 
     std::vector<RunRecord> RunsWithPlayUnread(std::size_t limit) override {
-        return ReadRuns(
-            "SELECT r.run_id, r.player_id, r.score, r.at, r.status, r.reason, r.recording "
-            "FROM plays_unread u JOIN runs r ON r.run_id = u.run_id ORDER BY r.at, r.run_id LIMIT ?",
-            limit);
+        return ReadRuns("SELECT r.run_id, r.player_id, r.score, r.at, r.status, r.reason, r.recording "
+                        "FROM plays_unread u JOIN runs r ON r.run_id = u.run_id ORDER BY u.seq LIMIT ?",
+                        limit);
     }
 
     void KeepPlays(const std::vector<std::pair<std::string, std::string>>& plays) override {
