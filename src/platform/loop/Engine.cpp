@@ -104,8 +104,10 @@ bool Engine::Init(std::string& error) {
 }
 
 void Engine::UpdateScreenArea() {
-    const int outW = _renderer ? _renderer->Width() : _config.width;
-    const int outH = _renderer ? _renderer->Height() : _config.height;
+    // Headless, the output is the configured size (an offscreen picture stays at the first one).
+    const bool drawn = _renderer && !_config.headless;
+    const int outW = drawn ? _renderer->Width() : _config.width;
+    const int outH = drawn ? _renderer->Height() : _config.height;
     // The play field stays portrait: a wide window gets bars at the sides; a narrow one gets bars
     // above and below when the whole field must stay in view.
     int w = outW, h = outH;
@@ -114,6 +116,18 @@ void Engine::UpdateScreenArea() {
     else if (_config.keepPlayAreaAspect)
         h = w * 16 / 9;
     Screen::SetArea({(outW - w) / 2, (outH - h) / 2, w, h}, outW, outH);
+}
+
+void Engine::ResizeHeadless(int w, int h) {
+    if (!_config.headless || w <= 0 || h <= 0 || (w == _config.width && h == _config.height)) return;
+    if (_renderer && !_resizeSaid) {
+        Log::Warning("the output changed to " + std::to_string(w) + "x" + std::to_string(h) +
+                     "; the picture keeps its first size");
+        _resizeSaid = true;
+    }
+    _config.width = w;
+    _config.height = h;
+    UpdateScreenArea();
 }
 
 void Engine::Step(float unscaledDelta) {
