@@ -123,9 +123,11 @@ std::string Quote(const std::string& line) {
     return "'" + out + "'";
 }
 
-// The services' pages live on a canvas of their own above the game's (DesktopScreens).
-bool OnServicesPage(eng::Vec2 at) {
-    eng::GameObject* hit = eng::UISystem::Raycast(at);
+// The services' pages live on a canvas of their own above the game's (DesktopScreens). What a new
+// finger pressed is asked of the frame that routed it: a tap may have closed its page since.
+bool OnServicesPage(const eng::Touch& t) {
+    eng::GameObject* hit = eng::UISystem::PressedCanvas(t.fingerId);
+    if (!hit) hit = eng::UISystem::Raycast(t.position);
     return hit && hit->Root() && hit->Root()->name == "Services Canvas";
 }
 
@@ -246,8 +248,9 @@ void ReplayWriter::Frame() {
         if (t.fingerId == eng::Input::KeyboardFingerId()) continue;
         // A finger put down on a page of the phone's services (sign-in, leaderboard) is the page's:
         // a replay has no such page, and the game under it never saw the finger.
-        if (t.phase == eng::TouchPhase::Began && OnServicesPage(t.position))
-            _servicesFingers.insert(t.fingerId);
+        const bool firstSeen = t.phase == eng::TouchPhase::Began ||
+                               (t.phase == eng::TouchPhase::Ended && !_last.count(t.fingerId));
+        if (firstSeen && OnServicesPage(t)) _servicesFingers.insert(t.fingerId);
         if (_servicesFingers.count(t.fingerId)) {
             if (t.phase == eng::TouchPhase::Ended) _servicesFingers.erase(t.fingerId);
             continue;

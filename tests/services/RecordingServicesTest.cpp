@@ -51,4 +51,22 @@ TEST_F(RecordingServicesTest, TapsOnAServicesPageAreNotRecordedAndTheMenusAre) {
     EXPECT_NE(frames.find("7:E:=,="), std::string::npos) << frames;
 }
 
+// A tap that goes down and up between two frames (a slow frame in a browser) is reported once, as
+// ended, and may close the page it pressed: it is still the page's, though the page is gone when the
+// recording reads the frame.
+TEST_F(RecordingServicesTest, AOneFrameTapThatClosesThePageIsThePages) {
+    Relaunch(now + 60, true);
+    ASSERT_TRUE(Screens().SignInShown());
+    ReplayWriter w;
+    w.OpenInMemory({1, "digest", 540, 960, {}, {}, {}});
+    eng::GameObject* signIn = FindIn(ServicesCanvas(), "SignInButton");
+    ASSERT_NE(signIn, nullptr);
+    eng::Input::SetFinger(7, true, CentreOf(signIn));
+    eng::Input::SetFinger(7, false, CentreOf(signIn));
+    Frame(w);
+    Frame(w);
+    ASSERT_FALSE(Screens().SignInShown()) << "the tap signed in";
+    EXPECT_EQ(Frames(w.Snapshot({})).find("7:"), std::string::npos) << Frames(w.Snapshot({}));
+}
+
 } // namespace

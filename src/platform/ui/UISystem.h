@@ -29,6 +29,9 @@ class UISystem {
     // frame even when asked before the canvases have routed input.
     static bool PointerOverUI();
 
+    // The canvas object a touch new in this frame pressed on, when it was routed (the control it hit
+    // may have gone since: a tap that closed its page), or null.
+    static GameObject* PressedCanvas(int fingerId);
     // The topmost raycast-target object at a play-area point (pixels, bottom-left origin), or null.
     static GameObject* Raycast(Vec2 screen);
     // Play-area pixels (bottom-left origin) to the canvas's reference pixels (bottom-left origin), and back.
