@@ -24,6 +24,7 @@
 #include "platform/render/WorldRenderer.h"
 #include "platform/services/PlatformServices.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/UISystem.h"
 
 namespace eng {
 namespace {
@@ -115,7 +116,14 @@ void Engine::UpdateScreenArea() {
         w = h * 9 / 16;
     else if (_config.keepPlayAreaAspect)
         h = w * 16 / 9;
+    const ScreenRect before = Screen::Area();
     Screen::SetArea({(outW - w) / 2, (outH - h) / 2, w, h}, outW, outH);
+    // Fingers down are measured in the play area's pixels: they stay where they are on the screen.
+    if ((before.width != w || before.height != h) && before.width > 0 && before.height > 0) {
+        const Vec2 scale{float(w) / float(before.width), float(h) / float(before.height)};
+        Input::ScaleFingers(scale);
+        UISystem::ScalePointer(scale);
+    }
 }
 
 void Engine::ResizeHeadless(int w, int h) {

@@ -370,6 +370,12 @@ Vec2 UISystem::CanvasToScreen(const Canvas& canvas, Vec2 canvasPoint) {
     return canvasPoint * canvas.ScaleFactor();
 }
 
+void UISystem::ScalePointer(Vec2 scale) {
+    auto& s = S();
+    s.pressPosition = {s.pressPosition.x * scale.x, s.pressPosition.y * scale.y};
+    s.lastPosition = {s.lastPosition.x * scale.x, s.lastPosition.y * scale.y};
+}
+
 void UISystem::Reset() { S() = PointerState{}; }
 
 } // namespace eng

@@ -38,6 +38,9 @@ class UISystem {
     static Vec2 ScreenToCanvas(const Canvas& canvas, Vec2 screen);
     static Vec2 CanvasToScreen(const Canvas& canvas, Vec2 canvasPoint);
 
+    // The play area was resized by `scale`: the finger followed keeps its press where it was on the
+    // screen (a tap across a resize is still a tap, not a drag).
+    static void ScalePointer(Vec2 scale);
     // Forgets the finger being followed without telling any control. The last canvas going calls it.
     static void Reset();
 };
