@@ -35,14 +35,6 @@ const focused = (page) => page.evaluate(() => {
   const a = document.activeElement;
   return a ? a.id || a.tagName.toLowerCase() : "none";
 });
-// The page's session so far as a recording (what the server was sent for the run, before its header's player).
-const recording = (page) => page.evaluate(() => {
-  const p = Module._quillaby_session_recording();
-  let e = p;
-  while (Module.HEAPU8[e]) e++;
-  return new TextDecoder().decode(Module.HEAPU8.subarray(p, e));
-});
-
 let browser, tab;
 try {
   browser = await launch({ dpr: 2 });
@@ -94,7 +86,7 @@ try {
   check(over.score > 0, `the run ended with score ${over.score}`);
   // The run's end is recorded at the end of its frame: kept for a look at a refused one.
   const rec = await until(5, async () => {
-    const text = await recording(page);
+    const text = await tab.sessionRecording();
     return /\nresult 1 /.test(text) ? text : null;
   });
   if (rec) fs.writeFileSync(path.join(outDir, "online-run.rec"), rec);
