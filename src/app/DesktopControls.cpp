@@ -54,6 +54,10 @@ void DesktopControls::Update() {
         }
 }
 
+void DesktopControls::FocusChanged(bool focused) {
+    if (!focused && instance) instance->OnFocusLost();
+}
+
 void DesktopControls::OnFocusLost() {
     if (RunBeingPlayed()) pauseButton->Click();
 }

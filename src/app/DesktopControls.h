@@ -33,4 +33,6 @@ class DesktopControls : public eng::Behaviour {
     void OnFocusLost();
     // A run is on screen and can be paused: started, not lost, not paused, its pause control shown.
     bool RunBeingPlayed() const;
+    // What the program does with the window's focus changes, the same in play and in a replay.
+    static void FocusChanged(bool focused);
 };

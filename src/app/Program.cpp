@@ -219,7 +219,7 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
         bool Frame() {
             if (Done()) return false;
             if (replay) {
-                const float dt = replay->FeedNext();
+                const float dt = replay->FeedNext(engine);
                 if (auto seed = replay->seedFed()) recorder.seedOfRun = *seed;
                 engine.Step(dt);
             } else if (!engine.Frame()) {
@@ -412,9 +412,12 @@ int RunProgram(const CommandLine& given) {
     engine.AddOverlay([](eng::Renderer& r) { eng::UISystem::Draw(r); });
     // The log console's GUI, over the pages; inactive without a renderer.
     eng::ImGuiLayer::Attach(engine);
-    // A window that loses focus mid-run pauses it, as the HUD's pause control would.
-    engine.onFocusChanged = [](bool focused) {
-        if (!focused && DesktopControls::instance) DesktopControls::instance->OnFocusLost();
+    // A window that loses focus mid-run pauses it, as the HUD's pause control would; a recording
+    // says when, for its replay to pause there too.
+    engine.onFocusChanged = [writer, sessionRecording, keepSession](bool focused) {
+        if (!focused && writer) writer->FocusLost();
+        if (!focused && keepSession) sessionRecording->FocusLost();
+        DesktopControls::FocusChanged(focused);
     };
 
     const SessionObjects session =

@@ -14,6 +14,8 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/loop/Engine.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/UISystem.h"
 
 namespace {
@@ -21,6 +23,8 @@ namespace {
 constexpr const char* kMagic = "quillaby-replay 1";
 constexpr int kKeys = int(eng::Key::Count);
 constexpr size_t kMaxTouches = 20;
+// Output sizes a phone or a window may have.
+constexpr int kMinSide = 64, kMaxSide = 8192;
 
 std::string Shortest(float v) { return eng::compat::ShortestText(v); }
 
@@ -119,9 +123,11 @@ std::string Quote(const std::string& line) {
     return "'" + out + "'";
 }
 
-// The services' pages live on a canvas of their own above the game's (DesktopScreens).
-bool OnServicesPage(eng::Vec2 at) {
-    eng::GameObject* hit = eng::UISystem::Raycast(at);
+// The services' pages live on a canvas of their own above the game's (DesktopScreens). What a new
+// finger pressed is asked of the frame that routed it: a tap may have closed its page since.
+bool OnServicesPage(const eng::Touch& t) {
+    eng::GameObject* hit = eng::UISystem::PressedCanvas(t.fingerId);
+    if (!hit) hit = eng::UISystem::Raycast(t.position);
     return hit && hit->Root() && hit->Root()->name == "Services Canvas";
 }
 
@@ -183,6 +189,8 @@ std::string ReplayWriter::Snapshot(const std::vector<ReplayResult>& results) con
 
 void ReplayWriter::WriteHeader(const ReplayHeader& header) {
     std::ostream& _out = *_sink;
+    _width = header.width;
+    _height = header.height;
     _out << kMagic << "\nseed " << header.seed << "\nconfig " << header.config << "\nsize " << header.width
          << " " << header.height << "\n";
     if (!header.player.empty()) _out << "player " << Escape(header.player) << "\n";
@@ -227,13 +235,22 @@ void ReplayWriter::Frame() {
     }
     _held = held;
     _down = down;
+    // Touches are in the output's pixels: a replay takes each new size where the game did.
+    const int w = eng::Screen::OutputWidth(), h = eng::Screen::OutputHeight();
+    if (w > 0 && h > 0 && (w != _width || h != _height))
+        add("z" + std::to_string(w) + "," + std::to_string(h));
+    _width = w > 0 ? w : _width;
+    _height = h > 0 ? h : _height;
+    if (_focusLost) add("f");
+    _focusLost = false;
     for (int i = 0; i < eng::Input::TouchCount(); ++i) {
         const eng::Touch t = eng::Input::GetTouch(i);
         if (t.fingerId == eng::Input::KeyboardFingerId()) continue;
         // A finger put down on a page of the phone's services (sign-in, leaderboard) is the page's:
         // a replay has no such page, and the game under it never saw the finger.
-        if (t.phase == eng::TouchPhase::Began && OnServicesPage(t.position))
-            _servicesFingers.insert(t.fingerId);
+        const bool firstSeen = t.phase == eng::TouchPhase::Began ||
+                               (t.phase == eng::TouchPhase::Ended && !_last.count(t.fingerId));
+        if (firstSeen && OnServicesPage(t)) _servicesFingers.insert(t.fingerId);
         if (_servicesFingers.count(t.fingerId)) {
             if (t.phase == eng::TouchPhase::Ended) _servicesFingers.erase(t.fingerId);
             continue;
@@ -346,6 +363,8 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
     auto parseFrame = [&](const std::string& text, FrameInput& f) -> bool {
         f.seeds.clear();
         f.touches.clear();
+        f.width = f.height = 0;
+        f.focusLost = false;
         if (text == ".") return true;
         std::istringstream tokens(text);
         std::string tok;
@@ -357,6 +376,14 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
                 f.seeds.push_back(seed);
             } else if (v[0] == 't') {
                 if (!ParseFloat(v.substr(1), f.dt) || !(f.dt >= 0 && f.dt < 10)) return false;
+            } else if (v[0] == 'z') {
+                const size_t comma = v.find(',');
+                if (comma == std::string_view::npos || !ParseInt(v.substr(1, comma - 1), f.width) ||
+                    !ParseInt(v.substr(comma + 1), f.height) || f.width < kMinSide || f.height < kMinSide ||
+                    f.width > kMaxSide || f.height > kMaxSide)
+                    return false;
+            } else if (v == "f") {
+                f.focusLost = true;
             } else if (v[0] == 'k') {
                 const size_t slash = v.find('/');
                 if (slash == std::string_view::npos || !ParseInt(v.substr(1, slash - 1), f.held, 16) ||
@@ -429,8 +456,10 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
     return r;
 }
 
-float ReplayReader::FeedNext() {
+float ReplayReader::FeedNext(eng::Engine& engine) {
     const FrameInput& f = _frames[_next++];
+    if (f.width > 0) engine.ResizeHeadless(f.width, f.height);
+    if (f.focusLost && engine.onFocusChanged) engine.onFocusChanged(false);
     _seedFed.reset();
     for (uint64_t seed : f.seeds) {
         eng::Random::InitState(seed);

@@ -9,10 +9,12 @@
 // value, spaces and backslashes escaped, and "player ID" and "run ID" for a run sent online) comes one line
 // per frame; a line "*N" says that the frame before it happened N more times. A frame line lists,
 // space-separated: "sSEED" (a run's seed, set before the frame), "tDT" (the frame time from now on),
-// "kHELD/DOWN" (key bits, hex, from now on), and each touch as "ID:PHASE:X,Y" with PHASE one of B M S E and
-// X, Y either "=" (as the finger's last position), "+D"/"-D" (moved by D from it) or "@V" (at V); "." is a
-// frame with none of these. Floats are written in their shortest form that reads back to the same value. Then
-// one "result RUN SCORE FRAMES CAUSE" line per finished run and "end FRAMES".
+// "kHELD/DOWN" (key bits, hex, from now on), "zW,H" (the output's size in pixels from now on, when it
+// changed: a browser page lowers its resolution when frames run slow, a window is resized, a phone turns),
+// "f" (the window lost focus before the frame: a run being played pauses), and each touch as "ID:PHASE:X,Y"
+// with PHASE one of B M S E and X, Y either "=" (as the finger's last position), "+D"/"-D" (moved by D from
+// it) or "@V" (at V); "." is a frame with none of these. Floats are written in their shortest form that reads
+// back to the same value. Then one "result RUN SCORE FRAMES CAUSE" line per finished run and "end FRAMES".
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -24,6 +26,10 @@
 
 #include "platform/engine/Math.h"
 #include "platform/store/SettingsStore.h"
+
+namespace eng {
+class Engine;
+}
 
 // What a recorded run ended with: the replay must end the same way.
 struct ReplayResult {
@@ -63,7 +69,9 @@ class ReplayWriter {
     std::string Snapshot(const std::vector<ReplayResult>& results) const;
     // The seed a run is about to start from (before the frame that starts it).
     void Seed(uint64_t seed) { _seeds.push_back(seed); }
-    // After each frame: reads that frame's input from the input layer.
+    // The window lost focus (the game paused a run being played): said with the next frame.
+    void FocusLost() { _focusLost = true; }
+    // After each frame: reads that frame's input from the input layer, and the output's size.
     void Frame();
     // Writes what is left and the runs' results and closes; false with a one-line reason (a full disk).
     bool Close(const std::vector<ReplayResult>& results, std::string& error);
@@ -81,6 +89,8 @@ class ReplayWriter {
     std::set<int> _servicesFingers; // fingers on a services page, left out
     float _dt = -1;
     unsigned _held = 0, _down = 0;
+    int _width = 0, _height = 0; // the output's size the last frame was recorded at
+    bool _focusLost = false;
     std::string _previous;
     long _repeats = 0;
     long _frames = 0;
@@ -105,9 +115,9 @@ class ReplayReader {
     // The sum of the recorded frame times, seconds.
     double seconds() const { return _seconds; }
     bool Done() const { return _next >= _frames.size(); }
-    // Before the next frame: sets its seed (if any) and feeds its touches and keys to the input layer;
-    // gives the frame time to step it with.
-    float FeedNext();
+    // Before the next frame: sets its seed (if any), feeds its touches and keys to the input layer, and
+    // gives the engine the output size and the loss of focus it had; gives the frame time to step it with.
+    float FeedNext(eng::Engine& engine);
     // The seed the last FeedNext set, if it set one.
     std::optional<uint64_t> seedFed() const { return _seedFed; }
     // The runs as they ended when recorded.
@@ -124,6 +134,8 @@ class ReplayReader {
         float dt;
         unsigned held, down;
         std::vector<Touch> touches;
+        int width = 0, height = 0; // a new output size, when it changed before this frame
+        bool focusLost = false;
     };
     ReplayHeader _header;
     std::vector<FrameInput> _frames;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "app/DesktopControls.h"
 #include "app/GameScene.h"
 #include "app/Replay.h"
 #include "app/RunRecorder.h"
@@ -97,6 +98,7 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
     const SceneConfig config = _config;
     engine.GetScene().SetBuilder([config](eng::Scene& s) { BuildGameScene(s, config); });
     engine.GetScene().Build();
+    engine.onFocusChanged = DesktopControls::FocusChanged;
     eng::GameObject* session = engine.GetScene().CreateObject("Session");
     session->DontDestroyOnLoad();
     RunRecorder* recorder = session->AddComponent<RunRecorder>();
@@ -110,7 +112,7 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
             v.reason = "the run does not end in its recording";
             return v;
         }
-        const float dt = reader->FeedNext();
+        const float dt = reader->FeedNext(engine);
         if (auto seed = reader->seedFed()) recorder->seedOfRun = *seed;
         engine.Step(dt);
         // Checked every few hundred frames: the clock costs more than a frame of a small field.

@@ -158,6 +158,8 @@ const TypedName kTypedNames[] = {
     {"SpacesAroundAreTrimmed", {"\b\b\b\b\b\b", "  Ivy  ", "\n"}, "Ivy"},
     {"NothingTypedKeepsThePage", {"\b\b\b\b\b\b\b\b", "\n"}, ""},
     {"TheOfferedNameAsItIs", {"\n"}, "Player"},
+    {"TypingReplacesTheOfferedName", {"Zed", "\n"}, "Zed"},
+    {"ABackspaceEditsTheOfferedName", {"\b", "s\n"}, "Playes"},
 };
 
 class SignInTyping : public ServicesFixture, public ::testing::WithParamInterface<TypedName> {};

@@ -21,25 +21,30 @@ class RecordingServicesTest : public ServicesFixture {
         eng::Input::SetFinger(7, false, at);
         Frame(w);
     }
+    // A new player's start, on the sign-in page, with the recording open.
+    void StartOnSignIn() {
+        Relaunch(now + 60, true);
+        ASSERT_TRUE(Screens().SignInShown());
+        w.OpenInMemory({1, "digest", 540, 960, {}, {}, {}});
+    }
+    eng::Vec2 CentreOfControl(const std::string& name) {
+        eng::GameObject* g = FindIn(ServicesCanvas(), name);
+        EXPECT_NE(g, nullptr) << name;
+        return g ? CentreOf(g) : eng::Vec2{};
+    }
     static std::string Frames(const std::string& text) {
         const size_t from = text.find("frames\n") + 7;
         return text.substr(from, text.find("\nend ") - from);
     }
+    ReplayWriter w;
 };
 
 TEST_F(RecordingServicesTest, TapsOnAServicesPageAreNotRecordedAndTheMenusAre) {
-    Relaunch(now + 60, true);
-    ASSERT_TRUE(Screens().SignInShown());
-    ReplayWriter w;
-    w.OpenInMemory({1, "digest", 540, 960, {}, {}, {}});
-    eng::GameObject* next = FindIn(ServicesCanvas(), "NextNameButton");
-    ASSERT_NE(next, nullptr);
-    TapRecorded(w, CentreOf(next));
+    ASSERT_NO_FATAL_FAILURE(StartOnSignIn());
+    TapRecorded(w, CentreOfControl("NextNameButton"));
     EXPECT_EQ(Frames(w.Snapshot({})).find("7:"), std::string::npos) << Frames(w.Snapshot({}));
 
-    eng::GameObject* signIn = FindIn(ServicesCanvas(), "SignInButton");
-    ASSERT_NE(signIn, nullptr);
-    TapRecorded(w, CentreOf(signIn));
+    TapRecorded(w, CentreOfControl("SignInButton"));
     Frame(w);
     ASSERT_FALSE(Screens().SignInShown());
     EXPECT_EQ(Frames(w.Snapshot({})).find("7:"), std::string::npos) << "the page's taps are the page's";
@@ -49,6 +54,20 @@ TEST_F(RecordingServicesTest, TapsOnAServicesPageAreNotRecordedAndTheMenusAre) {
     const std::string frames = Frames(w.Snapshot({}));
     EXPECT_NE(frames.find("7:B:@270,@300"), std::string::npos) << frames;
     EXPECT_NE(frames.find("7:E:=,="), std::string::npos) << frames;
+}
+
+// A tap that goes down and up between two frames (a slow frame in a browser) is reported once, as
+// ended, and may close the page it pressed: it is still the page's, though the page is gone when the
+// recording reads the frame.
+TEST_F(RecordingServicesTest, AOneFrameTapThatClosesThePageIsThePages) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSignIn());
+    const eng::Vec2 at = CentreOfControl("SignInButton");
+    eng::Input::SetFinger(7, true, at);
+    eng::Input::SetFinger(7, false, at);
+    Frame(w);
+    Frame(w);
+    ASSERT_FALSE(Screens().SignInShown()) << "the tap signed in";
+    EXPECT_EQ(Frames(w.Snapshot({})).find("7:"), std::string::npos) << Frames(w.Snapshot({}));
 }
 
 } // namespace

@@ -74,6 +74,36 @@ TEST_F(ServicesScreenshotTest, TheLeaderboardPageMarksThePlayersOwnRow) {
     EXPECT_GT(ShareIn("Title", Bright, 24), 0.03f) << "the title is drawn";
 }
 
+// A player ranked below the top ten sees the ten, a gap and their own rank with its neighbours:
+// thirteen rows, all above the page's buttons and none on another, and the card clear of the HUD.
+TEST_F(ServicesScreenshotTest, AFullBoardWithThePlayersRankBelowItFitsTheCard) {
+    std::vector<eng::DesktopScreens::LeaderboardRow> rows;
+    for (int i = 1; i <= 10; ++i)
+        rows.push_back({i, "Player " + std::to_string(i), 1000 - i * 10, false, false});
+    for (int rank : {41, 42, 43})
+        rows.push_back({rank, "Near " + std::to_string(rank), 500 - rank, rank == 42, false});
+    eng::DesktopScreens::LeaderboardView view;
+    view.tabs = {"All time", "This week"};
+    view.footnote = "Every score here was proven by replaying its run";
+    Screens().ShowLeaderboard("LEADERBOARD", rows, "Near 42", nullptr, view);
+    Step(1);
+    Shoot("leaderboard_full");
+    const float buttonsTop = eng::UIRect::FrameOf(*FindIn(ServicesCanvas(), "CloseButton")).y +
+                             eng::UIRect::FrameOf(*FindIn(ServicesCanvas(), "CloseButton")).height;
+    float above = eng::UIRect::FrameOf(*FindIn(ServicesCanvas(), "Tab0")).y;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const eng::UIFrame f = eng::UIRect::FrameOf(*FindIn(ServicesCanvas(), "Row" + std::to_string(i)));
+        EXPECT_LE(f.y + f.height, above) << "row " << i << " overlaps the one above it";
+        EXPECT_GT(f.y, buttonsTop) << "row " << i << " is on the buttons";
+        above = f.y;
+    }
+    EXPECT_GT(ShareIn("Row11", [](Rgb p) { return Near(p, kOwnRow, 60); }), 0.4f)
+        << "the player's row is marked";
+    const eng::UIFrame card = eng::UIRect::FrameOf(*FindIn(ServicesCanvas(), "Card"));
+    EXPECT_LT(card.y + card.height, float(eng::Screen::Area().height) * 0.9f)
+        << "the card is clear of the HUD";
+}
+
 TEST_F(ServicesScreenshotTest, TheSignInPageCoversTheMenu) {
     Relaunch(now + 60, true);
     ASSERT_TRUE(Screens().SignInShown());

@@ -148,6 +148,15 @@ export class Tab {
   errors() {
     return this.lines.filter((l) => /pageerror|Aborted|exception/i.test(l));
   }
+  // The page's session so far as a recording (every frame, the runs that ended), as its server is sent it.
+  sessionRecording() {
+    return this.page.evaluate(() => {
+      const p = Module._quillaby_session_recording();
+      let e = p;
+      while (Module.HEAPU8[e]) e++;
+      return new TextDecoder().decode(Module.HEAPU8.subarray(p, e));
+    });
+  }
 }
 
 // The page server (web/serve.py) on a loopback port (0: any free one); stop() ends it.

@@ -2,7 +2,8 @@
 # The browser test: serves the page folder (BUILD_DIR/site) on 127.0.0.1 and drives it in headless
 # Chromium: play and the frame rate on a 390x844 phone at pixel ratio 3, screenshots at three more
 # sizes, then loading, offline, updates, a storage that fails and two tabs (page-load.mjs).
-# With a native quillaby-server, a run played in the page is then verified by it (verify-run.mjs).
+# With a native quillaby-server, a run played in the page is then verified by it (verify-run.mjs), and
+# the page plays on the online leaderboard of that server, started for the test (online.sh).
 # Usage: run.sh [BUILD_DIR [SERVER_PROGRAM]] (default build-web). Screenshots and consoles go to
 # BUILD_DIR/page-test/.
 set -euo pipefail
@@ -40,6 +41,7 @@ node "$here/page-test.mjs" "${address}index.html" "$out" --viewport 844x390 --dp
 node "$here/page-load.mjs" "$site" "$out" || status=1
 if [ -n "$server_program" ]; then
   node "$here/verify-run.mjs" "${address}index.html" "$out/verify" "$server_program" || status=1
+  "$here/online.sh" "$build" "$(dirname "$server_program")" || status=1
 else
   echo "web test: no server program given, a browser run is not verified natively"
 fi

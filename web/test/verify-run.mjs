@@ -3,12 +3,10 @@
 // session's recording, and the native quillaby-server replays it (--verify) to the same score.
 //
 //   node verify-run.mjs URL OUTDIR SERVER_PROGRAM
-import { chromium } from "playwright-core";
-import { findChromium, tap, touch } from "./lib.mjs";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
+import { check, failed, launch, sleep, Tab } from "./lib.mjs";
 
 const [url, outDir, serverProgram] = process.argv.slice(2);
 if (!url || !outDir || !serverProgram) {
@@ -16,80 +14,20 @@ if (!url || !outDir || !serverProgram) {
   process.exit(2);
 }
 fs.mkdirSync(outDir, { recursive: true });
-const vw = 390, vh = 844;
 
-const lines = [];
-const states = () => lines.filter((l) => l.startsWith('{"page":')).map((l) => JSON.parse(l));
-async function waitFor(pred, what, seconds) {
-  const end = Date.now() + seconds * 1000;
-  while (Date.now() < end) {
-    const hit = states().find(pred);
-    if (hit) return hit;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out after ${seconds} s waiting for ${what}; last lines:\n${lines.slice(-15).join("\n")}`);
-}
-async function tapButton(cdp, name, seconds) {
-  const end = Date.now() + seconds * 1000;
-  while (Date.now() < end) {
-    const all = states().filter((s) => s.page === "buttons");
-    const last = all[all.length - 1];
-    const b = last && last.buttons.find((b) => b.name === name);
-    if (b) {
-      await tap(cdp, (b.x * vw) / last.width, (b.y * vh) / last.height);
-      return true;
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return false;
-}
-
-const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "quillaby-chromium-"));
-let context, status = 0;
+let browser;
 try {
-  context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: findChromium(),
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--enable-unsafe-swiftshader"],
-    viewport: { width: vw, height: vh },
-    deviceScaleFactor: 2,
-    hasTouch: true,
-    isMobile: true,
-  });
-  const page = context.pages()[0] || (await context.newPage());
-  page.on("console", (m) => lines.push(m.text()));
-  const cdp = await context.newCDPSession(page);
-  await page.goto(url);
-  await waitFor((s) => s.page === "ready", "the game to start", 60);
-  await tapButton(cdp, "SignInButton", 5);
-  await page.waitForTimeout(800);
-  if (!(await tapButton(cdp, "PlayButton", 10))) throw new Error("no PLAY on the menu");
-  await waitFor((s) => s.page === "run", "a run to start", 15);
-  const areaW = Math.min(vw, (vh * 9) / 16);
-  let x = vw / 2, step = 0;
-  const y = vh * 0.8;
-  await touch(cdp, "touchStart", x, y);
-  const end = Date.now() + 120000;
-  while (Date.now() < end && !states().some((s) => s.page === "over")) {
-    step++;
-    x = vw / 2 + Math.sin(step / 9) * areaW * 0.42;
-    await touch(cdp, "touchMove", x, y);
-    await page.waitForTimeout(16);
-  }
-  await touch(cdp, "touchEnd", x, y);
+  browser = await launch({ dpr: 2 });
+  const tab = await Tab.open(browser, browser.context.pages()[0]);
+  await tab.page.goto(url);
+  await tab.waitFor((s) => s.page === "ready", "the game to start", 60);
+  await tab.toMenu();
+  await tab.playRun(120);
   // The run's end is recorded at the end of its frame: wait for its result line.
   let recording = "";
   for (let i = 0; i < 50 && !/\nresult 1 /.test(recording); i++) {
-    await page.waitForTimeout(100);
-    recording = await page.evaluate(() => {
-      const p = Module._quillaby_session_recording();
-      const heap = Module.HEAPU8;
-      let e = p;
-      while (heap[e]) e++;
-      return new TextDecoder().decode(heap.subarray(p, e));
-    });
+    await sleep(100);
+    recording = await tab.sessionRecording();
   }
   const file = path.join(outDir, "browser-run.rec");
   fs.writeFileSync(file, recording);
@@ -101,14 +39,11 @@ try {
   } catch (e) {
     verdict = (e.stdout || "").toString().trim() || String(e);
   }
-  const ok = verdict.startsWith(`verified: score ${played[1]},`);
-  console.log(`${ok ? "ok  " : "FAIL"} a run played in the browser (score ${played[1]}) replays natively: ${verdict}`);
-  if (!ok) status = 1;
+  check(verdict.startsWith(`verified: score ${played[1]},`),
+    `a run played in the browser (score ${played[1]}) replays natively: ${verdict}`);
 } catch (e) {
-  console.log(`FAIL ${e.message}`);
-  status = 1;
+  check(false, e.message);
 } finally {
-  if (context) await context.close();
-  fs.rmSync(userDataDir, { recursive: true, force: true });
+  if (browser) await browser.close();
 }
-process.exit(status);
+process.exit(failed() ? 1 : 0);

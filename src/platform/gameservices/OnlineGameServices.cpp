@@ -516,6 +516,8 @@ void OnlineGameServices::RefreshPage(bool open) {
         RefreshPage();
     };
     view.state = _link == Link::Offline ? "offline" : _boardLoading ? "loading..." : "";
+    if (_link == Link::Offline) view.stateNote = "Your runs are kept and sent once the server answers";
+    view.footnote = "Every score here was proven by replaying its run";
     _screens.ShowLeaderboard(
         "LEADERBOARD", rows, _name, [this] { SignOut(); }, view);
 }

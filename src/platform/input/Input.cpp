@@ -108,6 +108,15 @@ void Input::BeginFrame(float unscaledDelta) {
 
 int Input::KeyboardFingerId() { return kKeyboardFinger; }
 
+void Input::ScaleFingers(Vec2 scale) {
+    auto& s = S();
+    for (Finger& f : s.fingers) {
+        f.position = {f.position.x * scale.x, f.position.y * scale.y};
+        f.lastFrame = {f.lastFrame.x * scale.x, f.lastFrame.y * scale.y};
+    }
+    s.keyboardX *= scale.x;
+}
+
 void Input::Clear() { S() = InputState{}; }
 
 } // namespace eng

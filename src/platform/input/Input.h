@@ -41,6 +41,9 @@ class Input {
     // The id of the virtual finger the arrow keys slide (a recording leaves it out: it is made again
     // from the keys).
     static int KeyboardFingerId();
+    // The play area was resized by `scale`: the fingers down are where they were on the screen, so
+    // the next frame sees no movement that the finger did not make.
+    static void ScaleFingers(Vec2 scale);
     // Turns the fed state into this frame's touches; called once per frame by the engine.
     static void BeginFrame(float unscaledDelta);
     static void Clear();

@@ -57,6 +57,13 @@ void TextEntry::End() {
 
 bool TextEntry::Active() { return S().active; }
 
+void TextEntry::SetArea([[maybe_unused]] float left, [[maybe_unused]] float top, [[maybe_unused]] float right,
+                        [[maybe_unused]] float bottom) {
+#ifdef __EMSCRIPTEN__
+    if (S().active) webtext::SetArea(left, top, right, bottom);
+#endif
+}
+
 void TextEntry::Type(const std::string& utf8) {
     if (S().active) S().pending.text += utf8;
 }

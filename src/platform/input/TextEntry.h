@@ -14,6 +14,9 @@ class TextEntry {
     static void SetText(const std::string& current);
     static void End();
     static bool Active();
+    // Where the word is shown, as fractions of the output (top-left origin): in a browser a tap there
+    // brings up a phone's on-screen keyboard, which browsers raise only for a tap.
+    static void SetArea(float left, float top, float right, float bottom);
 
     // Fed by the event pump (and tests): text typed, a backspace, Return.
     static void Type(const std::string& utf8);

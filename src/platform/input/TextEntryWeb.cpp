@@ -1,7 +1,8 @@
 // Typed text in the browser page. A phone shows its on-screen keyboard only for a focused text field,
 // and only when a tap focuses it, so while a page asks for a word a hidden <input> holds the word: it
-// is focused at once (a desktop browser's keyboard types into it) and again at every tap (the phone's
-// keyboard comes up). What changes in it is handed to TextEntry as text typed and backspaces, and its
+// is focused at once (a desktop browser's keyboard types into it), and a tap on the word focuses it
+// again from within the tap (the phone's keyboard comes up; a tap on the page's buttons leaves the
+// keyboard down). What changes in it is handed to TextEntry as text typed and backspaces, and its
 // Return (the keyboard's "done") as Submit. Its keys stop at the field, so SDL's own keyboard
 // handling does not type them a second time or take them as the game's.
 #ifdef __EMSCRIPTEN__
@@ -13,7 +14,7 @@
 // clang-format off
 EM_JS(void, qb_text_begin, (const char* current), {
     if (!Module.qbText) {
-        var t = {active: false, last: "", text: "", back: 0, submit: false};
+        var t = {active: false, last: "", text: "", back: 0, submit: false, area: null};
         var form = document.createElement("form");
         form.setAttribute("autocomplete", "off");
         form.style.cssText = "position:fixed;left:0;bottom:0;width:1px;height:1px;overflow:hidden;" +
@@ -59,13 +60,26 @@ EM_JS(void, qb_text_begin, (const char* current), {
         t.focus = function() {
             if (t.active && document.activeElement !== el) el.focus({preventScroll: true});
         };
-        ["touchend", "mouseup", "pointerup"].forEach(function(type) {
-            document.addEventListener(type, t.focus, true);
-        });
+        // A tap on the word: focused afresh, as a phone raises its keyboard only for a focus a tap made
+        // (a mouse's click after a touch finds it focused already).
+        var onTap = function(e) {
+            var p = e.changedTouches && e.changedTouches.length ? e.changedTouches[0] : e;
+            var canvas = Module.canvas;
+            if (!t.active || !t.area || !canvas || p.clientX === undefined) return;
+            var r = canvas.getBoundingClientRect();
+            var x = (p.clientX - r.left) / r.width, y = (p.clientY - r.top) / r.height;
+            var a = t.area;
+            if (x < a[0] || x > a[2] || y < a[1] || y > a[3]) return;
+            if (e.type === "touchend" && document.activeElement === el) el.blur();
+            if (document.activeElement !== el) el.focus({preventScroll: true});
+        };
+        document.addEventListener("touchend", onTap, true);
+        document.addEventListener("mouseup", onTap, true);
         Module.qbText = t;
     }
     var q = Module.qbText;
     q.active = true;
+    q.area = null;
     q.el.value = UTF8ToString(current);
     q.last = q.el.value;
     q.text = "";
@@ -81,10 +95,16 @@ EM_JS(void, qb_text_set, (const char* current), {
     q.last = q.el.value;
 });
 
+EM_JS(void, qb_text_area, (float left, float top, float right, float bottom), {
+    var q = Module.qbText;
+    if (q && q.active) q.area = [left, top, right, bottom];
+});
+
 EM_JS(void, qb_text_end, (), {
     var q = Module.qbText;
     if (!q) return;
     q.active = false;
+    q.area = null;
     q.text = "";
     q.back = 0;
     q.submit = false;
@@ -122,6 +142,7 @@ namespace eng::webtext {
 void Begin(const std::string& current) { qb_text_begin(current.c_str()); }
 void SetText(const std::string& current) { qb_text_set(current.c_str()); }
 void End() { qb_text_end(); }
+void SetArea(float left, float top, float right, float bottom) { qb_text_area(left, top, right, bottom); }
 
 void Drain(std::string& text, int& backspaces, bool& submitted) {
     const int bytes = qb_text_pending_bytes();

@@ -24,6 +24,7 @@
 #include "platform/render/WorldRenderer.h"
 #include "platform/services/PlatformServices.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/UISystem.h"
 
 namespace eng {
 namespace {
@@ -104,8 +105,10 @@ bool Engine::Init(std::string& error) {
 }
 
 void Engine::UpdateScreenArea() {
-    const int outW = _renderer ? _renderer->Width() : _config.width;
-    const int outH = _renderer ? _renderer->Height() : _config.height;
+    // Headless, the output is the configured size (an offscreen picture stays at the first one).
+    const bool drawn = _renderer && !_config.headless;
+    const int outW = drawn ? _renderer->Width() : _config.width;
+    const int outH = drawn ? _renderer->Height() : _config.height;
     // The play field stays portrait: a wide window gets bars at the sides; a narrow one gets bars
     // above and below when the whole field must stay in view.
     int w = outW, h = outH;
@@ -113,7 +116,26 @@ void Engine::UpdateScreenArea() {
         w = h * 9 / 16;
     else if (_config.keepPlayAreaAspect)
         h = w * 16 / 9;
+    const ScreenRect before = Screen::Area();
     Screen::SetArea({(outW - w) / 2, (outH - h) / 2, w, h}, outW, outH);
+    // Fingers down are measured in the play area's pixels: they stay where they are on the screen.
+    if ((before.width != w || before.height != h) && before.width > 0 && before.height > 0) {
+        const Vec2 scale{float(w) / float(before.width), float(h) / float(before.height)};
+        Input::ScaleFingers(scale);
+        UISystem::ScalePointer(scale);
+    }
+}
+
+void Engine::ResizeHeadless(int w, int h) {
+    if (!_config.headless || w <= 0 || h <= 0 || (w == _config.width && h == _config.height)) return;
+    if (_renderer && !_resizeSaid) {
+        Log::Warning("the output changed to " + std::to_string(w) + "x" + std::to_string(h) +
+                     "; the picture keeps its first size");
+        _resizeSaid = true;
+    }
+    _config.width = w;
+    _config.height = h;
+    UpdateScreenArea();
 }
 
 void Engine::Step(float unscaledDelta) {

@@ -98,6 +98,9 @@ class Engine {
     std::function<void()> onAfterStep;
 
     void UpdateScreenArea();
+    // Headless: the output becomes w x h pixels (a replay follows the recorded window's or page's
+    // size). An offscreen picture keeps its first size; the play area is the new one's.
+    void ResizeHeadless(int w, int h);
     // Window: the wall time of the last frame's work (input, steps, drawing, present).
     double LastWorkSeconds() const { return _lastWorkSeconds; }
     // Window: the frames per second the host should pace the loop to (EngineConfig::fps, else the
@@ -124,6 +127,7 @@ class Engine {
     std::unique_ptr<WorldRenderer> _world;
     double _lastWorkSeconds = 0;
     bool _quit = false;
+    bool _resizeSaid = false;
     bool _sdlVideo = false;
     EventPump _pump;
     long _presented = 0;

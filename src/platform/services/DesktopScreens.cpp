@@ -9,10 +9,12 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/input/TextEntry.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIBuilder.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
 
 namespace eng {
@@ -105,6 +107,7 @@ void DesktopScreens::ShowSignIn(std::vector<std::string> names, size_t selected,
     _names = std::move(names);
     _selected = std::min(selected, _names.size() - 1);
     _typed = _names[_selected];
+    _offered = true;
     TextEntry::Begin(_typed);
     _signInDone = std::move(done);
     GameObject* root = Root();
@@ -114,26 +117,28 @@ void DesktopScreens::ShowSignIn(std::vector<std::string> names, size_t selected,
     }
     Scene::BuildScope scope(*Scene::Current());
     GameObject* page = UIBuilder::AddPanel(root, "SignInPage", UILayout::Fill(), kShade);
-    GameObject* card =
-        UIBuilder::AddPanel(page, "Card", UILayout::At({0.5f, 0.5f}, {0, 60}, {900, 760}), kCard);
+    // Rounded like the leaderboard's card: the name in a pill between round arrows, pill buttons.
+    GameObject* card = Rounded(page, "Card", UILayout::At({0.5f, 0.5f}, {0, 60}, {900, 760}), kCard, 64);
     Label(card, "Title", "Sign in", UILayout::At({0.5f, 1}, {0, -60}, {800, 110}, {0.5f, 1}), 84, White(),
           true);
-    Label(card, "Caption", "Type the name your scores go under, or pick one",
+    Label(card, "Caption", "Tap the name to type yours, or pick one",
           UILayout::At({0.5f, 1}, {0, -190}, {800, 70}, {0.5f, 1}), 44, kMuted);
-    GameObject* field =
-        UIBuilder::AddPanel(card, "NameField", UILayout::At({0.5f, 0.5f}, {0, 10}, {820, 150}), kRow);
-    Button(
-        field, "PreviousNameButton", "<", UILayout::At({0, 0.5f}, {10, 0}, {130, 130}, {0, 0.5f}), kSlate,
-        [this] { StepName(-1); }, 80);
+    GameObject* field = Rounded(card, "NameField", UILayout::At({0.5f, 0.5f}, {0, 10}, {820, 150}), kRow, 75);
+    const SpriteRef round = RoundedSprite(130, 130, 65);
+    UIBuilder::AddButton(
+        field, "PreviousNameButton", "<", UILayout::At({0, 0.5f}, {10, 0}, {130, 130}, {0, 0.5f}),
+        [this] { StepName(-1); }, round, kSlate, 80);
     _nameText = Label(field, "Name", _names[_selected], UILayout::At({0.5f, 0.5f}, {0, 0}, {520, 120}), 68,
                       White(), true);
-    Button(
-        field, "NextNameButton", ">", UILayout::At({1, 0.5f}, {-10, 0}, {130, 130}, {1, 0.5f}), kSlate,
-        [this] { StepName(1); }, 80);
-    Button(card, "SignInButton", "SIGN IN", UILayout::At({0.5f, 0}, {190, 70}, {360, 150}, {0.5f, 0}), kGreen,
-           [this] { CloseSignIn(true); });
-    Button(card, "CancelButton", "CANCEL", UILayout::At({0.5f, 0}, {-190, 70}, {360, 150}, {0.5f, 0}), kSlate,
-           [this] { CloseSignIn(false); });
+    UIBuilder::AddButton(
+        field, "NextNameButton", ">", UILayout::At({1, 0.5f}, {-10, 0}, {130, 130}, {1, 0.5f}),
+        [this] { StepName(1); }, round, kSlate, 80);
+    UIBuilder::AddButton(
+        card, "SignInButton", "SIGN IN", UILayout::At({0.5f, 0}, {190, 70}, {360, 150}, {0.5f, 0}),
+        [this] { CloseSignIn(true); }, Pill(360, 150), kGreen, 60);
+    UIBuilder::AddButton(
+        card, "CancelButton", "CANCEL", UILayout::At({0.5f, 0}, {-190, 70}, {360, 150}, {0.5f, 0}),
+        [this] { CloseSignIn(false); }, Pill(360, 150), kSlate, 60);
     _signIn = page;
 }
 
@@ -142,6 +147,7 @@ void DesktopScreens::StepName(int by) {
     const auto n = long(_names.size());
     _selected = size_t(((long(_selected) + by) % n + n) % n);
     _typed = _names[_selected];
+    _offered = true;
     RefreshName();
 }
 
@@ -154,11 +160,15 @@ void DesktopScreens::RefreshName() {
 const std::string& DesktopScreens::SelectedName() const { return _typed; }
 
 void DesktopScreens::TypeName(const std::string& utf8, int backspaces) {
+    // An offered name is a suggestion: the first letter typed replaces it, a backspace edits it.
+    if (backspaces > 0) _offered = false;
     for (int i = 0; i < backspaces; ++i) PopUtf8(_typed);
     for (unsigned char c : utf8) {
         // Letters of any script (their UTF-8 bytes), digits, space, '-' and '_': a player name.
         const bool ok = c >= 0x80 || std::isalnum(c) || c == ' ' || c == '-' || c == '_';
         if (!ok) continue;
+        if (_offered) _typed.clear();
+        _offered = false;
         if ((c & 0xC0) != 0x80 && Utf8Length(_typed) >= kNameLength) break;
         _typed += char(c);
     }
@@ -190,7 +200,9 @@ void DesktopScreens::ShowLeaderboard(const std::string& title, const std::vector
     _rows = rows;
     Scene::BuildScope scope(*Scene::Current());
     GameObject* page = UIBuilder::AddPanel(root, "LeaderboardPage", UILayout::Fill(), kShade);
-    GameObject* card = Rounded(page, "Card", UILayout::At({0.5f, 0.5f}, {0, 0}, {960, 1640}), kCard, 64);
+    // Clear of the HUD's plates above it.
+    constexpr float kCardH = 1560;
+    GameObject* card = Rounded(page, "Card", UILayout::At({0.5f, 0.5f}, {0, -40}, {960, kCardH}), kCard, 64);
     Label(card, "Title", title, UILayout::At({0.5f, 1}, {0, -50}, {860, 110}, {0.5f, 1}), 84, White(), true);
     Label(card, "Player", "Signed in as " + playerName,
           UILayout::At({0.5f, 1}, {0, -165}, {860, 60}, {0.5f, 1}), 42, kMuted);
@@ -216,35 +228,53 @@ void DesktopScreens::ShowLeaderboard(const std::string& title, const std::vector
         Label(card, "State", view.state, UILayout::At({0.5f, 1}, {0, top}, {860, 60}, {0.5f, 1}), 44, kOwnRow,
               true);
         top -= 70;
+        if (!view.stateNote.empty()) {
+            Label(card, "StateNote", view.stateNote, UILayout::At({0.5f, 1}, {0, top}, {860, 56}, {0.5f, 1}),
+                  40, kMuted);
+            top -= 70;
+        }
     }
-    constexpr float kRowH = 94;
     if (rows.empty() && view.state.empty())
         Label(card, "Empty", "No scores yet: play a run!",
               UILayout::At({0.5f, 1}, {0, top - 40}, {860, 80}, {0.5f, 1}), 50, kMuted);
+    // The rows fit above the buttons: the top ten and the player's own rank below them make
+    // thirteen, closer together.
+    constexpr float kGap = 40, kSpacing = 8, kFooter = 260;
+    auto gapBefore = [&rows](size_t i) {
+        return i > 0 && !rows[i].pending && rows[i].rank != rows[i - 1].rank + 1;
+    };
+    float gaps = 0;
+    for (size_t i = 0; i < rows.size(); ++i) gaps += gapBefore(i) ? kGap : 0;
+    const float room = kCardH + top - kFooter - gaps;
+    const float rowH = rows.empty() ? 94 : std::clamp(room / float(rows.size()) - kSpacing, 56.0f, 94.0f);
+    const float labelH = std::min(80.0f, rowH - 8);
     float y = top;
     for (size_t i = 0; i < rows.size(); ++i) {
         const LeaderboardRow& r = rows[i];
         // The player's own rows may come after a gap (their rank is below the listed top).
-        const bool gap = i > 0 && !r.pending && r.rank != rows[i - 1].rank + 1;
-        if (gap) y -= 40;
+        if (gapBefore(i)) y -= kGap;
         GameObject* row =
-            Rounded(card, "Row" + std::to_string(i), UILayout::At({0.5f, 1}, {0, y}, {880, kRowH}, {0.5f, 1}),
+            Rounded(card, "Row" + std::to_string(i), UILayout::At({0.5f, 1}, {0, y}, {880, rowH}, {0.5f, 1}),
                     r.pending ? kSlate
                     : r.own   ? kOwnRow
                               : kRow,
-                    kRowH / 2);
-        y -= kRowH + 8;
+                    rowH / 2);
+        y -= rowH + kSpacing;
         const Color ink = r.own && !r.pending ? kOwnText : White();
         Label(row, "Rank", r.pending ? "..." : std::to_string(r.rank),
-              UILayout::At({0, 0.5f}, {34, 0}, {100, 80}, {0, 0.5f}), 52, ink, true, TextAlign::Left);
+              UILayout::At({0, 0.5f}, {34, 0}, {100, labelH}, {0, 0.5f}), 52, ink, true, TextAlign::Left);
         Label(row, "Name",
               r.pending ? r.name + " (pending)"
               : r.own   ? r.name + " (you)"
                         : r.name,
-              UILayout::At({0, 0.5f}, {140, 0}, {480, 80}, {0, 0.5f}), 50, ink, r.own, TextAlign::Left);
-        Label(row, "Score", std::to_string(r.score), UILayout::At({1, 0.5f}, {-34, 0}, {230, 80}, {1, 0.5f}),
-              52, ink, true, TextAlign::Right);
+              UILayout::At({0, 0.5f}, {140, 0}, {480, labelH}, {0, 0.5f}), 50, ink, r.own, TextAlign::Left);
+        Label(row, "Score", std::to_string(r.score),
+              UILayout::At({1, 0.5f}, {-34, 0}, {230, labelH}, {1, 0.5f}), 52, ink, true, TextAlign::Right);
     }
+    // What the board's scores are, where the list leaves room.
+    if (!rows.empty() && !view.footnote.empty() && kCardH + y - kFooter >= 60)
+        Label(card, "Footnote", view.footnote, UILayout::At({0.5f, 1}, {0, y - 14}, {860, 52}, {0.5f, 1}), 38,
+              kMuted);
     UIBuilder::AddButton(
         card, "CloseButton", "CLOSE", UILayout::At({0.5f, 0}, {180, 50}, {380, 140}, {0.5f, 0}),
         [this] { CloseLeaderboard(); }, Pill(380, 140), kGreen, 60);
@@ -303,6 +333,16 @@ void DesktopScreens::ShowToast(const std::string& text) {
 }
 
 void DesktopScreens::Tick() {
+    if (UIText* name = _nameText.Get(); name && Shown(_signIn)) {
+        // Where a tap brings up a phone's keyboard: the name, between its arrows.
+        const UIFrame f = UIRect::FrameOf(*name->gameObject);
+        const ScreenRect a = Screen::Area();
+        const float w = float(std::max(1, Screen::OutputWidth())),
+                    h = float(std::max(1, Screen::OutputHeight()));
+        const float bottom = float(a.y + a.height);
+        TextEntry::SetArea((float(a.x) + f.x) / w, (bottom - f.y - f.height) / h,
+                           (float(a.x) + f.x + f.width) / w, (bottom - f.y) / h);
+    }
     if (Shown(_signIn)) {
         const TextEntry::Taken typed = TextEntry::Take();
         if (!typed.text.empty() || typed.backspaces > 0) TypeName(typed.text, typed.backspaces);

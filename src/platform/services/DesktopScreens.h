@@ -36,6 +36,8 @@ class DesktopScreens {
         size_t tab = 0;
         std::function<void(size_t)> onTab;
         std::string state;
+        std::string stateNote; // under the state line: what it means for the player
+        std::string footnote;  // under the rows, where they leave room
     };
 
     static constexpr float kBannerSeconds = 6.0f;
@@ -61,7 +63,8 @@ class DesktopScreens {
     // The sign-in page's name steps (its arrows): the name becomes the next one offered.
     void StepName(int by);
     // Typing on the sign-in page (TextEntry, each frame): backspaces, then text added to the name,
-    // keeping only what a player name may hold, up to kNameLength characters.
+    // keeping only what a player name may hold, up to kNameLength characters. Text typed over a name
+    // offered replaces it.
     void TypeName(const std::string& utf8, int backspaces = 0);
     static constexpr size_t kNameLength = 16;
 
@@ -90,6 +93,7 @@ class DesktopScreens {
     std::vector<std::string> _names;
     size_t _selected = 0;
     std::string _typed;
+    bool _offered = false; // _typed is a name offered, not one typed
     std::function<void(std::optional<std::string>)> _signInDone;
     std::vector<LeaderboardRow> _rows;
     std::string _bannerText, _toastText;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/ComponentList.h"
@@ -32,6 +33,8 @@ struct PointerState {
     Vec2 pressPosition, lastPosition;
     float thresholdPixels = 5;
     long processedFrame = -1;
+    // The canvas each touch new in this frame went to, as it was then.
+    std::vector<std::pair<int, Ref<GameObject>>> pressedCanvases;
 };
 PointerState& S() {
     static PointerState s;
@@ -208,6 +211,7 @@ void Begin(const Touch& t) {
     s.eligibleForClick = true;
     const Hit hit = RaycastHit(t.position);
     s.overUI = hit.object != nullptr;
+    if (hit.canvas) s.pressedCanvases.emplace_back(t.fingerId, Ref<GameObject>(hit.canvas->gameObject));
     s.thresholdPixels = kDragThreshold * (hit.canvas ? hit.canvas->ScaleFactor() : 1.0f);
     s.press = FindHandler(hit, false);
     s.drag = FindHandler(hit, true);
@@ -263,11 +267,20 @@ void Continue(const Touch& t) {
 
 } // namespace
 
+GameObject* UISystem::PressedCanvas(int fingerId) {
+    auto& s = S();
+    if (s.processedFrame != Time::FrameCount()) return nullptr;
+    for (const auto& [finger, canvas] : s.pressedCanvases)
+        if (finger == fingerId) return canvas.Get();
+    return nullptr;
+}
+
 void UISystem::Update() {
     auto& s = S();
     const long frame = Time::FrameCount();
     if (s.processedFrame == frame) return;
     s.processedFrame = frame;
+    s.pressedCanvases.clear();
 
     std::vector<Touch> touches;
     for (int i = 0; i < Input::TouchCount(); ++i)
@@ -355,6 +368,12 @@ Vec2 UISystem::ScreenToCanvas(const Canvas& canvas, Vec2 screen) {
 
 Vec2 UISystem::CanvasToScreen(const Canvas& canvas, Vec2 canvasPoint) {
     return canvasPoint * canvas.ScaleFactor();
+}
+
+void UISystem::ScalePointer(Vec2 scale) {
+    auto& s = S();
+    s.pressPosition = {s.pressPosition.x * scale.x, s.pressPosition.y * scale.y};
+    s.lastPosition = {s.lastPosition.x * scale.x, s.lastPosition.y * scale.y};
 }
 
 void UISystem::Reset() { S() = PointerState{}; }

@@ -29,12 +29,18 @@ class UISystem {
     // frame even when asked before the canvases have routed input.
     static bool PointerOverUI();
 
+    // The canvas object a touch new in this frame pressed on, when it was routed (the control it hit
+    // may have gone since: a tap that closed its page), or null.
+    static GameObject* PressedCanvas(int fingerId);
     // The topmost raycast-target object at a play-area point (pixels, bottom-left origin), or null.
     static GameObject* Raycast(Vec2 screen);
     // Play-area pixels (bottom-left origin) to the canvas's reference pixels (bottom-left origin), and back.
     static Vec2 ScreenToCanvas(const Canvas& canvas, Vec2 screen);
     static Vec2 CanvasToScreen(const Canvas& canvas, Vec2 canvasPoint);
 
+    // The play area was resized by `scale`: the finger followed keeps its press where it was on the
+    // screen (a tap across a resize is still a tap, not a drag).
+    static void ScalePointer(Vec2 scale);
     // Forgets the finger being followed without telling any control. The last canvas going calls it.
     static void Reset();
 };

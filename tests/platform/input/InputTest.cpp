@@ -32,6 +32,14 @@ void ExpectTouch(int index, int id, Vec2 position, Vec2 delta, TouchPhase phase)
 // The engine fixture gives each test a cleared input state.
 using InputTouchTest = EngineFixture;
 
+TEST_F(InputTouchTest, AResizedPlayAreaMovesNoFinger) {
+    Input::SetFinger(1, true, {100, 200});
+    NextFrame();
+    Input::ScaleFingers({0.75f, 0.75f});
+    NextFrame();
+    ExpectTouch(0, 1, {75, 150}, {0, 0}, TouchPhase::Stationary);
+}
+
 TEST_F(InputTouchTest, FingerReportsPositionAndMovementSinceLastFrame) {
     NextFrame();
     EXPECT_EQ(Input::TouchCount(), 0);

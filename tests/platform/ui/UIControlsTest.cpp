@@ -382,6 +382,22 @@ TEST_F(UIButtonTest, DraggingAScrollViewTakesThePressFromAButtonInIt) {
     EXPECT_FALSE(view->IsDragging());
 }
 
+// The output shrinking under a finger (a page lowering its resolution, a phone's keyboard coming up)
+// does not move it: a tap across it on a button in a scroll view is a tap, not a drag.
+TEST_F(UIButtonTest, ATapAcrossAResizeOfTheOutputClicks) {
+    UIScrollView* view =
+        UIBuilder::AddScrollView(page, "View", UILayout::At({0.5f, 0.5f}, {}, {1000, 400}), 3000);
+    UIButton* b = MakeButton(view->content->gameObject);
+    b->gameObject->GetComponent<UIRect>()->Apply(UILayout::At({0, 0.5f}, {100, 0}, {300, 300}, {0, 0.5f}));
+    Frames();
+    Down(CenterOf(b));
+    engine->ResizeHeadless(405, 720);
+    Up(CenterOf(b));
+    Frames(3);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(view->IsDragging());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sliders: 800 x 40 reference pixels, centred, so the track runs from x 70 to 470 on screen.
 
