@@ -350,8 +350,15 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
                 return fail("bad pref line");
             e.type = type[0];
             r._header.prefs.push_back(std::move(e));
-        } else if (!(key == "size" && (words >> r._header.width >> r._header.height)))
+        } else if (key == "size") {
+            const int w = (words >> r._header.width) ? r._header.width : 0;
+            const int h = (words >> r._header.height) ? r._header.height : 0;
+            if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide)
+                return fail("bad size line (two sides of " + std::to_string(kMinSide) + " to " +
+                            std::to_string(kMaxSide) + " pixels)");
+        } else {
             return fail("unexpected header line " + Quote(line));
+        }
     }
     if (!haveSeed || !haveConfig) return fail("header without seed or config");
 

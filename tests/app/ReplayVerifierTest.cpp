@@ -197,6 +197,15 @@ const Tamper kTampers[] = {
          });
      },
      std::nullopt, "", "recorded with another config"},
+    // A screen no phone has would ask the replay for a picture of that size.
+    {"OutputOfNoScreen",
+     [](const std::string& t) {
+         return EditLines(t, [](std::vector<std::string>& l) {
+             for (auto& line : l)
+                 if (line.rfind("size ", 0) == 0) line = "size 100000 100000";
+         });
+     },
+     std::nullopt, "", "damaged recording"},
     {"AnotherPlayersRecording",
      [](const std::string& t) {
          return EditLines(t, [](std::vector<std::string>& l) { l.insert(l.begin() + 2, "player p-alice"); });
