@@ -17,7 +17,7 @@ WEB_SOURCES ?= ../shared/third_party/web
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8016
 
-.PHONY: deps build run test sanitize clean format format-check tidy web-deps web web-serve web-test \
+.PHONY: deps build run test sanitize clean format format-check tidy web-deps web web-serve web-test web-bench \
   replay-record soak window-smoke fuzz build-asan-program server
 
 deps web-deps: PKGS = $(PACKAGES)
@@ -106,6 +106,13 @@ web-serve: web
 web-test: web build
 	@command -v npm >/dev/null 2>&1 || $(MAKE) deps PKGS=npm
 	web/test/run.sh $(WEB_BUILD) $(BUILD)/quillaby-server
+
+# The same run with the page's timings held as targets (the menu within 6.5 s on Slow 4G and 1.5 s on
+# 4G, the bar painted within 500 ms, 55 frames a second at pixel ratio 3): a benchmark for a quiet
+# machine. make web-test reports these figures without failing on them.
+web-bench: web build
+	@command -v npm >/dev/null 2>&1 || $(MAKE) deps PKGS=npm
+	QB_TIMINGS=check web/test/run.sh $(WEB_BUILD) $(BUILD)/quillaby-server
 
 # Fails, naming file, line and check, on any finding of .clang-tidy over src, tests and bench.
 tidy: build

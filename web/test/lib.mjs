@@ -25,6 +25,16 @@ export function check(ok, what) {
   return ok;
 }
 export const failed = () => failures;
+
+// Timings (how soon the menu arrives, frames a second) are a benchmark's to hold: make web-bench sets
+// QB_TIMINGS=check. A loaded or 2-core machine misses them through no fault of the page, so the test
+// run reports them as figures and fails only on what the page does.
+export const timingsChecked = process.env.QB_TIMINGS === "check";
+export function target(ok, what) {
+  if (timingsChecked) return check(ok, what);
+  console.log(`${ok ? "ok  " : "note"} ${what}`);
+  return ok;
+}
 export function fail(what) {
   check(false, what);
 }

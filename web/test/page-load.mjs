@@ -9,7 +9,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { NETWORKS, Tab, check, fail, failed, launch, serve, sleep } from "./lib.mjs";
+import { NETWORKS, Tab, check, fail, failed, launch, serve, sleep, target } from "./lib.mjs";
 
 const [siteDir, outDir] = process.argv.slice(2);
 if (!siteDir || !outDir) {
@@ -42,7 +42,7 @@ async function watchBar(page) {
   });
 }
 
-async function loadOver(network, target) {
+async function loadOver(network, limit) {
   const browser = await launch();
   try {
     const tab = await Tab.open(browser, browser.context.pages()[0]);
@@ -58,14 +58,14 @@ async function loadOver(network, target) {
     menu = true;
     const seconds = (Date.now() - t0) / 1000;
     check(wire <= 1000000, `${network}: ${wire} bytes arrive before the menu (target 1000000)`);
-    check(seconds <= target, `${network}: the menu arrives in ${seconds.toFixed(2)} s (target ${target} s)`);
+    target(seconds <= limit, `${network}: the menu arrives in ${seconds.toFixed(2)} s (target ${limit} s)`);
     const bar = await tab.page.evaluate(() => window.__bar);
     const percents = bar.map(([t, text]) => [t, /(\d+)%/.exec(text)]).filter(([, m]) => m).map(([t, m]) => [t, Number(m[1])]);
     const firstPaint = await tab.page.evaluate(() => {
       const p = performance.getEntriesByName("first-contentful-paint")[0];
       return p ? p.startTime : Infinity;
     });
-    check(firstPaint <= 500, `${network}: the loading bar is painted after ${firstPaint.toFixed(0)} ms (target 500 ms)`);
+    target(firstPaint <= 500, `${network}: the loading bar is painted after ${firstPaint.toFixed(0)} ms (target 500 ms)`);
     const rising = percents.every(([, p], i) => i === 0 || p >= percents[i - 1][1]);
     const steps = new Set(percents.map(([, p]) => p)).size;
     const hundred = percents.findIndex(([, p]) => p === 100);

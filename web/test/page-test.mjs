@@ -8,7 +8,7 @@
 // --look only plays for screenshots (no checks of the run's end); a landscape viewport only checks
 // that the phone is asked to turn. Prints the page's frame rate.
 import { chromium } from "playwright-core";
-import { findChromium, tap, touch } from "./lib.mjs";
+import { findChromium, tap, target, touch } from "./lib.mjs";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -135,7 +135,7 @@ async function holdsFps(page, what) {
     console.log(`note ${what}: ${fps.toFixed(1)} frames a second at the page's lowest ratio: this machine is the limit`);
     return fps;
   }
-  check(fps >= fpsTarget, `${what} holds ${fps.toFixed(1)} frames a second at ratio ${ratio} (target ${fpsTarget})`);
+  target(fps >= fpsTarget, `${what} holds ${fps.toFixed(1)} frames a second at ratio ${ratio} (target ${fpsTarget})`);
   return fps;
 }
 
