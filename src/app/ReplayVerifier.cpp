@@ -7,12 +7,17 @@
 
 #include "app/GameScene.h"
 #include "app/Replay.h"
+#include "app/PlayControl.h"
+#include "app/RunCut.h"
 #include "app/RunRecorder.h"
+#include "flow/GamePlayManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/loop/Engine.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIRect.h"
 
 namespace {
 
@@ -25,6 +30,38 @@ std::string Span(double seconds) {
 
 // Screen sizes a phone or a window may have; anything else is no recording of ours.
 bool SaneSize(int w, int h) { return w >= 64 && h >= 64 && w <= 8192 && h <= 8192; }
+
+// The frames a fresh game plays on its menu, without input, at most, for its ad network to start
+// and load its first video.
+constexpr int kWarmUpFrames = 60 * 30;
+
+// From a fresh game on its menu to the state a run's recording starts from: the ads at rest with a
+// video loaded, the clock, the play counter and the seed as the header says, and a tap on Play put
+// down for the first frame (the recorded tap on the page the player saw is left out).
+bool ReachRunStart(eng::Engine& engine, const RunStart& start, uint64_t seed, std::string& reason) {
+    if (!start.adsReady) {
+        reason = "damaged recording (a run's start with the ads not at rest)";
+        return false;
+    }
+    for (int i = 0; i < kWarmUpFrames && !AdsSettled(); ++i) engine.Step(1.0f / 60.0f);
+    if (!AdsSettled()) {
+        reason = "cannot replay: the ad network did not start";
+        return false;
+    }
+    eng::UIButton* play = PlayControl::NextTarget();
+    if (!play || play->gameObject->name != "PlayButton") {
+        reason = "cannot replay: no Play on the menu";
+        return false;
+    }
+    const eng::Vec2 at = eng::UIRect::FrameOf(*play->gameObject).Center();
+    eng::Time::Restore(start.clock);
+    engine.SetStepRemainder(start.stepRemainder);
+    GamePlayManager::gamePlayCount = start.plays;
+    eng::Random::InitState(seed);
+    eng::Input::SetFinger(PlayControl::kFinger, true, at);
+    eng::Input::SetFinger(PlayControl::kFinger, false, at);
+    return true;
+}
 
 } // namespace
 
@@ -67,6 +104,11 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
         v.reason = "no finished run in the recording";
         return v;
     }
+    if (header.start && reader->results().size() != 1) {
+        v.reason = "damaged recording (a run's recording with " + std::to_string(reader->results().size()) +
+                   " results)";
+        return v;
+    }
     if (!SaneSize(header.width, header.height)) {
         v.reason = "damaged recording (screen size " + std::to_string(header.width) + "x" +
                    std::to_string(header.height) + ")";
@@ -100,8 +142,15 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
     eng::GameObject* session = engine.GetScene().CreateObject("Session");
     session->DontDestroyOnLoad();
     RunRecorder* recorder = session->AddComponent<RunRecorder>();
-    recorder->seedOfRun = header.seed;
+    recorder->seedOfRun = recorder->baseSeed = header.seed;
     engine.Step(0);
+    // A run's recording starts at its Play: the game is brought to the state it names first.
+    bool firstOfRun = false;
+    if (header.start) {
+        if (!ReachRunStart(engine, *header.start, header.seed, v.reason)) return v;
+        recorder->seedOfRun = header.seed;
+        firstOfRun = true;
+    }
 
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.maxWallSeconds);
@@ -110,9 +159,14 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
             v.reason = "the run does not end in its recording";
             return v;
         }
-        const float dt = reader->FeedNext();
+        const float dt = reader->FeedNext(firstOfRun);
         if (auto seed = reader->seedFed()) recorder->seedOfRun = *seed;
         engine.Step(dt);
+        if (firstOfRun && !recorder->RunActive()) {
+            v.reason = "damaged recording (its run does not start in its first frame)";
+            return v;
+        }
+        firstOfRun = false;
         // Checked every few hundred frames: the clock costs more than a frame of a small field.
         if (eng::Time::FrameCount() % 256 == 0 && std::chrono::steady_clock::now() > deadline) {
             v.reason = "replay over its time budget";

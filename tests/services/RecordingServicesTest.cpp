@@ -31,7 +31,7 @@ TEST_F(RecordingServicesTest, TapsOnAServicesPageAreNotRecordedAndTheMenusAre) {
     Relaunch(now + 60, true);
     ASSERT_TRUE(Screens().SignInShown());
     ReplayWriter w;
-    w.OpenInMemory({1, "digest", 540, 960, {}, {}, {}});
+    w.OpenInMemory({1, "digest", 540, 960, {}, {}, {}, {}});
     eng::GameObject* next = FindIn(ServicesCanvas(), "NextNameButton");
     ASSERT_NE(next, nullptr);
     TapRecorded(w, CentreOf(next));
