@@ -207,6 +207,8 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
         std::shared_ptr<ReplayWriter> online;
         eng::RunProofClient* client = nullptr;
         size_t attached = 0;
+        // A run's recording: its first frame is fed without the tap on the page its player saw.
+        bool firstOfRun = false;
         // Each run's recording of its own, when its start allows one.
         std::shared_ptr<RunCutter> cutter;
         std::string runsFolder; // --record-runs
@@ -224,7 +226,8 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
         bool Frame() {
             if (Done()) return false;
             if (replay) {
-                const float dt = replay->FeedNext();
+                const float dt = replay->FeedNext(firstOfRun);
+                firstOfRun = false;
                 if (auto seed = replay->seedFed()) recorder.seedOfRun = *seed;
                 engine.Step(dt);
             } else if (!engine.Frame()) {
@@ -281,6 +284,7 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                                             std::move(online),
                                             client,
                                             0,
+                                            replay && replay->header().start.has_value(),
                                             std::move(cutter),
                                             cl.recordRuns});
     // A window draws at the display's rate (or --fps), stepping the game at its own fixed step, so
@@ -447,6 +451,14 @@ int RunProgram(const CommandLine& given) {
             std::make_shared<RunCutter>(ReplayHeader{baseSeed, digest, recordW, recordH, {}, {}, {}, {}});
         cutter->Watch(*session.recorder, engine);
     }
+    if (replay && replay->header().start) {
+        // A run's own recording: from a fresh game brought to the start it names.
+        session.recorder->seedOfRun = replay->header().seed;
+        if (!ReachRunStart(engine, *replay->header().start, replay->header().seed, error)) {
+            std::cerr << "quillaby: " << given.replay << ": " << error << "\n";
+            return 1;
+        }
+    }
     if (eng::Platform::InBrowser() && keepSession) {
         g_pageRecording = sessionRecording;
         g_pageRecorder = session.recorder;
@@ -472,6 +484,9 @@ int RunProgram(const CommandLine& given) {
         if (session.shop) line.insert(line.size() - 1, session.shop->JsonFields());
         std::cout << line << "\n";
     }
+    // A run's recording numbers its run as its session did.
+    if (replay && replay->header().start && results.size() == 1 && replay->results().size() == 1)
+        results[0].run = replay->results()[0].run;
     if (replay && results != replay->results()) {
         // Say where the stories part: the first run that ended otherwise.
         size_t i = 0;

@@ -31,38 +31,6 @@ std::string Span(double seconds) {
 // Screen sizes a phone or a window may have; anything else is no recording of ours.
 bool SaneSize(int w, int h) { return w >= 64 && h >= 64 && w <= 8192 && h <= 8192; }
 
-// The frames a fresh game plays on its menu, without input, at most, for its ad network to start
-// and load its first video.
-constexpr int kWarmUpFrames = 60 * 30;
-
-// From a fresh game on its menu to the state a run's recording starts from: the ads at rest with a
-// video loaded, the clock, the play counter and the seed as the header says, and a tap on Play put
-// down for the first frame (the recorded tap on the page the player saw is left out).
-bool ReachRunStart(eng::Engine& engine, const RunStart& start, uint64_t seed, std::string& reason) {
-    if (!start.adsReady) {
-        reason = "damaged recording (a run's start with the ads not at rest)";
-        return false;
-    }
-    for (int i = 0; i < kWarmUpFrames && !AdsSettled(); ++i) engine.Step(1.0f / 60.0f);
-    if (!AdsSettled()) {
-        reason = "cannot replay: the ad network did not start";
-        return false;
-    }
-    eng::UIButton* play = PlayControl::NextTarget();
-    if (!play || play->gameObject->name != "PlayButton") {
-        reason = "cannot replay: no Play on the menu";
-        return false;
-    }
-    const eng::Vec2 at = eng::UIRect::FrameOf(*play->gameObject).Center();
-    eng::Time::Restore(start.clock);
-    engine.SetStepRemainder(start.stepRemainder);
-    GamePlayManager::gamePlayCount = start.plays;
-    eng::Random::InitState(seed);
-    eng::Input::SetFinger(PlayControl::kFinger, true, at);
-    eng::Input::SetFinger(PlayControl::kFinger, false, at);
-    return true;
-}
-
 } // namespace
 
 bool ReplayVerifier::Load(const std::string& configDir, std::string& error) {
@@ -115,7 +83,7 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
         return v;
     }
     if (reader->seconds() > limits.maxSessionSeconds) {
-        v.reason = "session over " + Span(limits.maxSessionSeconds);
+        v.reason = (header.start ? "recording over " : "session over ") + Span(limits.maxSessionSeconds);
         return v;
     }
     const std::vector<ReplayResult>& results = reader->results();

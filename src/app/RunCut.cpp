@@ -1,11 +1,16 @@
 #include "app/RunCut.h"
 
+#include "app/PlayControl.h"
 #include "app/RunRecorder.h"
 #include "flow/GamePlayManager.h"
 #include "platform/ads/DesktopAdNetwork.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
 #include "platform/loop/Engine.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIRect.h"
 #include "services/GoogleAdMobController.h"
 
 bool AdsSettled() {
@@ -17,6 +22,10 @@ bool AdsSettled() {
 
 namespace {
 
+// The frames a fresh game plays on its menu, without input, at most, for its ad network to start
+// and load its first video.
+constexpr int kWarmUpFrames = 60 * 30;
+
 bool AnyKeyHeld() {
     for (int k = 0; k < int(eng::Key::Count); ++k)
         if (eng::Input::GetKey(eng::Key(k))) return true;
@@ -24,6 +33,34 @@ bool AnyKeyHeld() {
 }
 
 } // namespace
+
+// From a fresh game on its menu to the state a run's recording starts from: the ads at rest with a
+// video loaded, the clock, the play counter and the seed as the header says, and a tap on Play put
+// down for the first frame (the recorded tap on the page the player saw is left out).
+bool ReachRunStart(eng::Engine& engine, const RunStart& start, uint64_t seed, std::string& reason) {
+    if (!start.adsReady) {
+        reason = "damaged recording (a run's start with the ads not at rest)";
+        return false;
+    }
+    for (int i = 0; i < kWarmUpFrames && !AdsSettled(); ++i) engine.Step(1.0f / 60.0f);
+    if (!AdsSettled()) {
+        reason = "cannot replay: the ad network did not start";
+        return false;
+    }
+    eng::UIButton* play = PlayControl::NextTarget();
+    if (!play || play->gameObject->name != "PlayButton") {
+        reason = "cannot replay: no Play on the menu";
+        return false;
+    }
+    const eng::Vec2 at = eng::UIRect::FrameOf(*play->gameObject).Center();
+    eng::Time::Restore(start.clock);
+    engine.SetStepRemainder(start.stepRemainder);
+    GamePlayManager::gamePlayCount = start.plays;
+    eng::Random::InitState(seed);
+    eng::Input::SetFinger(PlayControl::kFinger, true, at);
+    eng::Input::SetFinger(PlayControl::kFinger, false, at);
+    return true;
+}
 
 void RunCutter::AfterStep(const eng::Engine& engine) {
     if (_run) {

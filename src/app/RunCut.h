@@ -22,6 +22,11 @@ class Engine;
 
 // Whether the scene's ad network and controller are at rest with a video loaded.
 bool AdsSettled();
+// Brings a fresh game, started on its menu, to the start a run's recording names: its ads at rest with
+// a video loaded, the clock, the play counter and the generator as the header says, and a tap on the
+// menu's Play put down for the run's first frame (which is then fed without the fingers lifted in
+// it: the tap on the page the player saw). False with a one-line reason.
+bool ReachRunStart(eng::Engine& engine, const RunStart& start, uint64_t seed, std::string& reason);
 
 class RunCutter {
   public:
