@@ -424,7 +424,8 @@ int RunProgram(const CommandLine& given) {
         return 1;
     }
     ReplayWriter* writer = cl.record.empty() ? nullptr : &recording;
-    // A run sent to the online leaderboard is proven by the session's recording up to its end.
+    // A run sent to the online leaderboard is proven by its own recording (RunCut.h), or by the
+    // session's up to its end when its start could not be cut.
     auto* client = dynamic_cast<RunProofClient*>(GameServices::Installed());
     // On the heap and shared: in a browser the session outlives this call's stack.
     auto sessionRecording = std::make_shared<ReplayWriter>();
