@@ -366,12 +366,12 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
             havePlays = true;
         } else if (ofRun && key == "clock") {
             std::string time, unscaled, scale;
-            // A day of play at most; a time scale of the game's own (0 paused, 1 playing).
+            // A day of play at most; a time scale the game sets (0 paused, 1 playing).
             if (!(words >> time >> unscaled >> scale >> start.clock.frameCount) ||
                 !ParseExact(time, 86400.0, start.clock.time) ||
                 !ParseExact(unscaled, 86400.0, start.clock.unscaledTime) ||
-                !ParseFloat(scale, start.clock.timeScale) || !(start.clock.timeScale >= 0) ||
-                !(start.clock.timeScale <= 1) || start.clock.frameCount < 0 ||
+                !ParseFloat(scale, start.clock.timeScale) ||
+                (start.clock.timeScale != 0 && start.clock.timeScale != 1) || start.clock.frameCount < 0 ||
                 start.clock.frameCount > kMaxFrames)
                 return fail("bad clock line");
             haveClock = true;

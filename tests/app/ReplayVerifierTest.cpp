@@ -370,8 +370,9 @@ TEST_F(ReplayVerifierTest, RunAndSessionHeadersDoNotMix) {
     });
     EXPECT_EQ(verifier.Verify(twoResults).reason.rfind("damaged recording", 0), 0u)
         << verifier.Verify(twoResults).reason;
-    for (const char* bad : {"clock nan 0x0p+0 1 0", "clock 0x1p+60 0x0p+0 1 0", "clock 0x0p+0 0x0p+0 2 0",
-                            "clock 0x0p+0 0x0p+0 1 -5", "plays -7", "step 0x1p+3", "step"}) {
+    for (const char* bad :
+         {"clock nan 0x0p+0 1 0", "clock 0x1p+60 0x0p+0 1 0", "clock 0x0p+0 0x0p+0 2 0",
+          "clock 0x0p+0 0x0p+0 0.5 0", "clock 0x0p+0 0x0p+0 1 -5", "plays -7", "step 0x1p+3", "step"}) {
         const std::string key = std::string(bad).substr(0, std::string(bad).find(' '));
         const std::string edited = EditLines(Second(), [&](std::vector<std::string>& l) {
             for (auto& line : l)

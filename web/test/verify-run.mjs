@@ -1,6 +1,7 @@
 // A run played in the browser build verifies on the desktop build: the page in headless Chromium
 // signs in, plays one run (a finger sweeping side to side until the run ends), hands over its
-// session's recording, and the native quillaby-server replays it (--verify) to the same score.
+// session's recording and the run's own (the one the page sends the leaderboard), and the native
+// quillaby-server replays each (--verify) to the same score.
 //
 //   node verify-run.mjs URL OUTDIR SERVER_PROGRAM
 import { chromium } from "playwright-core";
@@ -80,30 +81,38 @@ try {
   }
   await touch(cdp, "touchEnd", x, y);
   // The run's end is recorded at the end of its frame: wait for its result line.
-  let recording = "";
-  for (let i = 0; i < 50 && !/\nresult 1 /.test(recording); i++) {
-    await page.waitForTimeout(100);
-    recording = await page.evaluate(() => {
-      const p = Module._quillaby_session_recording();
+  const text = (fn) =>
+    page.evaluate((name) => {
+      const p = Module[name]();
       const heap = Module.HEAPU8;
       let e = p;
       while (heap[e]) e++;
       return new TextDecoder().decode(heap.subarray(p, e));
-    });
+    }, fn);
+  let recording = "";
+  for (let i = 0; i < 50 && !/\nresult 1 /.test(recording); i++) {
+    await page.waitForTimeout(100);
+    recording = await text("_quillaby_session_recording");
   }
-  const file = path.join(outDir, "browser-run.rec");
-  fs.writeFileSync(file, recording);
+  const own = await text("_quillaby_run_recording");
   const played = /\nresult 1 (\d+) /.exec(recording);
-  if (!played) throw new Error(`the page's recording has no finished run (${recording.length} bytes) -> ${file}`);
-  let verdict;
-  try {
-    verdict = execFileSync(serverProgram, ["--verify", file]).toString().trim();
-  } catch (e) {
-    verdict = (e.stdout || "").toString().trim() || String(e);
+  for (const [what, name, rec] of [["the session's recording", "browser-run.rec", recording],
+                                   ["the run's own recording", "browser-run-own.rec", own]]) {
+    const file = path.join(outDir, name);
+    fs.writeFileSync(file, rec);
+    if (!played || !/\nresult 1 /.test(rec))
+      throw new Error(`${what} has no finished run (${rec.length} bytes) -> ${file}`);
+    let verdict;
+    try {
+      verdict = execFileSync(serverProgram, ["--verify", file]).toString().trim();
+    } catch (e) {
+      verdict = (e.stdout || "").toString().trim() || String(e);
+    }
+    const ok = verdict.startsWith(`verified: score ${played[1]},`);
+    const form = rec.split("\n")[0];
+    console.log(`${ok ? "ok  " : "FAIL"} a run played in the browser (score ${played[1]}), ${what} (${form}), replays natively: ${verdict}`);
+    if (!ok) status = 1;
   }
-  const ok = verdict.startsWith(`verified: score ${played[1]},`);
-  console.log(`${ok ? "ok  " : "FAIL"} a run played in the browser (score ${played[1]}) replays natively: ${verdict}`);
-  if (!ok) status = 1;
 } catch (e) {
   console.log(`FAIL ${e.message}`);
   status = 1;
