@@ -7,17 +7,13 @@
 
 #include "app/GameScene.h"
 #include "app/Replay.h"
-#include "app/PlayControl.h"
 #include "app/RunCut.h"
 #include "app/RunRecorder.h"
-#include "flow/GamePlayManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/loop/Engine.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UIRect.h"
 
 namespace {
 
