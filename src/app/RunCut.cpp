@@ -9,6 +9,7 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/loop/Engine.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIRect.h"
 #include "services/GoogleAdMobController.h"
@@ -99,6 +100,12 @@ void RunCutter::RunStarted(int run, uint64_t seed, const eng::SettingsStore& sto
     if (!_calm) return;
     ReplayHeader header = _session;
     header.seed = seed;
+    // Touches are measured against the screen as it is now: a page may have changed its size (its
+    // pixel ratio) since the session began.
+    if (eng::Screen::OutputWidth() > 0 && eng::Screen::OutputHeight() > 0) {
+        header.width = eng::Screen::OutputWidth();
+        header.height = eng::Screen::OutputHeight();
+    }
     header.prefs = store.Entries();
     RunStart start;
     start.plays = GamePlayManager::gamePlayCount - 1;

@@ -1,7 +1,9 @@
 // A run played in the browser build verifies on the desktop build: the page in headless Chromium
 // signs in, plays one run (a finger sweeping side to side until the run ends), hands over its
 // session's recording and the run's own (the one the page sends the leaderboard), and the native
-// quillaby-server replays each (--verify) to the same score.
+// quillaby-server replays each (--verify) to the same score. A session's recording holds one screen
+// size, the page's at its start: when a slow page lowered its pixel ratio during the session, only
+// the run's own recording (sized as the page was when the run began) is expected to replay.
 //
 //   node verify-run.mjs URL OUTDIR SERVER_PROGRAM
 import { chromium } from "playwright-core";
@@ -66,6 +68,12 @@ try {
   await waitFor((s) => s.page === "ready", "the game to start", 60);
   await tapButton(cdp, "SignInButton", 5);
   await page.waitForTimeout(800);
+  // A run started once the ad network has its first video is sent with a recording of its own.
+  const adsReady = Date.now() + 20000;
+  while (Date.now() < adsReady && !lines.some((l) => l.includes("Reward video Ad Load success."))) {
+    await page.waitForTimeout(100);
+  }
+  await page.waitForTimeout(300);
   if (!(await tapButton(cdp, "PlayButton", 10))) throw new Error("no PLAY on the menu");
   await waitFor((s) => s.page === "run", "a run to start", 15);
   const areaW = Math.min(vw, (vh * 9) / 16);
@@ -96,6 +104,7 @@ try {
   }
   const own = await text("_quillaby_run_recording");
   const played = /\nresult 1 (\d+) /.exec(recording);
+  const resized = lines.some((l) => l.startsWith("quillaby: pixel ratio "));
   for (const [what, name, rec] of [["the session's recording", "browser-run.rec", recording],
                                    ["the run's own recording", "browser-run-own.rec", own]]) {
     const file = path.join(outDir, name);
@@ -110,6 +119,10 @@ try {
     }
     const ok = verdict.startsWith(`verified: score ${played[1]},`);
     const form = rec.split("\n")[0];
+    if (!ok && resized && rec === recording) {
+      console.log(`skip a run played in the browser, ${what}: the page changed its pixel ratio during the session (${verdict})`);
+      continue;
+    }
     console.log(`${ok ? "ok  " : "FAIL"} a run played in the browser (score ${played[1]}), ${what} (${form}), replays natively: ${verdict}`);
     if (!ok) status = 1;
   }
