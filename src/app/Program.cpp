@@ -229,6 +229,7 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                 const float dt = replay->FeedNext(firstOfRun);
                 firstOfRun = false;
                 if (auto seed = replay->seedFed()) recorder.seedOfRun = *seed;
+                if (auto size = replay->sizeFed()) engine.Resize(size->first, size->second);
                 engine.Step(dt);
             } else if (!engine.Frame()) {
                 return false;

@@ -16,6 +16,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/UISystem.h"
 
 namespace {
@@ -201,6 +202,9 @@ std::string ReplayWriter::Snapshot(const std::vector<ReplayResult>& results) con
 
 void ReplayWriter::WriteHeader(const ReplayHeader& header) {
     std::ostream& _out = *_sink;
+    _sized = header.start.has_value();
+    _width = header.width;
+    _height = header.height;
     _out << (header.start ? kRunMagic : kMagic) << "\nseed " << header.seed << "\nconfig " << header.config
          << "\nsize " << header.width << " " << header.height << "\n";
     if (!header.player.empty()) _out << "player " << Escape(header.player) << "\n";
@@ -251,6 +255,12 @@ void ReplayWriter::Frame() {
     }
     _held = held;
     _down = down;
+    const int w = eng::Screen::OutputWidth(), h = eng::Screen::OutputHeight();
+    if (_sized && w > 0 && h > 0 && (w != _width || h != _height)) {
+        add("z" + std::to_string(w) + "," + std::to_string(h));
+        _width = w;
+        _height = h;
+    }
     for (int i = 0; i < eng::Input::TouchCount(); ++i) {
         const eng::Touch t = eng::Input::GetTouch(i);
         if (t.fingerId == eng::Input::KeyboardFingerId()) continue;
@@ -399,6 +409,7 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
     auto parseFrame = [&](const std::string& text, FrameInput& f) -> bool {
         f.seeds.clear();
         f.touches.clear();
+        f.width = f.height = 0;
         if (text == ".") return true;
         std::istringstream tokens(text);
         std::string tok;
@@ -410,6 +421,12 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
                 f.seeds.push_back(seed);
             } else if (v[0] == 't') {
                 if (!ParseFloat(v.substr(1), f.dt) || !(f.dt >= 0 && f.dt < 10)) return false;
+            } else if (v[0] == 'z' && ofRun) {
+                const size_t comma = v.find(',');
+                if (comma == std::string_view::npos || !ParseInt(v.substr(1, comma - 1), f.width) ||
+                    !ParseInt(v.substr(comma + 1), f.height) || f.width < 64 || f.height < 64 ||
+                    f.width > 8192 || f.height > 8192)
+                    return false;
             } else if (v[0] == 'k') {
                 const size_t slash = v.find('/');
                 if (slash == std::string_view::npos || !ParseInt(v.substr(1, slash - 1), f.held, 16) ||
@@ -485,6 +502,8 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
 float ReplayReader::FeedNext(bool dropEnded) {
     const FrameInput& f = _frames[_next++];
     _seedFed.reset();
+    _sizeFed.reset();
+    if (f.width > 0) _sizeFed = std::pair{f.width, f.height};
     for (uint64_t seed : f.seeds) {
         eng::Random::InitState(seed);
         _seedFed = seed;

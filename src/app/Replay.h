@@ -20,6 +20,8 @@
 // the run added one), "clock TIME UNSCALED SCALE FRAMES" and "step REMAINDER" (the clock between the
 // frame before and the run's first; times as hexadecimal floats, exact) and "ads ready" (the ad network
 // at rest with a video loaded, as a fresh one gets after it has started). Its one result is the run's.
+// Its frames may also hold "zW,H": the screen was W by H pixels from this frame on (a page that
+// changed its pixel ratio), "size" being the one at the run's start.
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -102,6 +104,8 @@ class ReplayWriter {
     std::string _previous;
     long _repeats = 0;
     long _frames = 0;
+    bool _sized = false; // a run's recording: size changes are written
+    int _width = 0, _height = 0;
 };
 
 class ReplayReader {
@@ -129,6 +133,8 @@ class ReplayReader {
     float FeedNext(bool dropEnded = false);
     // The seed the last FeedNext set, if it set one.
     std::optional<uint64_t> seedFed() const { return _seedFed; }
+    // The screen size the last FeedNext's frame changed to, if it changed (width, height).
+    std::optional<std::pair<int, int>> sizeFed() const { return _sizeFed; }
     // The runs as they ended when recorded.
     const std::vector<ReplayResult>& results() const { return _results; }
 
@@ -143,11 +149,13 @@ class ReplayReader {
         float dt;
         unsigned held, down;
         std::vector<Touch> touches;
+        int width = 0, height = 0; // a size change, 0 for none
     };
     ReplayHeader _header;
     std::vector<FrameInput> _frames;
     size_t _next = 0;
     std::optional<uint64_t> _seedFed;
+    std::optional<std::pair<int, int>> _sizeFed;
     std::vector<ReplayResult> _results;
     double _seconds = 0;
 };

@@ -125,6 +125,7 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
         }
         const float dt = reader->FeedNext(firstOfRun);
         if (auto seed = reader->seedFed()) recorder->seedOfRun = *seed;
+        if (auto size = reader->sizeFed()) engine.Resize(size->first, size->second);
         engine.Step(dt);
         if (firstOfRun && !recorder->RunActive()) {
             v.reason = "damaged recording (its run does not start in its first frame)";

@@ -1,9 +1,9 @@
 // A run's own recording (from its Play) proves it as the session's recording does: a player's session
-// with uneven frame times, a continue, runs started from the game-over page and from the pause page
-// is played through the real scene, each run is cut as it starts, and each cut replays, in a fresh
-// game, to the run the session played. What a run's start needs beyond its saved values is shown by
-// taking it away: the play counter (which losses are offered a continue), the seed, the clock and the
-// ads at rest.
+// with uneven frame times, a continue, runs started from the game-over page and from the pause page,
+// a screen that changes its size during a run, is played through the real scene, each run is cut as it
+// starts, and each cut replays, in a fresh game, to the run the session played. What a run's start needs
+// beyond its saved values is shown by taking it away: the play counter (which losses are offered a continue),
+// the seed, the clock and the ads at rest.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -127,6 +127,9 @@ class RunCutTest : public UiFixture {
         Play();
         Frames(40);
         ASSERT_TRUE(StartRun("the game over's Play"));
+        // The screen changes its size during this run, as a page lowering its pixel ratio does.
+        Play(120);
+        engine->Resize(480, 900);
         Play();
         Frames(40);
         ASSERT_TRUE(StartRun("Play"));

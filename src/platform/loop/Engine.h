@@ -94,6 +94,13 @@ class Engine {
     std::function<void()> onAfterStep;
 
     void UpdateScreenArea();
+    // Without a renderer: the screen takes this size from now on, as a replay follows a recorded
+    // page that changed its size.
+    void Resize(int width, int height) {
+        _config.width = width;
+        _config.height = height;
+        UpdateScreenArea();
+    }
     // Window: the wall time of the last frame's work (input, steps, drawing, present).
     double LastWorkSeconds() const { return _lastWorkSeconds; }
     // Window: the frames per second the host should pace the loop to (EngineConfig::fps, else the
