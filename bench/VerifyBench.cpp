@@ -1,6 +1,8 @@
 // The cost of proving a score: one run's recording (the autopilot's, about a minute of play with a
 // continue, recorded by the program itself) verified from its text, as a leaderboard would.
 // Counters: verifications per second on this core and replayed frames per second.
+// VerifyRunOfSession/N proves the N-th run of a session: by the run's own recording (alone, 1), the
+// one the game sends, or by the session's up to its end (session, 0), as the game sent before.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,17 +17,21 @@
 
 namespace {
 
-std::string RecordOneRun(int seed) {
+// The session's recording of `runs` autopilot runs, or with alone the last run's own.
+std::string Record(int seed, int runs = 1, bool alone = false) {
     char tmpl[] = "/tmp/quillaby-verify-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return {};
     const std::filesystem::path dir = tmpl;
+    std::filesystem::create_directory(dir / "runs");
     const std::string cmd = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy " + std::string(QUILLABY_PROGRAM) +
-                            " --headless --autoplay --runs 1 --seed " + std::to_string(seed) +
-                            " --data-dir " + (dir / "data").string() + " --record " +
-                            (dir / "run.rec").string() + " > /dev/null 2>&1";
+                            " --headless --autoplay --runs " + std::to_string(runs) + " --seed " +
+                            std::to_string(seed) + " --data-dir " + (dir / "data").string() + " --record " +
+                            (dir / "run.rec").string() + " --record-runs " + (dir / "runs").string() +
+                            " > /dev/null 2>&1";
     std::string text;
     if (std::system(cmd.c_str()) == 0) {
-        std::ifstream in(dir / "run.rec", std::ios::binary);
+        std::ifstream in(alone ? dir / "runs" / ("run-" + std::to_string(runs) + ".rec") : dir / "run.rec",
+                         std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
         text = s.str();
@@ -34,9 +40,8 @@ std::string RecordOneRun(int seed) {
     return text;
 }
 
-void BM_VerifyRun(benchmark::State& state) {
+void Verify(benchmark::State& state, const std::string& recording) {
     eng::Log::SetStderrEnabled(false);
-    const std::string recording = RecordOneRun(104);
     ReplayVerifier verifier;
     std::string error;
     if (recording.empty() || !verifier.Load(std::string(QUILLABY_SOURCE_DIR) + "/config", error)) {
@@ -59,6 +64,19 @@ void BM_VerifyRun(benchmark::State& state) {
     state.counters["bytes"] = double(recording.size());
     eng::Log::SetStderrEnabled(true);
 }
+
+void BM_VerifyRun(benchmark::State& state) { Verify(state, Record(104)); }
 BENCHMARK(BM_VerifyRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_VerifyRunOfSession(benchmark::State& state) {
+    const bool alone = state.range(1) != 0;
+    state.SetLabel(alone ? "its own recording" : "the session's");
+    Verify(state, Record(104, int(state.range(0)), alone));
+}
+BENCHMARK(BM_VerifyRunOfSession)
+    ->ArgsProduct({{2, 8}, {1, 0}})
+    ->ArgNames({"run", "alone"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace

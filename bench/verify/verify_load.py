@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Verification under load: starts quillaby-server (SQLite, loopback, a free port) with N verifying
-workers, submits RUNS copies of one recorded run (about a minute of play) as fast as it can over one
+workers, submits RUNS copies of one recorded run (about a minute of play; with --nth N the N-th run
+of an autopilot session, by its own recording, as the game sends it) as fast as it can over one
 keep-alive connection, and prints the submissions' throughput, the verifications per second and the
 queue's delay (from a run's submission to its ranking, p50/p99/max). Bounded: stops by itself.
 With --rate the runs are sent at that pace instead. The delays are seen by polling (resending a run
 is harmless), so they include up to the polling's own round of a few milliseconds.
 
-  bench/verify/verify_load.py build [--workers 4] [--runs 200] [--seed 104] [--rate 0]
+  bench/verify/verify_load.py build [--workers 4] [--runs 200] [--seed 104] [--rate 0] [--nth 1]
 """
 import argparse
 import http.client
@@ -26,17 +27,22 @@ def main():
     ap.add_argument("--runs", type=int, default=200)
     ap.add_argument("--seed", type=int, default=104)
     ap.add_argument("--rate", type=float, default=0, help="submissions per second (0: as fast as it can)")
+    ap.add_argument("--nth", type=int, default=1, help="send the N-th run of a session, its own recording")
     a = ap.parse_args()
     build = os.path.abspath(a.build)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
     with tempfile.TemporaryDirectory() as work:
         rec_path = os.path.join(work, "run.rec")
-        subprocess.run([f"{build}/quillaby", "--headless", "--autoplay", "--runs", "1", "--seed", str(a.seed),
-                        "--data-dir", os.path.join(work, "game"), "--record", rec_path],
+        runs = os.path.join(work, "runs")
+        os.mkdir(runs)
+        subprocess.run([f"{build}/quillaby", "--headless", "--autoplay", "--runs", str(a.nth), "--seed", str(a.seed),
+                        "--data-dir", os.path.join(work, "game"), "--record", rec_path, "--record-runs", runs],
                        env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if a.nth > 1:
+            rec_path = os.path.join(runs, f"run-{a.nth}.rec")
         recording = open(rec_path).read()
-        score = int(re.search(r"^result 1 (\d+) (\d+)", recording, re.M).group(1))
-        frames = int(re.search(r"^result 1 (\d+) (\d+)", recording, re.M).group(2))
+        result = re.search(r"^result \d+ (\d+) (\d+)", recording, re.M)
+        score, frames = int(result.group(1)), int(result.group(2))
         config = os.path.join(work, "server.toml")
         with open(config, "w") as f:
             f.write("[limits]\naddress_rate = 0.0\nsubmit_rate = 0.0\ncreate_rate = 0.0\n"
@@ -108,7 +114,8 @@ def main():
             delays.sort()
             pct = lambda p: delays[min(len(delays) - 1, int(p * len(delays)))] * 1000
             print(json.dumps({
-                "workers": a.workers, "runs": a.runs, "rate": a.rate, "frames_per_run": frames, "score": score,
+                "workers": a.workers, "runs": a.runs, "rate": a.rate, "nth": a.nth, "recording": recording.split("\n")[0],
+                "frames_per_run": frames, "score": score,
                 "submissions_per_s": round(a.runs / submitted, 1),
                 "verifications_per_s": round(a.runs / total, 1),
                 "queue_delay_ms": {"p50": round(pct(0.5)), "p99": round(pct(0.99)), "max": round(delays[-1] * 1000)},

@@ -144,6 +144,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     app.add_option("--log-file", out.logFile, "write every log message to FILE, one per line");
     app.add_option("--record", out.record,
                    "write the seed, the config's digest and every frame's input to FILE, for --replay");
+    app.add_option("--record-runs", out.recordRuns,
+                   "write each finished run's own recording, from its Play, to DIR/run-N.rec (what the "
+                   "online leaderboard is sent); with --replay, cut the recorded session's runs")
+        ->check(CLI::ExistingDirectory);
     auto* replayOpt = app.add_option("--replay", out.replay,
                                      "play a --record file back headless: the same runs, scores and frames")
                           ->check(CLI::ExistingFile);

@@ -20,8 +20,9 @@ struct CommandLine {
     bool summary = false;
     std::string screenshot;
     std::string logFile;
-    std::string record; // write the session's input here
-    std::string replay; // play this recording back headless
+    std::string record;     // write the session's input here
+    std::string recordRuns; // write each finished run's own recording into this folder
+    std::string replay;     // play this recording back headless
     int width = 540;
     int height = 960;
     int fps = 0; // window: frames drawn per second; 0 follows the display

@@ -22,6 +22,7 @@
 #include "app/PageServer.h"
 #include "app/PlayControl.h"
 #include "app/Replay.h"
+#include "app/RunCut.h"
 #include "app/RunRecorder.h"
 #include "app/SceneConfig.h"
 #include "app/ShopVisits.h"
@@ -43,9 +44,10 @@
 
 namespace {
 
-// The page's session, for quillaby_session_recording.
+// The page's session, for quillaby_session_recording, and its last run's own recording.
 std::shared_ptr<ReplayWriter> g_pageRecording;
 RunRecorder* g_pageRecorder = nullptr;
+std::string g_pageRun;
 
 double CurrentRssMb() {
     // Resident pages, from the second field of statm.
@@ -130,7 +132,7 @@ SessionObjects StartSession(eng::Engine& engine, const CommandLine& cl, uint64_t
     so.recorder = session->AddComponent<RunRecorder>();
     // A page has no terminal: its console gets the game's state instead.
     if (eng::Platform::InBrowser()) session->AddComponent<PageReport>();
-    so.recorder->seedOfRun = baseSeed;
+    so.recorder->seedOfRun = so.recorder->baseSeed = baseSeed;
     RunRecorder* recorder = so.recorder;
     // Copies of the press share one count of runs played.
     auto played = std::make_shared<uint64_t>(0);
@@ -186,7 +188,7 @@ const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_
 // recording reads each frame's input after it.
 SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder& recorder,
                          ReplayReader* replay, ReplayWriter* recording, std::shared_ptr<ReplayWriter> online,
-                         eng::RunProofClient* client) {
+                         std::shared_ptr<RunCutter> cutter, eng::RunProofClient* client) {
     struct Loop {
         eng::Engine& engine;
         RunRecorder& recorder;
@@ -205,6 +207,11 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
         std::shared_ptr<ReplayWriter> online;
         eng::RunProofClient* client = nullptr;
         size_t attached = 0;
+        // A run's recording: its first frame is fed without the tap on the page its player saw.
+        bool firstOfRun = false;
+        // Each run's recording of its own, when its start allows one.
+        std::shared_ptr<RunCutter> cutter;
+        std::string runsFolder; // --record-runs
 
         bool Done() const {
             if (unattended && recorder.frozen()) return true;
@@ -219,19 +226,33 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
         bool Frame() {
             if (Done()) return false;
             if (replay) {
-                const float dt = replay->FeedNext(engine);
+                const float dt = replay->FeedNext(engine, firstOfRun);
+                firstOfRun = false;
                 if (auto seed = replay->seedFed()) recorder.seedOfRun = *seed;
                 engine.Step(dt);
             } else if (!engine.Frame()) {
                 return false;
             }
-            if (online && client && recorder.records.size() > attached) {
+            if ((online || cutter) && recorder.records.size() > attached) {
                 attached = recorder.records.size();
                 std::vector<ReplayResult> results;
                 for (const RunRecord& r : recorder.records)
                     results.push_back({r.run, r.score, r.frames, r.cause});
-                client->AttachRecording(online->Snapshot(results), recorder.records.back().score);
+                // The run's own recording proves it at the cost of that run; the session's, from the
+                // program's start, when its start could not be cut.
+                std::optional<std::string> cut = cutter ? cutter->Take(results.back()) : std::nullopt;
+                if (!cut && online) cut = online->Snapshot(results);
+                if (!cut) cut = std::string(); // a replay's run that could not be cut: no file
+                if (client) client->AttachRecording(*cut, recorder.records.back().score);
+                if (!runsFolder.empty() && !cut->empty()) {
+                    std::ofstream out(runsFolder + "/run-" + std::to_string(attached) + ".rec",
+                                      std::ios::binary | std::ios::trunc);
+                    out << *cut;
+                    if (!out.flush()) eng::Log::Error("cannot write the run's recording into " + runsFolder);
+                }
+                if (eng::Platform::InBrowser()) g_pageRun = std::move(*cut);
             }
+
             if (!headless) {
                 const auto now = std::chrono::steady_clock::now();
                 if (result.frames == 0)
@@ -262,13 +283,17 @@ SessionResult RunSession(eng::Engine& engine, const CommandLine& cl, RunRecorder
                                             wallStart,
                                             std::move(online),
                                             client,
-                                            0});
+                                            0,
+                                            replay && replay->header().start.has_value(),
+                                            std::move(cutter),
+                                            cl.recordRuns});
     // A window draws at the display's rate (or --fps), stepping the game at its own fixed step, so
     // a recording reads the input of every step, however many a drawn frame holds.
-    if (recording || loop->online)
-        engine.onAfterStep = [recording, online = loop->online] {
+    if (recording || loop->online || loop->cutter)
+        engine.onAfterStep = [recording, online = loop->online, cutter = loop->cutter, &engine] {
             if (recording) recording->Frame();
             if (online) online->Frame();
+            if (cutter) cutter->AfterStep(engine);
         };
     if (!cl.headless) {
         loop->result.displayHz = engine.DisplayRate();
@@ -320,7 +345,8 @@ int RunProgram(const CommandLine& given) {
     ApplyPageServer(config.services.gameServices.serverUrl);
     const bool online = given.replay.empty() && !config.services.gameServices.serverUrl.empty();
     // A page keeps its session's recording too, for a test to prove its runs on another build.
-    const bool keepSession = given.replay.empty() && (online || eng::Platform::InBrowser());
+    const bool keepSession =
+        given.replay.empty() && (online || eng::Platform::InBrowser() || !given.recordRuns.empty());
     if (!given.record.empty() || !given.replay.empty() || keepSession)
         digest = ConfigDigest(given.configDir, errors);
     const std::string instant = "+instant-ads";
@@ -392,19 +418,20 @@ int RunProgram(const CommandLine& given) {
     const int recordH = eng::Screen::OutputHeight() > 0 ? eng::Screen::OutputHeight() : cl.height;
     ReplayWriter recording;
     if (!cl.record.empty() &&
-        !recording.Open(cl.record, {baseSeed, digest, recordW, recordH, engine.Store().Entries(), {}, {}},
+        !recording.Open(cl.record, {baseSeed, digest, recordW, recordH, engine.Store().Entries(), {}, {}, {}},
                         error)) {
         std::cerr << "quillaby: " << error << "\n";
         return 1;
     }
     ReplayWriter* writer = cl.record.empty() ? nullptr : &recording;
-    // A run sent to the online leaderboard is proven by the session's recording up to its end.
+    // A run sent to the online leaderboard is proven by its own recording (RunCut.h), or by the
+    // session's up to its end when its start could not be cut.
     auto* client = dynamic_cast<RunProofClient*>(GameServices::Installed());
     // On the heap and shared: in a browser the session outlives this call's stack.
     auto sessionRecording = std::make_shared<ReplayWriter>();
     if (keepSession)
         sessionRecording->OpenInMemory(
-            {baseSeed, digest, recordW, recordH, engine.Store().Entries(), {}, {}});
+            {baseSeed, digest, recordW, recordH, engine.Store().Entries(), {}, {}, {}});
     Input::SetKeyboardSlideSpeed(config.scene.keyboardSlidePixelsPerSecond);
     Scene& scene = engine.GetScene();
     scene.SetBuilder([config](Scene& s) { BuildGameScene(s, config); });
@@ -422,12 +449,26 @@ int RunProgram(const CommandLine& given) {
 
     const SessionObjects session =
         StartSession(engine, cl, baseSeed, writer, keepSession ? sessionRecording : nullptr);
+    std::shared_ptr<RunCutter> cutter;
+    if (keepSession || !cl.recordRuns.empty()) {
+        cutter =
+            std::make_shared<RunCutter>(ReplayHeader{baseSeed, digest, recordW, recordH, {}, {}, {}, {}});
+        cutter->Watch(*session.recorder, engine);
+    }
+    if (replay && replay->header().start) {
+        // A run's own recording: from a fresh game brought to the start it names.
+        session.recorder->seedOfRun = replay->header().seed;
+        if (!ReachRunStart(engine, *replay->header().start, replay->header().seed, error)) {
+            std::cerr << "quillaby: " << given.replay << ": " << error << "\n";
+            return 1;
+        }
+    }
     if (eng::Platform::InBrowser() && keepSession) {
         g_pageRecording = sessionRecording;
         g_pageRecorder = session.recorder;
     }
     const SessionResult result = RunSession(engine, cl, *session.recorder, replay ? &*replay : nullptr,
-                                            writer, keepSession ? sessionRecording : nullptr, client);
+                                            writer, keepSession ? sessionRecording : nullptr, cutter, client);
     std::vector<ReplayResult> results;
     for (const RunRecord& r : session.recorder->records)
         results.push_back({r.run, r.score, r.frames, r.cause});
@@ -447,6 +488,9 @@ int RunProgram(const CommandLine& given) {
         if (session.shop) line.insert(line.size() - 1, session.shop->JsonFields());
         std::cout << line << "\n";
     }
+    // A run's recording numbers its run as its session did.
+    if (replay && replay->header().start && results.size() == 1 && replay->results().size() == 1)
+        results[0].run = replay->results()[0].run;
     if (replay && results != replay->results()) {
         // Say where the stories part: the first run that ended otherwise.
         size_t i = 0;
@@ -477,4 +521,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillaby_session_recording() {
     }
     return text.c_str();
 }
+
+// The recording the page's last finished run was proven by: its own from its Play (or the session's
+// when its start could not be cut). Empty before a run has ended.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quillaby_run_recording() { return g_pageRun.c_str(); }
 #endif

@@ -5,7 +5,9 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/config/ConfigFile.h"
@@ -21,12 +23,28 @@
 namespace {
 
 constexpr const char* kMagic = "quillaby-replay 1";
+constexpr const char* kRunMagic = "quillaby-replay 2";
 constexpr int kKeys = int(eng::Key::Count);
 constexpr size_t kMaxTouches = 20;
 // Output sizes a phone or a window may have.
 constexpr int kMinSide = 64, kMaxSide = 8192;
 
 std::string Shortest(float v) { return eng::compat::ShortestText(v); }
+
+// A double exactly, as a hexadecimal float.
+std::string Exact(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%a", v);
+    return buf;
+}
+
+// A finite double in [0, most] read whole (hexadecimal or decimal).
+bool ParseExact(const std::string& text, double most, double& out) {
+    if (text.empty() || text.size() > 32) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0 && out <= most;
+}
 
 bool ParseFloat(std::string_view text, float& out) { return eng::compat::ParseWholeFloat(text, out); }
 
@@ -191,10 +209,16 @@ void ReplayWriter::WriteHeader(const ReplayHeader& header) {
     std::ostream& _out = *_sink;
     _width = header.width;
     _height = header.height;
-    _out << kMagic << "\nseed " << header.seed << "\nconfig " << header.config << "\nsize " << header.width
-         << " " << header.height << "\n";
+    _out << (header.start ? kRunMagic : kMagic) << "\nseed " << header.seed << "\nconfig " << header.config
+         << "\nsize " << header.width << " " << header.height << "\n";
     if (!header.player.empty()) _out << "player " << Escape(header.player) << "\n";
     if (!header.runId.empty()) _out << "run " << Escape(header.runId) << "\n";
+    if (const auto& st = header.start) {
+        _out << "plays " << st->plays << "\nclock " << Exact(st->clock.time) << " "
+             << Exact(st->clock.unscaledTime) << " " << Shortest(st->clock.timeScale) << " "
+             << st->clock.frameCount << "\nstep " << Exact(st->stepRemainder) << "\n";
+        if (st->adsReady) _out << "ads ready\n";
+    }
     for (const auto& e : header.prefs)
         _out << "pref " << e.type << " " << Escape(e.key) << " " << Escape(e.value) << "\n";
     _out << "frames\n";
@@ -326,9 +350,12 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
         error = path + ":" + std::to_string(lineNo) + ": " + what;
         return std::nullopt;
     };
-    if (!std::getline(in, line) || (++lineNo, line != kMagic))
-        return fail("not a replay (expected " + std::string(kMagic) + ")");
-    bool haveSeed = false, haveConfig = false;
+    if (!std::getline(in, line) || (++lineNo, line != kMagic && line != kRunMagic))
+        return fail("not a replay (expected " + std::string(kMagic) + " or " + kRunMagic + ")");
+    const bool ofRun = line == kRunMagic;
+    RunStart start;
+    start.adsReady = false;
+    bool haveSeed = false, haveConfig = false, havePlays = false, haveClock = false, haveStep = false;
     while (std::getline(in, line)) {
         ++lineNo;
         if (line == "frames") break;
@@ -356,11 +383,37 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
             if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide)
                 return fail("bad size line (two sides of " + std::to_string(kMinSide) + " to " +
                             std::to_string(kMaxSide) + " pixels)");
+        } else if (ofRun && key == "plays") {
+            if (!(words >> start.plays) || start.plays < -1 || start.plays > 1000000000)
+                return fail("bad plays line");
+            havePlays = true;
+        } else if (ofRun && key == "clock") {
+            std::string time, unscaled, scale;
+            // A day of play at most; a time scale the game sets (0 paused, 1 playing).
+            if (!(words >> time >> unscaled >> scale >> start.clock.frameCount) ||
+                !ParseExact(time, 86400.0, start.clock.time) ||
+                !ParseExact(unscaled, 86400.0, start.clock.unscaledTime) ||
+                !ParseFloat(scale, start.clock.timeScale) ||
+                (start.clock.timeScale != 0 && start.clock.timeScale != 1) || start.clock.frameCount < 0 ||
+                start.clock.frameCount > kMaxFrames)
+                return fail("bad clock line");
+            haveClock = true;
+        } else if (ofRun && key == "step") {
+            std::string remainder;
+            if (!(words >> remainder) || !ParseExact(remainder, 1.0, start.stepRemainder))
+                return fail("bad step line");
+            haveStep = true;
+        } else if (ofRun && line == "ads ready") {
+            start.adsReady = true;
         } else {
             return fail("unexpected header line " + Quote(line));
         }
     }
     if (!haveSeed || !haveConfig) return fail("header without seed or config");
+    if (ofRun) {
+        if (!havePlays || !haveClock || !haveStep) return fail("run header without plays, clock or step");
+        r._header.start = start;
+    }
 
     auto tooLong = [&] { return "more than " + std::to_string(maxFrames) + " frames"; };
     std::map<int, eng::Vec2> last;
@@ -463,7 +516,7 @@ std::optional<ReplayReader> ReplayReader::Parse(std::istream& in, const std::str
     return r;
 }
 
-float ReplayReader::FeedNext(eng::Engine& engine) {
+float ReplayReader::FeedNext(eng::Engine& engine, bool dropEnded) {
     const FrameInput& f = _frames[_next++];
     if (f.width > 0) engine.ResizeHeadless(f.width, f.height);
     if (f.focusLost && engine.onFocusChanged) engine.onFocusChanged(false);
@@ -483,6 +536,7 @@ float ReplayReader::FeedNext(eng::Engine& engine) {
         eng::Input::SetKey(key, held);
     }
     for (const Touch& t : f.touches) {
+        if (t.phase == 'E' && dropEnded) continue;
         if (t.phase == 'E') {
             // A finger put down and lifted between two frames is reported once as ended.
             eng::Input::SetFinger(t.id, true, t.position);

@@ -1,6 +1,6 @@
 #pragma once
-// Recorded sessions. A recording holds what a session started from (the base seed, the digest of the
-// config it ran with, the screen size) and, frame by frame, what the input layer handed the game:
+// Recorded sessions and runs. A recording holds what a session started from (the base seed, the digest of
+// the config it ran with, the screen size) and, frame by frame, what the input layer handed the game:
 // the frame time, every touch with its phase and position (the head reads its movement in each
 // physics step), the keys, and the seeds the session set as runs began. Played back headless over
 // the same config, it repeats the session exactly: same runs, scores, frames and causes.
@@ -15,6 +15,14 @@
 // with PHASE one of B M S E and X, Y either "=" (as the finger's last position), "+D"/"-D" (moved by D from
 // it) or "@V" (at V); "." is a frame with none of these. Floats are written in their shortest form that reads
 // back to the same value. Then one "result RUN SCORE FRAMES CAUSE" line per finished run and "end FRAMES".
+//
+// "quillaby-replay 1" is a session's recording from the program's start. "quillaby-replay 2" is one
+// run's: its frames start with the one its Play was tapped in, its saved values are those the run
+// started from, and its header says what else the game held there: "plays N" (the play counter before
+// the run added one), "clock TIME UNSCALED SCALE FRAMES" and "step REMAINDER" (the clock between the
+// frame before and the run's first; times as hexadecimal floats, exact) and "ads ready" (the ad network
+// at rest with a video loaded, as a fresh one gets after it has started). Its one result is the run's,
+// and its "size" is the screen's at the run's start.
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -25,6 +33,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Time.h"
 #include "platform/store/SettingsStore.h"
 
 namespace eng {
@@ -41,6 +50,14 @@ struct ReplayResult {
 };
 std::string Describe(const ReplayResult& r);
 
+// What a run's recording restores at the run's start, beyond the saved values and the seed.
+struct RunStart {
+    int plays = 0; // GamePlayManager::gamePlayCount before the run's start counts it
+    eng::Clock clock;
+    double stepRemainder = 0; // scaled time not yet stepped by physics
+    bool adsReady = true;
+};
+
 struct ReplayHeader {
     uint64_t seed = 0;
     std::string config; // ConfigDigest of the config folder
@@ -51,6 +68,8 @@ struct ReplayHeader {
     // A run sent to a leaderboard names who played it and the run's id there (one token each).
     std::string player;
     std::string runId;
+    // Set for a run's recording (version 2), empty for a session's.
+    std::optional<RunStart> start;
 };
 // Puts the recorded saved values into a store.
 void LoadPrefs(const ReplayHeader& header, eng::SettingsStore& store);
@@ -117,7 +136,9 @@ class ReplayReader {
     bool Done() const { return _next >= _frames.size(); }
     // Before the next frame: sets its seed (if any), feeds its touches and keys to the input layer, and
     // gives the engine the output size and the loss of focus it had; gives the frame time to step it with.
-    float FeedNext(eng::Engine& engine);
+    // dropEnded leaves out the fingers lifted in it (a run's first frame: the tap on Play, which the
+    // replay makes on its own menu).
+    float FeedNext(eng::Engine& engine, bool dropEnded = false);
     // The seed the last FeedNext set, if it set one.
     std::optional<uint64_t> seedFed() const { return _seedFed; }
     // The runs as they ended when recorded.

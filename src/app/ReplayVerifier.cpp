@@ -8,6 +8,7 @@
 #include "app/DesktopControls.h"
 #include "app/GameScene.h"
 #include "app/Replay.h"
+#include "app/RunCut.h"
 #include "app/RunRecorder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
@@ -68,13 +69,18 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
         v.reason = "no finished run in the recording";
         return v;
     }
+    if (header.start && reader->results().size() != 1) {
+        v.reason = "damaged recording (a run's recording with " + std::to_string(reader->results().size()) +
+                   " results)";
+        return v;
+    }
     if (!SaneSize(header.width, header.height)) {
         v.reason = "damaged recording (screen size " + std::to_string(header.width) + "x" +
                    std::to_string(header.height) + ")";
         return v;
     }
     if (reader->seconds() > limits.maxSessionSeconds) {
-        v.reason = "session over " + Span(limits.maxSessionSeconds);
+        v.reason = (header.start ? "recording over " : "session over ") + Span(limits.maxSessionSeconds);
         return v;
     }
     const std::vector<ReplayResult>& results = reader->results();
@@ -102,8 +108,15 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
     eng::GameObject* session = engine.GetScene().CreateObject("Session");
     session->DontDestroyOnLoad();
     RunRecorder* recorder = session->AddComponent<RunRecorder>();
-    recorder->seedOfRun = header.seed;
+    recorder->seedOfRun = recorder->baseSeed = header.seed;
     engine.Step(0);
+    // A run's recording starts at its Play: the game is brought to the state it names first.
+    bool firstOfRun = false;
+    if (header.start) {
+        if (!ReachRunStart(engine, *header.start, header.seed, v.reason)) return v;
+        recorder->seedOfRun = header.seed;
+        firstOfRun = true;
+    }
 
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.maxWallSeconds);
@@ -112,9 +125,14 @@ RunVerdict ReplayVerifier::Verify(std::string_view recording, std::optional<int>
             v.reason = "the run does not end in its recording";
             return v;
         }
-        const float dt = reader->FeedNext(engine);
+        const float dt = reader->FeedNext(engine, firstOfRun);
         if (auto seed = reader->seedFed()) recorder->seedOfRun = *seed;
         engine.Step(dt);
+        if (firstOfRun && !recorder->RunActive()) {
+            v.reason = "damaged recording (its run does not start in its first frame)";
+            return v;
+        }
+        firstOfRun = false;
         // Checked every few hundred frames: the clock costs more than a frame of a small field.
         if (eng::Time::FrameCount() % 256 == 0 && std::chrono::steady_clock::now() > deadline) {
             v.reason = "replay over its time budget";

@@ -1,12 +1,13 @@
 #pragma once
 // Proving a score: a run's recording replayed headless with the game's own code over the config it
-// must have been played with. A run recording is a session recording (Replay.h) from the program's
-// start to the end of the run proven, its last: the saved values it started from, the seed, the
-// config digest, every frame's input and time, continues included, and the result of each run. The
-// run is its session's last because a run depends on more than the saved values (the menu the last
-// run left, the ad network's state): only the session's start is a state a fresh engine can make.
-// `quillaby --record FILE` over a one-run session writes one; a live game's recording of its
-// session so far, at each run's end, is one for that run.
+// must have been played with. The game sends each run with a recording of its own (Replay.h, version
+// 2): the saved values, play counter, seed and clock its run started from, every frame's input and
+// time from the frame its Play was tapped in, continues included, and the run's result. The replay
+// brings a fresh game to that start (its ads at rest with a video loaded, as every such run started,
+// then the clock, counter and seed set) and taps its menu's Play, so a run costs its own frames
+// whatever the session before it. A session's recording (version 1, from the program's start) proves
+// its last run: `quillaby --record FILE` over a one-run session writes one, and the game sends one for
+// a run whose start could not be cut (RunCut.h).
 //
 // The replay ends with the last run: each earlier run must end as recorded, and the last with its
 // recorded score, cause and frames and the score the player claims. What does not hold comes back as a
@@ -24,7 +25,7 @@
 struct ReplayVerifierLimits {
     size_t maxBytes = 1 << 20;               // a longer recording is refused unread
     double maxGameSeconds = 30.0 * 60.0;     // of the run's game time
-    double maxSessionSeconds = 2.0 * 3600.0; // of recorded frame time, the run's session
+    double maxSessionSeconds = 2.0 * 3600.0; // of recorded frame time (a session's, or a run's own)
     // Frames replayed at most: two hours at 60 a second. A recording of many tiny frames is refused
     // by it rather than replayed for ever.
     long maxFrames = 2L * 3600 * 60;
@@ -59,6 +60,7 @@ class ReplayVerifier {
     std::string _digest;
 };
 
-// A digest of what was played (seed, saved values, every frame): the same for a recording resent
-// under another header, so a service can refuse a run already ranked for someone else.
+// A digest of what was played (seed, saved values, a run's start, every frame): the same for a
+// recording resent under another header, so a service can refuse a run already ranked for someone
+// else.
 std::string PlayDigest(std::string_view recording);

@@ -9,6 +9,7 @@
 #include "flow/PlayerPrefManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "snake/Snake.h"
 #include "snake/SnakeManager.h"
@@ -27,6 +28,10 @@ void RunRecorder::Start() {
     });
     _onGameOver = GamePlayManager::onGameOverEvent.Subscribe([this] {
         if (_active && _lossSeen) Finish();
+        // Play clears the last run with a game over before it starts the next: from here the new
+        // run draws from its own seed alone, whatever the runs before it drew (a restart from the
+        // pause page included), so a recording that starts at its Play can repeat it.
+        eng::Random::InitState(seedOfRun);
     });
     _onContinue = GamePlayManager::continueGameWithNewLifeEvent.Subscribe([this] {
         if (_active) ++_current.continues;
@@ -84,6 +89,7 @@ void RunRecorder::Finish() {
     _current.frames = eng::Time::FrameCount() - _startFrame;
     _current.gameSeconds = eng::Time::Now() - _startTime;
     records.push_back(_current);
+    seedOfRun = baseSeed + records.size();
 }
 
 void RunRecorder::OnDestroy() {

@@ -27,7 +27,11 @@ struct RunRecord {
 class RunRecorder : public eng::Behaviour {
   public:
     std::vector<RunRecord> records;
+    // The seed of the run being played or about to be: the game's generator is set to it by the game
+    // over that clears the way for a run. When a run ends the next one's is baseSeed plus the runs
+    // recorded, unless whoever starts runs sets its own (the autopilot, a replay's recorded seeds).
     uint64_t seedOfRun = 0;
+    uint64_t baseSeed = 0;
     // Game seconds a run may go without the head climbing while it is not paying a block, paused or
     // lost. Past that the head is held by something that never lets go: the run is recorded with
     // cause "stuck" and frozen() turns true, so a session reports it instead of waiting for ever.

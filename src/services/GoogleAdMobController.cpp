@@ -73,6 +73,11 @@ bool GoogleAdMobController::RewardedReady() const {
     return gpm && gpm->canBeRewarded && rewardedAd && rewardedAd->IsLoaded() && HasCallBacks(*rewardedAd);
 }
 
+bool GoogleAdMobController::Settled() const {
+    return rewardedAd && rewardedAd->IsLoaded() && _attached.size() == 1 && HasCallBacks(*rewardedAd) &&
+           _retryAt < 0 && _retryDelay == 0 && !_closedUnrewarded && !_waiting;
+}
+
 void GoogleAdMobController::WaitForRewarded() {
     _waiting = true;
     // Loading with its handlers on: it will be heard. Otherwise ask now rather than at the retry.

@@ -72,6 +72,9 @@ class GoogleAdMobController : public eng::Behaviour {
     void ShowRewardedAd();
     // A video is loaded, armed and may be shown for the current loss.
     bool RewardedReady() const;
+    // At rest with one video loaded and armed: nothing asked for, retried or awaited. Any two
+    // controllers at rest behave alike from here on, however they got there.
+    bool Settled() const;
     // The offer's WATCH waits for a video: one is asked for now unless one is loading, and a
     // failed load is asked again soon. Ends when a video is shown or the run goes on or ends.
     void WaitForRewarded();

@@ -1,6 +1,6 @@
-// Run verification: a one-run recording made by the real program (autopilot, --record; its run has
-// a continue) replays to its score; each kind of tampering with it is refused with its reason, never a crash
-// or a stall.
+// Run verification: a one-run session's recording made by the real program (autopilot, --record; its
+// run has a continue) and a later run's own recording (--record-runs) replay to their scores; each kind
+// of tampering with either is refused with its reason, never a crash or a stall.
 #include "app/ReplayVerifier.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +42,19 @@ std::string Join(const std::vector<std::string>& lines) {
     return out;
 }
 
-// Records runs of the autopilot with the real program into a fresh folder.
-std::string Record(int runs, int seed, const std::string& extra = "") {
+// Records runs of the autopilot with the real program into a fresh folder: the session's recording,
+// or with file "runs/run-N.rec" run N's own.
+std::string Record(int runs, int seed, const std::string& file = "run.rec") {
     char tmpl[] = "/tmp/quillaby-verify-XXXXXX";
     if (!mkdtemp(tmpl)) return {};
     const fs::path dir = tmpl;
+    fs::create_directory(dir / "runs");
     const std::string cmd = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy " + std::string(QUILLABY_PROGRAM) +
                             " --headless --autoplay --runs " + std::to_string(runs) + " --seed " +
                             std::to_string(seed) + " --data-dir " + (dir / "data").string() + " --record " +
-                            (dir / "run.rec").string() + " " + extra + " > /dev/null 2>&1";
-    std::string text = std::system(cmd.c_str()) == 0 ? ReadAll(dir / "run.rec") : "";
+                            (dir / "run.rec").string() + " --record-runs " + (dir / "runs").string() +
+                            " > /dev/null 2>&1";
+    std::string text = std::system(cmd.c_str()) == 0 ? ReadAll(dir / file) : "";
     fs::remove_all(dir);
     return text;
 }
@@ -77,6 +80,11 @@ class ReplayVerifierTest : public ::testing::Test {
     }
     static const std::string& Two() {
         static const std::string text = Record(2, 7);
+        return text;
+    }
+    // The second run of that session, its own recording from its Play.
+    static const std::string& Second() {
+        static const std::string text = Record(2, 7, "runs/run-2.rec");
         return text;
     }
     void SetUp() override {
@@ -125,8 +133,8 @@ struct Tamper {
     std::optional<int> claimDelta; // a claimed score this far from the recorded one
     std::string player;            // the player the service expects
     std::string reasonStarts;
+    const char* runReasonStarts = nullptr; // for a run's own recording, when it differs
 };
-void PrintTo(const Tamper& t, std::ostream* os) { *os << t.name; }
 
 std::string EditLines(const std::string& text, const std::function<void(std::vector<std::string>&)>& f) {
     auto lines = Lines(text);
@@ -134,13 +142,14 @@ std::string EditLines(const std::string& text, const std::function<void(std::vec
     return Join(lines);
 }
 
-// Changes the first moved finger's sideways step in the middle of the run: every later position
-// follows from it.
+// Turns the first leftward step of the finger in the middle of the run into a long step right (a
+// step the head cannot have taken against the screen's right edge): every later position follows
+// from it.
 std::string OneInputChanged(const std::string& text) {
     return EditLines(text, [](std::vector<std::string>& l) {
         const size_t from = FirstFrame(l) + (EndLine(l) - FirstFrame(l)) / 3;
         for (size_t i = from; i < l.size(); ++i) {
-            const size_t at = l[i].find(":M:");
+            const size_t at = l[i].find(":M:-");
             if (at == std::string::npos) continue;
             const size_t comma = l[i].find(',', at);
             l[i] = l[i].substr(0, at + 3) + "+150" + l[i].substr(comma);
@@ -247,7 +256,7 @@ const Tamper kTampers[] = {
              l[EndLine(l)] = "end " + std::to_string(std::stol(l[EndLine(l)].substr(4)) + 1902);
          });
      },
-     std::nullopt, "", "session over 120 minutes"},
+     std::nullopt, "", "session over 120 minutes", "recording over 120 minutes"},
     {"RunDoesNotEnd",
      [](const std::string& t) {
          return EditLines(t, [](std::vector<std::string>& l) {
@@ -284,24 +293,43 @@ const Tamper kTampers[] = {
      std::nullopt, "", "damaged recording"},
 };
 
-class RunTamperTest : public ReplayVerifierTest, public ::testing::WithParamInterface<Tamper> {};
+// Each tampering, with a one-run session's recording and with a later run's own.
+struct FormTamper {
+    std::string name;
+    const Tamper* tamper;
+    bool ofRun;
+};
+void PrintTo(const FormTamper& t, std::ostream* os) { *os << t.name; }
+std::vector<FormTamper> FormTampers() {
+    std::vector<FormTamper> all;
+    for (const Tamper& t : kTampers) {
+        all.push_back({std::string("Session") + t.name, &t, false});
+        all.push_back({std::string("Run") + t.name, &t, true});
+    }
+    return all;
+}
+
+class RunTamperTest : public ReplayVerifierTest, public ::testing::WithParamInterface<FormTamper> {};
 
 TEST_P(RunTamperTest, IsRefusedWithItsReason) {
-    const Tamper& t = GetParam();
-    const std::string text = t.edit(*one);
+    const Tamper& t = *GetParam().tamper;
+    const std::string& original = GetParam().ofRun ? Second() : *one;
+    ASSERT_EQ(original.rfind(GetParam().ofRun ? "quillaby-replay 2\n" : "quillaby-replay 1\n", 0), 0u);
+    const std::string text = t.edit(original);
     std::optional<int> claim;
-    if (t.claimDelta) claim = RecordedScore(*one) + *t.claimDelta;
+    if (t.claimDelta) claim = RecordedScore(original) + *t.claimDelta;
     const auto started = std::chrono::steady_clock::now();
     const RunVerdict v = verifier.Verify(text, claim, t.player);
     for (char c : v.reason) EXPECT_TRUE(c >= 0x20 && c <= 0x7e) << "unprintable in: " << v.reason;
     EXPECT_FALSE(v.verified);
     EXPECT_FALSE(v.reason.empty());
-    EXPECT_EQ(v.reason.rfind(t.reasonStarts, 0), 0u) << v.reason;
+    const std::string reason = GetParam().ofRun && t.runReasonStarts ? t.runReasonStarts : t.reasonStarts;
+    EXPECT_EQ(v.reason.rfind(reason, 0), 0u) << v.reason;
     EXPECT_EQ(v.reason.find('\n'), std::string::npos) << v.reason;
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 10.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tampered, RunTamperTest, ::testing::ValuesIn(kTampers), CaseName());
+INSTANTIATE_TEST_SUITE_P(Tampered, RunTamperTest, ::testing::ValuesIn(FormTampers()), CaseName());
 
 TEST_F(ReplayVerifierTest, ScoreClaimedOverAnEditedResultNamesBoth) {
     const int score = RecordedScore(*one);
@@ -324,6 +352,44 @@ TEST_F(ReplayVerifierTest, ASessionOfTwoRunsProvesItsLastRun) {
     edited.insert(at, "1");
     EXPECT_EQ(verifier.Verify(edited).reason.rfind("run 1 of the session replayed otherwise", 0), 0u)
         << verifier.Verify(edited).reason;
+}
+
+TEST_F(ReplayVerifierTest, ARunsOwnRecordingProvesItAlone) {
+    ASSERT_EQ(Second().rfind("quillaby-replay 2\n", 0), 0u) << "the second run starts with the ads at rest";
+    const RunVerdict v = verifier.Verify(Second());
+    EXPECT_TRUE(v.verified) << v.reason;
+    EXPECT_EQ(v.score, RecordedScore(Second()));
+    // The same run as the session's last, at the cost of its own frames.
+    const RunVerdict session = verifier.Verify(Two());
+    EXPECT_EQ(v.score, session.score);
+    EXPECT_EQ(v.frames, session.frames);
+    EXPECT_LT(Second().size(), Two().size());
+    EXPECT_NE(PlayDigest(Second()), PlayDigest(Two()));
+}
+
+// A run's header is a run's: its lines in a session's recording, or a run's recording with the
+// results of two, are no recording of ours.
+TEST_F(ReplayVerifierTest, RunAndSessionHeadersDoNotMix) {
+    const std::string sessionWithPlays =
+        EditLines(*one, [](std::vector<std::string>& l) { l.insert(l.begin() + 2, "plays 3"); });
+    EXPECT_EQ(verifier.Verify(sessionWithPlays).reason.rfind("damaged recording", 0), 0u);
+    const std::string twoResults = EditLines(Second(), [](std::vector<std::string>& l) {
+        const size_t end = EndLine(l);
+        l.insert(l.begin() + long(end), l[end - 1]);
+    });
+    EXPECT_EQ(verifier.Verify(twoResults).reason.rfind("damaged recording", 0), 0u)
+        << verifier.Verify(twoResults).reason;
+    for (const char* bad :
+         {"clock nan 0x0p+0 1 0", "clock 0x1p+60 0x0p+0 1 0", "clock 0x0p+0 0x0p+0 2 0",
+          "clock 0x0p+0 0x0p+0 0.5 0", "clock 0x0p+0 0x0p+0 1 -5", "plays -7", "step 0x1p+3", "step"}) {
+        const std::string key = std::string(bad).substr(0, std::string(bad).find(' '));
+        const std::string edited = EditLines(Second(), [&](std::vector<std::string>& l) {
+            for (auto& line : l)
+                if (line.rfind(key + " ", 0) == 0) line = bad;
+        });
+        EXPECT_EQ(verifier.Verify(edited).reason.rfind("damaged recording", 0), 0u)
+            << bad << ": " << verifier.Verify(edited).reason;
+    }
 }
 
 TEST_F(ReplayVerifierTest, ARunPastItsGameTimeIsRefused) {

@@ -82,7 +82,7 @@ class SessionRecordingTest : public ::testing::Test {
         ASSERT_TRUE(engine->Init(error)) << error;
         engine->Services()->gameServices.showScreens = true;
         writer.OpenInMemory(
-            {kSeed, verifier.digest(), ec.width, ec.height, engine->Store().Entries(), {}, {}});
+            {kSeed, verifier.digest(), ec.width, ec.height, engine->Store().Entries(), {}, {}, {}});
         eng::Input::SetKeyboardSlideSpeed(config.scene.keyboardSlidePixelsPerSecond);
         const SceneConfig c = config;
         engine->GetScene().SetBuilder([c](eng::Scene& s) { BuildGameScene(s, c); });

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Replays: the committed recording of eight autopilot runs (over four minutes of play) ends every run
-# with its recorded score, frames and cause; a fresh recording replays to the same summary lines,
-# starting from the saved values it was made with; a recording is refused over another config or when
-# damaged.
+# with its recorded score, frames and cause; cut into its runs' own recordings, each of those replays
+# alone to the same run; a fresh recording replays to the same summary lines, starting from the saved
+# values it was made with; a recording is refused over another config or when damaged.
 set -uo pipefail
 bin="$1"
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -20,6 +20,20 @@ if ! "$bin" --replay "$here/tests/replay/autoplay-8-runs.rec" --summary > "$work
     echo "  (a deliberate change of play re-records it: make replay-record)"
 fi
 [ "$(grep -c '"run"' "$work/committed")" -eq 8 ] || fail "committed replay: expected 8 run lines"
+
+# Each run after the first (which starts before the ads are ready) gets a recording of its own.
+mkdir "$work/runs"
+"$bin" --replay "$here/tests/replay/autoplay-8-runs.rec" --record-runs "$work/runs" > /dev/null 2>&1 ||
+    fail "cutting the committed session into runs"
+same() { grep '"run"' "$1" | sed 's/^{"run":[0-9]*,//; s/,"rss_mb":[0-9.]*//'; }
+for n in 2 3 4 5 6 7 8; do
+    if ! "$bin" --replay "$work/runs/run-$n.rec" --summary > "$work/run-$n" 2> "$work/err"; then
+        fail "run $n alone: $(cat "$work/err")"
+        continue
+    fi
+    diff <(same "$work/run-$n") <(same "$work/committed" | sed -n "${n}p") > /dev/null ||
+        fail "run $n alone replayed otherwise: $(same "$work/run-$n")"
+done
 
 # A player's folder with a best already saved: the replay starts from it and leaves no folder behind.
 "$bin" --headless --autoplay --runs 2 --seed 5 --data-dir "$work/data" > /dev/null 2>&1

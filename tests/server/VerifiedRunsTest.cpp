@@ -56,6 +56,19 @@ const std::string& OtherRecording() {
     static const std::string text = Record(11);
     return text;
 }
+// The second autopilot run of a session, by its own recording (from its Play), as the game sends it.
+const std::string& LaterRun() {
+    static const std::string text = [] {
+        TempDir dir;
+        std::filesystem::create_directory(dir.Path() / "runs");
+        const std::string cmd =
+            "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy " + std::string(QUILLABY_PROGRAM) +
+            " --headless --autoplay --runs 2 --seed 7 --data-dir " + (dir.Path() / "data").string() +
+            " --record-runs " + (dir.Path() / "runs").string() + " > /dev/null 2>&1";
+        return std::system(cmd.c_str()) == 0 ? ReadFile(dir.Path() / "runs" / "run-2.rec") : std::string();
+    }();
+    return text;
+}
 
 int RecordedScore(const std::string& text) {
     const size_t at = text.find("\nresult ");
@@ -106,6 +119,11 @@ TEST_P(StoreVerifiedRuns, RankedOnlyWhenTheRecordingReplaysToTheScore) {
     Reply ranked = Settled(s, aliceToken, "a1", score, For(alice, rec));
     EXPECT_EQ(ranked.body["status"], "ranked") << ranked.text;
     EXPECT_EQ(s.Get("/v1/boards/all/rank/" + alice).body, (json{{"rank", 1}, {"of", 1}, {"score", score}}));
+    // Her next run, proven by its own recording alone.
+    const std::string& later = LaterRun();
+    ASSERT_EQ(later.rfind("quillaby-replay 2\n", 0), 0u) << "the second run is cut at its Play";
+    const Reply laterRanked = Settled(s, aliceToken, "a2", RecordedScore(later), For(alice, later));
+    EXPECT_EQ(laterRanked.body["status"], "ranked") << laterRanked.text;
 
     std::string edited = For(bob, bobs);
     edited.replace(edited.find("\nresult 1 ") + 10, std::to_string(bobScore).size(),
@@ -129,6 +147,8 @@ TEST_P(StoreVerifiedRuns, RankedOnlyWhenTheRecordingReplaysToTheScore) {
         {"another player's ranked run", "b5", score, For(alice, rec),
          "a run already ranked for another player"},
         {"another player's ranked run under this name", "b6", score, For(bob, rec),
+         "a run already ranked for another player"},
+        {"another player's run by its own recording", "b9", RecordedScore(later), For(bob, later),
          "a run already ranked for another player"},
         {"a damaged recording", "b7", score, damaged, ""},
         {"bytes that are no recording", "b8", score,
@@ -242,6 +262,8 @@ TEST(VerifiedRuns, VerifyFlagPrintsTheScoreOrTheReason) {
     const Case cases[] = {
         {"a one-run recording of the game", write("run.rec", rec), 0,
          "verified: score " + std::to_string(RecordedScore(rec)) + ", ended by "},
+        {"a later run's own recording", write("later.rec", LaterRun()), 0,
+         "verified: score " + std::to_string(RecordedScore(LaterRun())) + ", ended by "},
         {"a cut recording", write("cut.rec", cut), 1, "refused: damaged recording"},
         {"a file too large", write("huge.rec", rec + std::string(2 << 20, '.')), 1,
          "refused: recording too large"},

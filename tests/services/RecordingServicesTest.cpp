@@ -25,7 +25,7 @@ class RecordingServicesTest : public ServicesFixture {
     void StartOnSignIn() {
         Relaunch(now + 60, true);
         ASSERT_TRUE(Screens().SignInShown());
-        w.OpenInMemory({1, "digest", 540, 960, {}, {}, {}});
+        w.OpenInMemory({1, "digest", 540, 960, {}, {}, {}, {}});
     }
     eng::Vec2 CentreOfControl(const std::string& name) {
         eng::GameObject* g = FindIn(ServicesCanvas(), name);

@@ -158,14 +158,21 @@ export class Tab {
   errors() {
     return this.lines.filter((l) => /pageerror|Aborted|exception/i.test(l));
   }
-  // The page's session so far as a recording (every frame, the runs that ended), as its server is sent it.
+  // The page's session so far as a recording (every frame, the runs that ended).
   sessionRecording() {
-    return this.page.evaluate(() => {
-      const p = Module._quillaby_session_recording();
+    return this.cString("_quillaby_session_recording");
+  }
+  // The last finished run's own recording, from its Play, as the page sends it to its server.
+  runRecording() {
+    return this.cString("_quillaby_run_recording");
+  }
+  cString(fn) {
+    return this.page.evaluate((name) => {
+      const p = Module[name]();
       let e = p;
       while (Module.HEAPU8[e]) e++;
       return new TextDecoder().decode(Module.HEAPU8.subarray(p, e));
-    });
+    }, fn);
   }
 }
 

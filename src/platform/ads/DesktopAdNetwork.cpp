@@ -151,6 +151,14 @@ std::shared_ptr<RewardedVideo> DesktopAdNetwork::CreateRewardedVideo(const std::
 
 bool DesktopAdNetwork::VideoShowing() const { return _showing != nullptr; }
 
+bool DesktopAdNetwork::Settled() {
+    if (!_initialised || _starting || _showing || _seeded || !_pending.empty()) return false;
+    for (const auto& weak : _loading)
+        if (!weak.expired()) return false;
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _handedOver.empty();
+}
+
 bool DesktopAdNetwork::Draw(float rate) {
     if (rate <= 0) return false;
     if (rate >= 1) return true;

@@ -75,6 +75,9 @@ class DesktopAdNetwork : public AdNetwork {
     const AdRequestSettings& RequestSettings() const { return _requestSettings; }
     const AdRequest& LastRequest() const { return _lastRequest; }
     int VideosCreated() const { return _created; }
+    // Started, with nothing loading, playing or about to be told, and no draw made: any two
+    // networks at rest behave alike from here on, however they got there.
+    bool Settled();
 
     void Awake() override;
     void Update() override;

@@ -40,5 +40,13 @@ void Time::BeginFrame(float unscaledDelta) {
 }
 void Time::SetInFixedStep(bool inFixed) { S().inFixed = inFixed; }
 void Time::Reset() { S() = TimeState{}; }
+Clock Time::Save() { return {S().time, S().unscaledTime, S().timeScale, S().frameCount}; }
+void Time::Restore(const Clock& clock) {
+    auto& s = S();
+    s.time = clock.time;
+    s.unscaledTime = clock.unscaledTime;
+    s.timeScale = clock.timeScale;
+    s.frameCount = clock.frameCount;
+}
 
 } // namespace eng

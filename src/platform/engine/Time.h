@@ -3,6 +3,13 @@
 // The frame loop advances it; times are seconds.
 namespace eng {
 
+// The clock between two frames, as a recording of one run restores it at the run's start.
+struct Clock {
+    double time = 0, unscaledTime = 0;
+    float timeScale = 1;
+    long frameCount = 0;
+};
+
 class Time {
   public:
     static double Now();           // scaled game time since the engine started
@@ -21,6 +28,8 @@ class Time {
     static void BeginFrame(float unscaledDelta);
     static void SetInFixedStep(bool inFixed);
     static void Reset();
+    static Clock Save();
+    static void Restore(const Clock& clock);
 };
 
 } // namespace eng

@@ -106,6 +106,9 @@ class Engine {
     // Window: the frames per second the host should pace the loop to (EngineConfig::fps, else the
     // refresh rate of the window's display, followed as the window moves).
     int DisplayRate() const { return _displayRate; }
+    // Scaled time not yet stepped by physics: a run's recording restores it with the clock.
+    double StepRemainder() const { return _accumulator; }
+    void SetStepRemainder(double seconds) { _accumulator = seconds; }
 
   private:
     static Engine* _current; // the last made, until it goes
