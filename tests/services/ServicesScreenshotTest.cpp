@@ -15,7 +15,6 @@
 #include "services/LeaderboardHandler.h"
 #include "services/ServicesFixture.h"
 #include "support/Screenshots.h"
-#include "platform/loop/Engine.h"
 
 namespace {
 
