@@ -108,8 +108,11 @@ web-test: web build
 	web/test/run.sh $(WEB_BUILD) $(BUILD)/quillaby-server
 
 # Fails, naming file, line and check, on any finding of .clang-tidy over src, tests and bench.
+# clang cannot read GCC's precompiled headers: it checks the compile database without them.
 tidy: build
-	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '/(src|tests|bench)/' >$(BUILD)/tidy.log 2>&1 || \
+	mkdir -p $(BUILD)/tidy && sed -E 's| -Winvalid-pch -include [^ ]*/cmake_pch\.hxx||' \
+	  $(BUILD)/compile_commands.json > $(BUILD)/tidy/compile_commands.json
+	run-clang-tidy -p $(BUILD)/tidy -j $(JOBS) -quiet '/(src|tests|bench)/' >$(BUILD)/tidy.log 2>&1 || \
 	  { grep -E 'warning:|error:' $(BUILD)/tidy.log | sort -u >&2; exit 1; }
 
 clean:
