@@ -13,6 +13,7 @@
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
 #include "services/LeaderboardHandler.h"
+#include "platform/loop/Engine.h"
 #include "services/ServicesFixture.h"
 #include "support/Screenshots.h"
 
