@@ -2,12 +2,16 @@
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core \
   libsdl2-mixer-dev libbox2d-dev libsqlite3-dev libtomlplusplus-dev libcli11-dev libimgui-dev \
   libgtest-dev libbenchmark-dev clang-format clang-tidy xvfb xauth xdotool imagemagick sqlite3 \
-  libboost-dev libcpp-httplib-dev nlohmann-json3-dev libpqxx-dev postgresql libssl-dev
+  libboost-dev libcpp-httplib-dev nlohmann-json3-dev libpqxx-dev postgresql libssl-dev ninja-build
 # The fuzz targets alone need clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# A new build folder uses Ninja where it is installed: it compiles a target's files while the
+# libraries they link are still being made, where Make's generator waits (a change to an engine
+# header is rebuilt sooner). A folder keeps the generator it was made with.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja 2>/dev/null),-G Ninja))
 
 # The browser build (make web): Debian's emscripten and Chromium for its test, the libraries from
 # their release sources in WEB_SOURCES (see README.md), built once into a cache outside the clone.
@@ -30,7 +34,7 @@ deps web-deps:
 	$$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing
 
 build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(call generator,$(BUILD)) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: deps build
@@ -41,7 +45,7 @@ test: deps build
 
 # The leaderboard server on 127.0.0.1:8017, its SQLite store in $$XDG_DATA_HOME/quillaby-server.
 server: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(call generator,$(BUILD)) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target quillaby-server
 	./$(BUILD)/quillaby-server
 
@@ -115,8 +119,11 @@ web-bench: web build
 	QB_TIMINGS=check web/test/run.sh $(WEB_BUILD) $(BUILD)/quillaby-server
 
 # Fails, naming file, line and check, on any finding of .clang-tidy over src, tests and bench.
+# clang cannot read GCC's precompiled headers: it checks the compile database without them.
 tidy: build
-	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '/(src|tests|bench)/' >$(BUILD)/tidy.log 2>&1 || \
+	mkdir -p $(BUILD)/tidy && sed -E 's| -Winvalid-pch -include [^ ]*/cmake_pch\.hxx||' \
+	  $(BUILD)/compile_commands.json > $(BUILD)/tidy/compile_commands.json
+	run-clang-tidy -p $(BUILD)/tidy -j $(JOBS) -quiet '/(src|tests|bench)/' >$(BUILD)/tidy.log 2>&1 || \
 	  { grep -E 'warning:|error:' $(BUILD)/tidy.log | sort -u >&2; exit 1; }
 
 clean:

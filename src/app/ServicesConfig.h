@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads/DesktopAdNetwork.h"
+#include "platform/ads/DesktopAdSettings.h"
 #include "platform/config/Schema.h"
 
 // [Store]: the app's page in the app store, opened by the rating link.

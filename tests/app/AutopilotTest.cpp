@@ -6,7 +6,6 @@
 #include "field/Spawner.h"
 #include "snake/SnakeFixture.h"
 #include "support/CaseNames.h"
-#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -26,15 +25,15 @@ class AutopilotReaction : public SnakeFixture, public ::testing::WithParamInterf
         // Only the block laid here: the generator would lay its own rows.
         if (Spawner::instance) eng::Destroy(Spawner::instance->gameObject);
         Step(1);
-        pilot = engine->GetScene().CreateObject("Pilot")->AddComponent<Autopilot>();
+        pilot = GetScene().CreateObject("Pilot")->AddComponent<Autopilot>();
         pilot->mode = GetParam().mode;
         pilot->aimNoise = 0; // its lateness alone: the noise would move it at its own times
         pilot->SeedHand(5);
-        engine->onBeforeFrame = [p = pilot] { p->Drive(); };
+        OnBeforeFrame([p = pilot] { p->Drive(); });
         Step(1);
     }
     void TearDown() override {
-        engine->onBeforeFrame = nullptr;
+        OnBeforeFrame(nullptr);
         SnakeFixture::TearDown();
     }
     Autopilot* pilot = nullptr;

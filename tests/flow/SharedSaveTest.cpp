@@ -8,7 +8,6 @@
 #include "flow/PlayerPrefManager.h"
 #include "platform/store/SettingsStore.h"
 #include "support/GameFixture.h"
-#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ TEST_F(SharedSaveTest, PurchasesAndEarningsOfBothCopiesAllCount) {
         AsOther([&] { EXPECT_TRUE(PlayerPrefManager::IsSnakeOwned(skin)) << skin; });
     }
     EXPECT_FALSE(PlayerPrefManager::IsSnakeOwned(4));
-    auto& store = engine->Store();
+    auto& store = Store();
     EXPECT_EQ(store.GetInt("boughtSnakeIndex"), 3) << "each skin listed once";
     EXPECT_EQ(store.GetInt("boughtSnake0") + store.GetInt("boughtSnake1") + store.GetInt("boughtSnake2"), 6);
 }

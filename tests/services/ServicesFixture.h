@@ -11,7 +11,6 @@
 #include "platform/store/SettingsStore.h"
 #include "services/GPGSIds.h"
 #include "ui/UiFixture.h"
-#include "platform/loop/Engine.h"
 
 class ServicesFixture : public UiFixture {
   protected:
@@ -35,25 +34,9 @@ class ServicesFixture : public UiFixture {
 
     // Closes the game and starts it again at that time. screens: the services may show their pages
     // (as in a window); logLines then holds the new session's lines only.
-    void Relaunch(int64_t atUtcSeconds, bool screens = false) {
-        engine.reset();
-        logLines.clear();
-        SetClock(atUtcSeconds);
-        eng::EngineConfig ec;
-        ec.headless = true;
-        ec.render = renderFrames;
-        ec.dataDir = dataDir;
-        engine = std::make_unique<eng::Engine>(ec);
-        std::string error;
-        ASSERT_TRUE(engine->Init(error)) << error;
-        Services().gameServices.showScreens = screens;
-        BuildGameScene(GetScene(), config);
-        Step(1);
-        if (Spawner::instance) eng::Destroy(Spawner::instance->gameObject);
-        Step(1);
-    }
+    void Relaunch(int64_t atUtcSeconds, bool screens = false);
 
-    eng::PlatformServices& Services() { return *engine->Services(); }
+    eng::PlatformServices& Services();
     eng::DesktopGameServices& Games() { return Services().gameServices; }
     eng::DesktopNotifications& Notifications() { return Services().notifications; }
     eng::DesktopScreens& Screens() { return Services().screens; }

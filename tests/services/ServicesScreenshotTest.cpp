@@ -13,9 +13,9 @@
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
 #include "services/LeaderboardHandler.h"
+#include "platform/loop/Engine.h"
 #include "services/ServicesFixture.h"
 #include "support/Screenshots.h"
-#include "platform/loop/Engine.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "field/PolygoneObstecal.h"
 #include "platform/render/SpriteRenderer.h"
 #include "support/GameFixture.h"
-#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -122,7 +121,7 @@ TEST_F(NodesTest, TheBodyIsDrawnUnderTheBlocksAndTheHeadOverThem) {
     std::vector<PolygoneObstecal*> blocks;
     for (int i = 0; i < 600 && blocks.empty(); ++i) {
         Step(1);
-        engine->GetScene().FindAll(blocks);
+        GetScene().FindAll(blocks);
     }
     ASSERT_FALSE(blocks.empty()) << "the generator laid no block";
     int lowestBlock = INT32_MAX;

@@ -44,6 +44,8 @@ void GameFixture::TearDown() {
 }
 
 eng::Scene& GameFixture::GetScene() const { return engine->GetScene(); }
+eng::SettingsStore& GameFixture::Store() const { return engine->Store(); }
+void GameFixture::OnBeforeFrame(std::function<void()> hook) { engine->onBeforeFrame = std::move(hook); }
 
 void GameFixture::Step(int frames) {
     for (int i = 0; i < frames; ++i) engine->Step(1.0f / 60.0f);

@@ -26,7 +26,8 @@
 
 namespace eng {
 class Engine;
-}
+class SettingsStore;
+} // namespace eng
 
 class GameFixture : public ::testing::Test {
   protected:
@@ -43,6 +44,9 @@ class GameFixture : public ::testing::Test {
 
     void Step(int frames = 1);
     eng::Scene& GetScene() const;
+    eng::SettingsStore& Store() const;
+    // The engine's hook before input and physics each frame (the autopilot steers there).
+    void OnBeforeFrame(std::function<void()> hook);
     // Steps frames until this much game time (or unscaled time while paused) has passed.
     void StepSeconds(float seconds) { Step(int(std::lround(seconds * 60.0f))); }
 

@@ -7,7 +7,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/UIText.h"
 #include "support/GameFixture.h"
-#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ class DiamondsNoteTest : public GameFixture {
   protected:
     void Configure(SceneConfig& c) override { c.gameData.diamondsPerScreen = 7; }
     std::string TextOf(const std::string& object) {
-        eng::GameObject* o = engine->GetScene().Find(object);
+        eng::GameObject* o = GetScene().Find(object);
         if (!o) return "";
         auto* t = o->GetComponent<eng::UIText>();
         return t ? t->text : "";
@@ -25,7 +24,7 @@ class DiamondsNoteTest : public GameFixture {
 TEST_F(DiamondsNoteTest, HowToPlayAndGameOverSayHowDiamondsAreEarned) {
     const std::string gameOver = TextOf("DiamondsNote");
     EXPECT_NE(gameOver.find("7 diamonds for every screen"), std::string::npos) << gameOver;
-    eng::GameObject* row = engine->GetScene().Find("DiamondsRow");
+    eng::GameObject* row = GetScene().Find("DiamondsRow");
     ASSERT_NE(row, nullptr);
     std::vector<eng::UIText*> texts;
     row->GetComponentsInChildren(texts);

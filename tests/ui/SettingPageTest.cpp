@@ -21,7 +21,6 @@
 #include "ui/SettingPage.h"
 #include "ui/UiFixture.h"
 #include "support/CaseNames.h"
-#include "platform/loop/Engine.h"
 
 namespace {
 
@@ -78,7 +77,7 @@ TEST_F(SettingPageTest, LevelsAreSavedAtOnceAndHeardAtTheNextEffect) {
     Press(*Page().soundSlider, 0.25f);
     const float sound = PlayerPrefManager::soundStatus();
     EXPECT_NEAR(sound, 0.25f, 0.02f);
-    EXPECT_FLOAT_EQ(engine->Store().GetFloat("soundStatus", -1), sound) << "in the store, not only on screen";
+    EXPECT_FLOAT_EQ(Store().GetFloat("soundStatus", -1), sound) << "in the store, not only on screen";
     Sound* s = Sound::PlayOneShot(Clip(), 1);
     ASSERT_NE(s, nullptr);
     EXPECT_FLOAT_EQ(s->audioSource->volume, sound);
@@ -94,7 +93,7 @@ TEST_F(SettingPageTest, LevelsAreSavedAtOnceAndHeardAtTheNextEffect) {
     EXPECT_FLOAT_EQ(SoundManager::instance->musicSource->volume, music) << "the music follows at once";
 
     // The page keeps nothing: a level saved elsewhere is what it shows next time.
-    engine->Store().SetFloat("soundStatus", 0.7f);
+    Store().SetFloat("soundStatus", 0.7f);
     Reshow();
     EXPECT_FLOAT_EQ(Page().soundSlider->Value(), 0.7f);
     EXPECT_FLOAT_EQ(Page().musicSlider->Value(), music);
@@ -103,7 +102,7 @@ TEST_F(SettingPageTest, LevelsAreSavedAtOnceAndHeardAtTheNextEffect) {
 TEST_F(SettingPageTest, SteeringSensitivityIsSavedAndScalesTheHeadFromTheNextStep) {
     Press(*Page().sensitivitySlider, 1);
     EXPECT_FLOAT_EQ(PlayerPrefManager::steerSensitivity(), 2);
-    EXPECT_FLOAT_EQ(engine->Store().GetFloat("steerSensitivity", -1), 2);
+    EXPECT_FLOAT_EQ(Store().GetFloat("steerSensitivity", -1), 2);
     EXPECT_EQ(Page().sensitivityText->text, "2.0x");
     Press(*Page().sensitivitySlider, 0);
     EXPECT_FLOAT_EQ(PlayerPrefManager::steerSensitivity(), 0.5f);
@@ -134,7 +133,7 @@ TEST_F(SettingPageTest, SteeringSensitivityIsSavedAndScalesTheHeadFromTheNextSte
     EXPECT_GT(atOne, 0.1f);
     EXPECT_NEAR(atTwo, 2 * atOne, 0.02f);
     // A value another tool stored outside the range reads clamped.
-    engine->Store().SetFloat("steerSensitivity", 40);
+    Store().SetFloat("steerSensitivity", 40);
     EXPECT_FLOAT_EQ(PlayerPrefManager::steerSensitivity(), 2);
 }
 
@@ -162,14 +161,14 @@ class SwitchTest : public SettingPageTest, public ::testing::WithParamInterface<
 TEST_P(SwitchTest, EachGestureFlipsTheSavedFlagAndTheFaceFollows) {
     GetParam().gesture(*this);
     EXPECT_FALSE(PlayerPrefManager::notification());
-    EXPECT_EQ(engine->Store().GetInt("notification", -1), 0);
+    EXPECT_EQ(Store().GetInt("notification", -1), 0);
     EXPECT_FALSE(FaceOn());
     EXPECT_EQ(CountLogged(kCancelled), 1) << "turning off cancels the reminders";
     EXPECT_LE(Switch().Value(), Page().maxValueOfNotificationSlider);
 
     GetParam().gesture(*this);
     EXPECT_TRUE(PlayerPrefManager::notification());
-    EXPECT_EQ(engine->Store().GetInt("notification", -1), 1);
+    EXPECT_EQ(Store().GetInt("notification", -1), 1);
     EXPECT_TRUE(FaceOn());
     EXPECT_EQ(CountLogged(kCancelled), 1) << "turning on cancels nothing";
 }
@@ -237,14 +236,14 @@ TEST_F(SettingPageTest, TheVibrationSwitchIsSavedAndShownAsSaved) {
     EXPECT_TRUE(faceOn()) << "on at a first launch";
     Press(*Page().vibrationSlider, 0.5f);
     EXPECT_FALSE(PlayerPrefManager::vibration());
-    EXPECT_EQ(engine->Store().GetInt("vibration", -1), 0);
+    EXPECT_EQ(Store().GetInt("vibration", -1), 0);
     EXPECT_FALSE(faceOn());
     EXPECT_TRUE(PlayerPrefManager::notification()) << "the other switch is left alone";
     DragOn(*Page().vibrationSlider, 0.2f, 0.8f);
     EXPECT_TRUE(PlayerPrefManager::vibration()) << "a drag flips it as a tap does";
     EXPECT_TRUE(faceOn());
 
-    engine->Store().SetInt("vibration", 0);
+    Store().SetInt("vibration", 0);
     Reshow();
     EXPECT_FALSE(faceOn()) << "the page shows what is saved, not what it last drew";
 }

@@ -40,7 +40,7 @@ Object::~Object() {
     t.freeSlots.push_back(_slot);
 }
 
-Object* Object::Lookup(uint32_t slot, uint32_t generation) {
+Object* LookupObject(uint32_t slot, uint32_t generation) {
     auto& t = Table();
     if (slot >= t.slots.size()) return nullptr;
     const Slot& s = t.slots[slot];

@@ -4,7 +4,6 @@
 #include "platform/render/StepPoses.h"
 
 #include "platform/engine/GameObject.h"
-#include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
