@@ -14,6 +14,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -62,6 +63,10 @@ DrawOp Op(DrawOp::Kind kind, float x, float y, float w, float h, Color color) {
     return op;
 }
 
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 struct Renderer::Impl {
@@ -75,14 +80,17 @@ struct Renderer::Impl {
     std::unique_ptr<SvgCache> svgs;
     std::vector<DrawOp>* recording = nullptr;
     std::uint64_t step = 0; // BeginFrame's
+    FrameCosts costs, lastCosts;
 
     explicit Impl(std::unique_ptr<RenderTarget> made) : target(std::move(made)) {
         renderer = target->Sdl();
         software = target->Software();
         AcquireMedia();
         mediaAcquired = true;
-        text = std::make_unique<TextCache>(
-            [this](void* s) { return MakeTexture(static_cast<SDL_Surface*>(s)); });
+        text = std::make_unique<TextCache>([this](void* s) {
+            ++costs.texts;
+            return MakeTexture(static_cast<SDL_Surface*>(s));
+        });
         svgs = std::make_unique<SvgCache>([this](SDL_Surface* s) { return MakeTexture(s); },
                                           [this] { return XrgbTarget(); });
         svgs->SetBudget(SvgCache::DefaultBudget(target->Width(), target->Height()));
@@ -518,7 +526,14 @@ std::size_t Renderer::SvgEvictedCount() const { return _impl->svgs->EvictedCount
 
 std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixelW, int pixelH,
                                            std::string_view sourceName, SvgFit fit) {
-    return _impl->svgs->Load(svgText, pixelW, pixelH, sourceName, fit == SvgFit::Stretch);
+    const std::size_t before = _impl->svgs->RasterisedCount();
+    const auto start = std::chrono::steady_clock::now();
+    auto texture = _impl->svgs->Load(svgText, pixelW, pixelH, sourceName, fit == SvgFit::Stretch);
+    if (const std::size_t made = _impl->svgs->RasterisedCount() - before; made > 0) {
+        _impl->costs.svgs += made;
+        _impl->costs.svgMs += MsSince(start);
+    }
+    return texture;
 }
 
 void Renderer::GatherSvgs() {
@@ -543,7 +558,10 @@ std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int
 }
 
 void Renderer::BeginFrame(std::uint64_t step) {
+    _impl->costs = {};
+    const auto start = std::chrono::steady_clock::now();
     _impl->svgs->BeginFrame();
+    _impl->costs.adoptMs = MsSince(start);
     _impl->step = step > 0 ? step : FrameNumber();
     _impl->text->BeginFrame(_impl->step);
 }
@@ -649,7 +667,10 @@ void Renderer::Record(std::vector<DrawOp>* list) {
 void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, float pixelHeight, Color color,
                         TextAlign align, bool bold, bool reuseNearest) {
     TextCache::Pick pick;
-    if (!_impl->text->Choose(utf8, pixelHeight, align, bold, reuseNearest, pick)) return;
+    const auto start = std::chrono::steady_clock::now();
+    const bool chosen = _impl->text->Choose(utf8, pixelHeight, align, bold, reuseNearest, pick);
+    _impl->costs.textMs += MsSince(start);
+    if (!chosen) return;
     const float left = align == TextAlign::Left     ? centerX
                        : align == TextAlign::Center ? centerX - pick.w * 0.5f
                                                     : centerX - pick.w;
@@ -683,6 +704,18 @@ bool Renderer::ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::ui
     return _impl->target->ReadPixel(x, y, r, g, b);
 }
 
-void Renderer::Present() { _impl->target->Present(_impl->EndFrame()); }
+void Renderer::Present() {
+    FrameCosts& c = _impl->costs;
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<PixelRect>* changed = _impl->EndFrame();
+    const auto composed = std::chrono::steady_clock::now();
+    _impl->target->Present(changed);
+    c.composeMs = std::chrono::duration<double, std::milli>(composed - start).count();
+    c.sendMs = MsSince(composed);
+    c.drawnArea = changed ? _impl->damagedArea : std::size_t(Width()) * std::size_t(Height());
+    _impl->lastCosts = c;
+}
+
+const Renderer::FrameCosts& Renderer::LastFrameCosts() const { return _impl->lastCosts; }
 
 } // namespace eng
