@@ -111,4 +111,21 @@ void BlendCopyRect(SDL_Surface* target, const SDL_Rect& rect, int originX, int o
                      rect.w, mods, alpha);
 }
 
+void BlendScaledRect(SDL_Surface* target, const SDL_Rect& dst, const void* pixels, int pitch,
+                     const SDL_Rect& src, std::uint32_t mods, std::uint32_t* row) {
+    const bool alpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const std::uint32_t stepX = (std::uint32_t(src.w) << 16) / std::uint32_t(dst.w);
+    const std::uint32_t stepY = (std::uint32_t(src.h) << 16) / std::uint32_t(dst.h);
+    std::uint32_t posY = stepY / 2;
+    for (int y = 0; y < dst.h; ++y, posY += stepY) {
+        const auto* texels =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
+                                                   std::ptrdiff_t(src.y + int(posY >> 16)) * pitch) +
+            src.x;
+        std::uint32_t posX = stepX / 2;
+        for (int x = 0; x < dst.w; ++x, posX += stepX) row[x] = texels[posX >> 16];
+        BlendCopyRow(Row(target, dst.y + y) + dst.x, row, dst.w, mods, alpha);
+    }
+}
+
 } // namespace eng

@@ -236,6 +236,55 @@ struct Renderer::Impl {
         return true;
     }
 
+    // While the view zooms (the game-over pulse) every sprite is a scaled copy, which SDL's software
+    // renderer blends through its generic per-pixel blitter: most of such a frame. A scaled blended
+    // copy of a readable texture that SDL would not clip (wholly inside the target and the clip) is
+    // done here, stepping through the texels and blending as that blitter does. False (SDL then
+    // does it) for anything else.
+    std::vector<std::uint32_t> scaledRow;
+    bool BlendScaled(const DrawOp& op) {
+        if (!software || op.exact || op.angle != 0.0 || op.flip != 0 || !op.texture || !op.texture->_readable)
+            return false;
+        const int tw = op.texture->Width(), th = op.texture->Height();
+        const SDL_Rect src =
+            op.wholeSource ? SDL_Rect{0, 0, tw, th} : SDL_Rect{op.srcX, op.srcY, op.srcW, op.srcH};
+        // The whole pixels SDL makes of the destination.
+        const SDL_Rect dst{int(op.x), int(op.y), int(op.w), int(op.h)};
+        if (dst.w <= 0 || dst.h <= 0 || (dst.w == src.w && dst.h == src.h) || src.w <= 0 || src.h <= 0 ||
+            src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th || src.w > 0x7fff ||
+            src.h > 0x7fff)
+            return false;
+        SDL_Surface* surface = TargetSurface();
+        if (!surface || surface->format->BytesPerPixel != 4) return false;
+        const Uint32 format = surface->format->format;
+        if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+        SDL_Rect viewport, clip;
+        SDL_RenderGetViewport(renderer, &viewport);
+        SDL_RenderGetClipRect(renderer, &clip);
+        const SDL_Rect bounds{0, 0, surface->w, surface->h};
+        auto inside = [&dst](const SDL_Rect& r) {
+            return dst.x >= r.x && dst.y >= r.y && dst.x + dst.w <= r.x + r.w && dst.y + dst.h <= r.y + r.h;
+        };
+        if (viewport.x != 0 || viewport.y != 0 || !inside(bounds) ||
+            (SDL_RenderIsClipEnabled(renderer) && !inside(clip)))
+            return false;
+        if (SDL_RenderFlush(renderer) != 0) return false;
+        auto* sdl = static_cast<SDL_Texture*>(op.texture->SdlTexture());
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!sdl || SDL_LockTexture(sdl, nullptr, &pixels, &pitch) != 0) return false;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            SDL_UnlockTexture(sdl);
+            return false;
+        }
+        if (scaledRow.size() < std::size_t(dst.w)) scaledRow.resize(std::size_t(dst.w));
+        const Uint32 mods = (Uint32(op.a) << 24) | (Uint32(op.r) << 16) | (Uint32(op.g) << 8) | op.b;
+        BlendScaledRect(surface, dst, pixels, pitch, src, mods, scaledRow.data());
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_UnlockTexture(sdl);
+        return true;
+    }
+
     bool Usable(const Texture& texture) const {
         return texture.Valid() && texture.Width() > 0 && texture.Height() > 0;
     }
@@ -358,6 +407,7 @@ struct Renderer::Impl {
         if (op.kind == DrawOp::Kind::Copy && op.blend &&
             (op.a < 255 || op.r < 255 || op.g < 255 || op.b < 255) && BlendCopy(op))
             return;
+        if (op.kind == DrawOp::Kind::Copy && op.blend && BlendScaled(op)) return;
         ReplayToSdl(renderer, op);
     }
 

@@ -213,4 +213,55 @@ TEST(BlendFillTest, TintedAndFadedCopiesMatchSdlPixelForPixel) {
     }
 }
 
+// While the view zooms every sprite is a scaled copy, plain, tinted or faded; one inside the
+// target and the clip is blended by the renderer itself, with SDL's stepping and arithmetic: the
+// pixels of SDL's own scaling blitter, exactly. The rest (past an edge, clipped) stay SDL's.
+TEST(BlendFillTest, ScaledCopiesMatchSdlPixelForPixel) {
+    const std::string kSvg =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="37" height="29"><defs><radialGradient id="g">)svg"
+        R"svg(<stop offset="0" stop-color="#ffcc33"/><stop offset="1" stop-color="#3366ff" stop-opacity="0.2"/>)svg"
+        R"svg(</radialGradient></defs><ellipse cx="18.5" cy="14.5" rx="18" ry="14" fill="url(#g)"/></svg>)svg";
+    struct Case {
+        const char* name;
+        Color tint;
+        float cx, cy, w, h;
+        bool clipped = false;
+    };
+    const Case cases[] = {
+        {"grown", {1, 1, 1, 1}, 60, 45, 81, 61},
+        {"shrunk", {1, 1, 1, 1}, 60, 45, 23, 17},
+        {"grown on fractions", {1, 1, 1, 1}, 61.3f, 44.8f, 52.6f, 40.3f},
+        {"faded and shrunk", {1, 1, 1, 0.5f}, 40.5f, 30.5f, 30.2f, 20.7f},
+        {"tinted and grown", {0.9f, 0.3f, 0.6f, 0.8f}, 64, 48, 120, 90},
+        {"one side only", {1, 1, 1, 0.7f}, 50, 40, 37, 50},
+        {"off the top left", {1, 1, 1, 0.6f}, 10, 8, 60, 45},
+        {"clipped", {1, 0.9f, 0.9f, 0.5f}, 40, 30, 50, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair pair;
+        auto& [mine, sdls] = pair;
+        ASSERT_TRUE(mine && sdls);
+        const auto sprite = mine->LoadSvg(kSvg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
+        const auto sdlSprite = sdls->LoadSvg(kSvg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
+        ASSERT_TRUE(sprite && sdlSprite);
+        std::vector<DrawOp> ops;
+        mine->Record(&ops);
+        if (c.clipped) mine->SetClip(30, 20, 21, 17);
+        mine->DrawTexture(*sprite, c.cx, c.cy, c.w, c.h, 0, c.tint);
+        mine->Record(nullptr);
+        ASSERT_FALSE(ops.empty());
+        DrawOp op = ops.back();
+        ASSERT_FALSE(op.exact);
+        op.texture = sdlSprite;
+        auto* sdl = static_cast<SDL_Renderer*>(sdls->SdlRenderer());
+        if (c.clipped) {
+            const SDL_Rect clip{30, 20, 21, 17};
+            SDL_RenderSetClipRect(sdl, &clip);
+        }
+        ReplayToSdl(sdl, op);
+        EXPECT_EQ(pair.Differing(), 0);
+    }
+}
+
 } // namespace
