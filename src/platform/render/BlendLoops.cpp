@@ -63,9 +63,22 @@ void BlendCopyRow(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint
             s, _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, full))));
         return _mm_add_epi16(s, div(_mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
     };
+    // A sprite is mostly clear corners and a solid middle: four clear texels leave the target as it
+    // is, and four solid ones untinted replace it (what the arithmetic gives for them, exactly).
+    const __m128i alphaBytes = _mm_set1_epi32(int(0xff000000u));
+    const bool untinted = mods == 0xffffffffu;
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i sa = _mm_and_si128(s, alphaBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(d, keep));
+            continue;
+        }
+        if (untinted && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaBytes)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(s, keep));
+            continue;
+        }
         const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));

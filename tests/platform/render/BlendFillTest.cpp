@@ -215,12 +215,14 @@ TEST(BlendFillTest, TintedAndFadedCopiesMatchSdlPixelForPixel) {
 
 // While the view zooms every sprite is a scaled copy, plain, tinted or faded; one inside the
 // target and the clip is blended by the renderer itself, with SDL's stepping and arithmetic: the
-// pixels of SDL's own scaling blitter, exactly. The rest (past an edge, clipped) stay SDL's.
+// pixels of SDL's own scaling blitter, exactly, over clear corners, soft edges and a solid part.
+// The rest (past an edge, clipped) stay SDL's.
 TEST(BlendFillTest, ScaledCopiesMatchSdlPixelForPixel) {
     const std::string kSvg =
         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="37" height="29"><defs><radialGradient id="g">)svg"
         R"svg(<stop offset="0" stop-color="#ffcc33"/><stop offset="1" stop-color="#3366ff" stop-opacity="0.2"/>)svg"
-        R"svg(</radialGradient></defs><ellipse cx="18.5" cy="14.5" rx="18" ry="14" fill="url(#g)"/></svg>)svg";
+        R"svg(</radialGradient></defs><ellipse cx="18.5" cy="14.5" rx="18" ry="14" fill="url(#g)"/>)svg"
+        R"svg(<rect x="4" y="8" width="14" height="13" fill="#20a060"/></svg>)svg";
     struct Case {
         const char* name;
         Color tint;
