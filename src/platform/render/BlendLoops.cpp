@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -139,6 +140,32 @@ void BlendScaledRect(SDL_Surface* target, const SDL_Rect& dst, const void* pixel
         for (int x = 0; x < dst.w; ++x, posX += stepX) row[x] = texels[posX >> 16];
         BlendCopyRow(Row(target, dst.y + y) + dst.x, row, dst.w, mods, alpha);
     }
+}
+
+bool ClipScaled(const SDL_Rect& clip, int srcW, int srcH, SDL_Rect& src, SDL_Rect& dst) {
+    // Ends exclusive, the destination's relative to the clip.
+    const double kx = double(dst.w) / src.w, ky = double(dst.h) / src.h;
+    double sx0 = src.x, sy0 = src.y, sx1 = src.x + src.w, sy1 = src.y + src.h;
+    double dx0 = dst.x - clip.x, dy0 = dst.y - clip.y, dx1 = dx0 + dst.w, dy1 = dy0 + dst.h;
+    auto cut = [](double& s0, double& s1, double& d0, double& d1, double k, int size) {
+        if (d0 < 0) {
+            s0 -= d0 / k;
+            d0 = 0;
+        }
+        if (d1 > size) {
+            s1 -= (d1 - size) / k;
+            d1 = size;
+        }
+    };
+    cut(sx0, sx1, dx0, dx1, kx, clip.w);
+    cut(sy0, sy1, dy0, dy1, ky, clip.h);
+    auto whole = [](double v) { return int(std::round(v)); };
+    const SDL_Rect cutSrc{whole(sx0), whole(sy0), whole(sx1 - sx0), whole(sy1 - sy0)};
+    const SDL_Rect cutDst{whole(dx0 + clip.x), whole(dy0 + clip.y), whole(dx1 - dx0), whole(dy1 - dy0)};
+    const SDL_Rect picture{0, 0, srcW, srcH};
+    if (!SDL_IntersectRect(&picture, &cutSrc, &src)) src = {0, 0, 0, 0};
+    if (!SDL_IntersectRect(&clip, &cutDst, &dst)) dst = {0, 0, 0, 0};
+    return dst.w > 0 && dst.h > 0 && src.w > 0 && src.h > 0;
 }
 
 } // namespace eng

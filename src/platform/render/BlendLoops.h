@@ -36,4 +36,9 @@ void BlendCopyRect(SDL_Surface* target, const SDL_Rect& rect, int originX, int o
 void BlendScaledRect(SDL_Surface* target, const SDL_Rect& dst, const void* pixels, int pitch,
                      const SDL_Rect& src, std::uint32_t mods, std::uint32_t* row);
 
+// How SDL cuts a scaled copy from `src` (of a srcW x srcH picture) to `dst` by the target's clip
+// rectangle before it blits: in floating point, the cut ends rounded to whole pixels. `src` and
+// `dst` become the rectangles it blits between; false when nothing is left to draw.
+bool ClipScaled(const SDL_Rect& clip, int srcW, int srcH, SDL_Rect& src, SDL_Rect& dst);
+
 } // namespace eng

@@ -246,10 +246,9 @@ struct Renderer::Impl {
         if (!software || op.exact || op.angle != 0.0 || op.flip != 0 || !op.texture || !op.texture->_readable)
             return false;
         const int tw = op.texture->Width(), th = op.texture->Height();
-        const SDL_Rect src =
-            op.wholeSource ? SDL_Rect{0, 0, tw, th} : SDL_Rect{op.srcX, op.srcY, op.srcW, op.srcH};
+        SDL_Rect src = op.wholeSource ? SDL_Rect{0, 0, tw, th} : SDL_Rect{op.srcX, op.srcY, op.srcW, op.srcH};
         // The whole pixels SDL makes of the destination.
-        const SDL_Rect dst{int(op.x), int(op.y), int(op.w), int(op.h)};
+        SDL_Rect dst{int(op.x), int(op.y), int(op.w), int(op.h)};
         if (dst.w <= 0 || dst.h <= 0 || (dst.w == src.w && dst.h == src.h) || src.w <= 0 || src.h <= 0 ||
             src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th || src.w > 0x7fff ||
             src.h > 0x7fff)
@@ -258,17 +257,19 @@ struct Renderer::Impl {
         if (!surface || surface->format->BytesPerPixel != 4) return false;
         const Uint32 format = surface->format->format;
         if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+        // Past the target's edge SDL scales through a temporary surface (CropScaled keeps most
+        // copies inside); the clip it cuts by as ClipScaled does.
         SDL_Rect viewport, clip;
         SDL_RenderGetViewport(renderer, &viewport);
         SDL_RenderGetClipRect(renderer, &clip);
         const SDL_Rect bounds{0, 0, surface->w, surface->h};
-        auto inside = [&dst](const SDL_Rect& r) {
-            return dst.x >= r.x && dst.y >= r.y && dst.x + dst.w <= r.x + r.w && dst.y + dst.h <= r.y + r.h;
-        };
-        if (viewport.x != 0 || viewport.y != 0 || !inside(bounds) ||
-            (SDL_RenderIsClipEnabled(renderer) && !inside(clip)))
+        if (viewport.x != 0 || viewport.y != 0 || dst.x < 0 || dst.y < 0 || dst.x + dst.w > bounds.w ||
+            dst.y + dst.h > bounds.h)
             return false;
+        if (!SDL_RenderIsClipEnabled(renderer) || !SDL_IntersectRect(&clip, &bounds, &clip))
+            clip = SDL_RenderIsClipEnabled(renderer) ? SDL_Rect{0, 0, 0, 0} : bounds;
         if (SDL_RenderFlush(renderer) != 0) return false;
+        if (!ClipScaled(clip, tw, th, src, dst)) return true;
         auto* sdl = static_cast<SDL_Texture*>(op.texture->SdlTexture());
         void* pixels = nullptr;
         int pitch = 0;

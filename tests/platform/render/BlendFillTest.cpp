@@ -227,7 +227,7 @@ TEST(BlendFillTest, ScaledCopiesMatchSdlPixelForPixel) {
         const char* name;
         Color tint;
         float cx, cy, w, h;
-        bool clipped = false;
+        SDL_Rect clip = {0, 0, 0, 0}; // none when empty
     };
     const Case cases[] = {
         {"grown", {1, 1, 1, 1}, 60, 45, 81, 61},
@@ -237,7 +237,20 @@ TEST(BlendFillTest, ScaledCopiesMatchSdlPixelForPixel) {
         {"tinted and grown", {0.9f, 0.3f, 0.6f, 0.8f}, 64, 48, 120, 90},
         {"one side only", {1, 1, 1, 0.7f}, 50, 40, 37, 50},
         {"off the top left", {1, 1, 1, 0.6f}, 10, 8, 60, 45},
-        {"clipped", {1, 0.9f, 0.9f, 0.5f}, 40, 30, 50, 40, true},
+        // A frame drawn only where it changed clips every copy to each changed rectangle.
+        {"clipped inside", {1, 0.9f, 0.9f, 0.5f}, 40, 30, 50, 40, {30, 20, 21, 17}},
+        {"clipped at the left", {1, 1, 1, 1}, 60.4f, 45.2f, 71.3f, 55.9f, {41, 0, 128, 96}},
+        {"clipped at the right and bottom", {1, 1, 1, 0.8f}, 60, 45, 97, 73, {0, 0, 77, 59}},
+        {"clipped, shrunk", {1, 1, 1, 1}, 60, 45, 25, 19, {55, 40, 30, 30}},
+        {"clip beside it", {1, 1, 1, 1}, 30, 30, 40, 40, {90, 70, 20, 20}},
+        {"clipped on every side, shrunk", {1, 1, 1, 0.9f}, 64.7f, 48.2f, 33.4f, 26.1f, {55, 40, 13, 11}},
+        {"clipped, tinted, on fractions",
+         {0.3f, 0.9f, 0.7f, 0.6f},
+         50.3f,
+         41.9f,
+         88.8f,
+         63.1f,
+         {17, 23, 61, 39}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +262,8 @@ TEST(BlendFillTest, ScaledCopiesMatchSdlPixelForPixel) {
         ASSERT_TRUE(sprite && sdlSprite);
         std::vector<DrawOp> ops;
         mine->Record(&ops);
-        if (c.clipped) mine->SetClip(30, 20, 21, 17);
+        const bool clipped = c.clip.w > 0;
+        if (clipped) mine->SetClip(float(c.clip.x), float(c.clip.y), float(c.clip.w), float(c.clip.h));
         mine->DrawTexture(*sprite, c.cx, c.cy, c.w, c.h, 0, c.tint);
         mine->Record(nullptr);
         ASSERT_FALSE(ops.empty());
@@ -257,10 +271,7 @@ TEST(BlendFillTest, ScaledCopiesMatchSdlPixelForPixel) {
         ASSERT_FALSE(op.exact);
         op.texture = sdlSprite;
         auto* sdl = static_cast<SDL_Renderer*>(sdls->SdlRenderer());
-        if (c.clipped) {
-            const SDL_Rect clip{30, 20, 21, 17};
-            SDL_RenderSetClipRect(sdl, &clip);
-        }
+        if (clipped) SDL_RenderSetClipRect(sdl, &c.clip);
         ReplayToSdl(sdl, op);
         EXPECT_EQ(pair.Differing(), 0);
     }
