@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,32 @@ struct Pair {
         return n;
     }
 };
+
+// One copy of the 37 x 29 picture drawn through the renderer on one target, and the very call it
+// recorded handed to SDL's own blitter on the other, both clipped alike (no clip when empty): the
+// pixels the two disagree on. `exact`: whether the call must be an unscaled one.
+int CopyAgainstSdl(const std::string& svg, const SDL_Rect& clip, bool exact,
+                   const std::function<void(Renderer&, const Texture&)>& draw) {
+    Pair pair;
+    auto& [mine, sdls] = pair;
+    if (!mine || !sdls) return -1;
+    const auto sprite = mine->LoadSvg(svg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
+    const auto sdlSprite = sdls->LoadSvg(svg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
+    if (!sprite || !sdlSprite) return -1;
+    std::vector<DrawOp> ops;
+    mine->Record(&ops);
+    const bool clipped = clip.w > 0;
+    if (clipped) mine->SetClip(float(clip.x), float(clip.y), float(clip.w), float(clip.h));
+    draw(*mine, *sprite);
+    mine->Record(nullptr);
+    if (ops.empty() || ops.back().exact != exact) return -1;
+    DrawOp op = ops.back();
+    op.texture = sdlSprite; // the same call, to SDL's own blitter
+    auto* sdl = static_cast<SDL_Renderer*>(sdls->SdlRenderer());
+    if (clipped) SDL_RenderSetClipRect(sdl, &clip);
+    ReplayToSdl(sdl, op);
+    return pair.Differing();
+}
 
 TEST(BlendFillTest, LargeTranslucentFillsMatchSdlPixelForPixel) {
     struct Case {
@@ -188,28 +215,12 @@ TEST(BlendFillTest, TintedAndFadedCopiesMatchSdlPixelForPixel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Pair pair;
-        auto& [mine, sdls] = pair;
-        ASSERT_TRUE(mine && sdls);
-        const auto sprite = mine->LoadSvg(kSvg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
-        const auto sdlSprite = sdls->LoadSvg(kSvg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
-        ASSERT_TRUE(sprite && sdlSprite);
-        std::vector<DrawOp> ops;
-        mine->Record(&ops);
-        if (c.clipped) mine->SetClip(30, 20, 21, 17);
-        mine->DrawTexture(*sprite, c.cx, c.cy, 37, 29, 0, c.tint);
-        mine->Record(nullptr);
-        ASSERT_FALSE(ops.empty());
-        DrawOp op = ops.back();
-        ASSERT_TRUE(op.exact);
-        op.texture = sdlSprite; // the same call, to SDL's own blitter
-        auto* sdl = static_cast<SDL_Renderer*>(sdls->SdlRenderer());
-        if (c.clipped) {
-            const SDL_Rect clip{30, 20, 21, 17};
-            SDL_RenderSetClipRect(sdl, &clip);
-        }
-        ReplayToSdl(sdl, op);
-        EXPECT_EQ(pair.Differing(), 0);
+        const SDL_Rect clip = c.clipped ? SDL_Rect{30, 20, 21, 17} : SDL_Rect{0, 0, 0, 0};
+        EXPECT_EQ(CopyAgainstSdl(kSvg, clip, true,
+                                 [&c](Renderer& r, const Texture& t) {
+                                     r.DrawTexture(t, c.cx, c.cy, 37, 29, 0, c.tint);
+                                 }),
+                  0);
     }
 }
 
@@ -254,26 +265,11 @@ TEST(BlendFillTest, ScaledCopiesMatchSdlPixelForPixel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Pair pair;
-        auto& [mine, sdls] = pair;
-        ASSERT_TRUE(mine && sdls);
-        const auto sprite = mine->LoadSvg(kSvg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
-        const auto sdlSprite = sdls->LoadSvg(kSvg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
-        ASSERT_TRUE(sprite && sdlSprite);
-        std::vector<DrawOp> ops;
-        mine->Record(&ops);
-        const bool clipped = c.clip.w > 0;
-        if (clipped) mine->SetClip(float(c.clip.x), float(c.clip.y), float(c.clip.w), float(c.clip.h));
-        mine->DrawTexture(*sprite, c.cx, c.cy, c.w, c.h, 0, c.tint);
-        mine->Record(nullptr);
-        ASSERT_FALSE(ops.empty());
-        DrawOp op = ops.back();
-        ASSERT_FALSE(op.exact);
-        op.texture = sdlSprite;
-        auto* sdl = static_cast<SDL_Renderer*>(sdls->SdlRenderer());
-        if (clipped) SDL_RenderSetClipRect(sdl, &c.clip);
-        ReplayToSdl(sdl, op);
-        EXPECT_EQ(pair.Differing(), 0);
+        EXPECT_EQ(CopyAgainstSdl(kSvg, c.clip, false,
+                                 [&c](Renderer& r, const Texture& t) {
+                                     r.DrawTexture(t, c.cx, c.cy, c.w, c.h, 0, c.tint);
+                                 }),
+                  0);
     }
 }
 
