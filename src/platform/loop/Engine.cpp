@@ -13,6 +13,7 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/loop/PageLifecycle.h"
+#include "platform/loop/SlowFrames.h"
 #include "platform/loop/StepClock.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
@@ -45,6 +46,8 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)), _created(std::
 }
 
 Engine::~Engine() {
+    if (_slowFrames)
+        for (const std::string& line : _slowFrames->Lines()) Log::Info(line);
     PageLifecycle::Stop();
     _scene.reset(); // every object goes through OnDestroy while the services still exist
     PhysicsSystem::ResetWorld();
@@ -235,6 +238,23 @@ void Engine::FollowDisplay() {
     _displayRate = rate;
 }
 
+void Engine::NoteCosts(FrameBreakdown& costs,
+                       const std::array<std::chrono::steady_clock::time_point, 4>& at) {
+    // Start-up settles in the first second, as the closing summary counts it.
+    if (_presented == 0 || at[0] - _firstPresent < std::chrono::seconds(1)) {
+        if (_presented == 0) _firstPresent = at[3];
+        return;
+    }
+    auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+    costs.workMs = ms(at[0], at[3]);
+    costs.stepMs = ms(at[0], at[1]);
+    costs.drawMs = ms(at[1], at[2]);
+    costs.presentMs = ms(at[2], at[3]);
+    costs.costs = _renderer->LastFrameCosts();
+    if (!_slowFrames) _slowFrames = std::make_unique<SlowFrames>();
+    _slowFrames->Add(costs);
+}
+
 bool Engine::Frame() {
     if (_quit) return false;
     if (!_window) {
@@ -246,6 +266,8 @@ bool Engine::Frame() {
     const auto now = clock::now();
     if (_presented > 0 && _presented % 120 == 0) FollowDisplay(); // the window may have moved
     const double fixed = _config.fixedDeltaTime;
+    FrameBreakdown costs;
+    costs.frame = _presented;
     if (_presented == 0) {
         // The first frame has no predecessor: it runs with no time passed.
         Step(0);
@@ -259,7 +281,9 @@ bool Engine::Frame() {
             _poses->NoteStep();
         }
         _behind = frame.behind;
+        costs.steps = frame.steps;
     }
+    const auto stepped = clock::now();
     _lastFrameStart = now;
     _poses->SetBlend(float(_behind / fixed));
     // A hit-stop: the last picture stays on screen while the game runs on.
@@ -272,8 +296,11 @@ bool Engine::Frame() {
         _renderer->MakeGatheredSvgs();
     }
     RenderFrame();
+    const auto drawn = clock::now();
     Present();
-    _lastWorkSeconds = std::chrono::duration<double>(clock::now() - now).count();
+    const auto presented = clock::now();
+    _lastWorkSeconds = std::chrono::duration<double>(presented - now).count();
+    NoteCosts(costs, {now, stepped, drawn, presented});
     if (_presented++ == 0) {
         const double ms = std::chrono::duration<double, std::milli>(clock::now() - _created).count();
         Log::Info("first frame presented " + std::to_string(std::lround(ms)) +

@@ -6,6 +6,7 @@
 // Every frame: input, fixed physics steps (FixedUpdate, the Box2D step, its contacts), Start of new
 // behaviours, Update, routines, LateUpdate, end-of-frame destroys, then drawing (world through the
 // main camera, then the screen-space overlays such as pages and the log console).
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,8 +19,10 @@ namespace eng {
 
 class Renderer;
 class StepPoses;
+class SlowFrames;
 class Window;
 class WorldRenderer;
+struct FrameBreakdown;
 class SettingsStore;
 class PlatformServices;
 
@@ -122,6 +125,9 @@ class Engine {
     std::vector<std::function<void(Renderer&)>> _overlays;
     std::function<bool(const void*)> _eventHook;
     void FollowDisplay();
+    // Keeps the frame's breakdown among the slowest (logged when the engine goes); `at`: the
+    // frame's start, its steps done, its drawing done, its present done.
+    void NoteCosts(FrameBreakdown& costs, const std::array<std::chrono::steady_clock::time_point, 4>& at);
 
     double _accumulator = 0;
     double _behind = 0; // window: wall time not yet stepped, under one fixed step after a frame
@@ -136,6 +142,8 @@ class Engine {
     long _presented = 0;
     std::chrono::steady_clock::time_point _created;
     std::chrono::steady_clock::time_point _lastFrameStart;
+    std::chrono::steady_clock::time_point _firstPresent;
+    std::unique_ptr<SlowFrames> _slowFrames; // window sessions
 };
 
 } // namespace eng

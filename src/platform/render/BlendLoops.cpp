@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -63,9 +64,22 @@ void BlendCopyRow(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint
             s, _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, full))));
         return _mm_add_epi16(s, div(_mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
     };
+    // A sprite is mostly clear corners and a solid middle: four clear texels leave the target as it
+    // is, and four solid ones untinted replace it (what the arithmetic gives for them, exactly).
+    const __m128i alphaBytes = _mm_set1_epi32(int(0xff000000u));
+    const bool untinted = mods == 0xffffffffu;
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i sa = _mm_and_si128(s, alphaBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(d, keep));
+            continue;
+        }
+        if (untinted && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaBytes)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(s, keep));
+            continue;
+        }
         const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
@@ -109,6 +123,49 @@ void BlendCopyRect(SDL_Surface* target, const SDL_Rect& rect, int originX, int o
                                                             std::ptrdiff_t(row - originY) * pitch) +
                          (rect.x - originX),
                      rect.w, mods, alpha);
+}
+
+void BlendScaledRect(SDL_Surface* target, const SDL_Rect& dst, const void* pixels, int pitch,
+                     const SDL_Rect& src, std::uint32_t mods, std::uint32_t* row) {
+    const bool alpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const std::uint32_t stepX = (std::uint32_t(src.w) << 16) / std::uint32_t(dst.w);
+    const std::uint32_t stepY = (std::uint32_t(src.h) << 16) / std::uint32_t(dst.h);
+    std::uint32_t posY = stepY / 2;
+    for (int y = 0; y < dst.h; ++y, posY += stepY) {
+        const auto* texels =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
+                                                   std::ptrdiff_t(src.y + int(posY >> 16)) * pitch) +
+            src.x;
+        std::uint32_t posX = stepX / 2;
+        for (int x = 0; x < dst.w; ++x, posX += stepX) row[x] = texels[posX >> 16];
+        BlendCopyRow(Row(target, dst.y + y) + dst.x, row, dst.w, mods, alpha);
+    }
+}
+
+bool ClipScaled(const SDL_Rect& clip, int srcW, int srcH, SDL_Rect& src, SDL_Rect& dst) {
+    // Ends exclusive, the destination's relative to the clip.
+    const double kx = double(dst.w) / src.w, ky = double(dst.h) / src.h;
+    double sx0 = src.x, sy0 = src.y, sx1 = src.x + src.w, sy1 = src.y + src.h;
+    double dx0 = dst.x - clip.x, dy0 = dst.y - clip.y, dx1 = dx0 + dst.w, dy1 = dy0 + dst.h;
+    auto cut = [](double& s0, double& s1, double& d0, double& d1, double k, int size) {
+        if (d0 < 0) {
+            s0 -= d0 / k;
+            d0 = 0;
+        }
+        if (d1 > size) {
+            s1 -= (d1 - size) / k;
+            d1 = size;
+        }
+    };
+    cut(sx0, sx1, dx0, dx1, kx, clip.w);
+    cut(sy0, sy1, dy0, dy1, ky, clip.h);
+    auto whole = [](double v) { return int(std::round(v)); };
+    const SDL_Rect cutSrc{whole(sx0), whole(sy0), whole(sx1 - sx0), whole(sy1 - sy0)};
+    const SDL_Rect cutDst{whole(dx0 + clip.x), whole(dy0 + clip.y), whole(dx1 - dx0), whole(dy1 - dy0)};
+    const SDL_Rect picture{0, 0, srcW, srcH};
+    if (!SDL_IntersectRect(&picture, &cutSrc, &src)) src = {0, 0, 0, 0};
+    if (!SDL_IntersectRect(&clip, &cutDst, &dst)) dst = {0, 0, 0, 0};
+    return dst.w > 0 && dst.h > 0 && src.w > 0 && src.h > 0;
 }
 
 } // namespace eng

@@ -29,4 +29,16 @@ void BlendFillRect(SDL_Surface* target, const SDL_Rect& rect, std::uint8_t r, st
 void BlendCopyRect(SDL_Surface* target, const SDL_Rect& rect, int originX, int originY, const void* pixels,
                    int pitch, std::uint32_t mods);
 
+// `dst` of the target (inside it) blended with the part `src` of the ARGB8888 picture at `pixels`
+// scaled to it, each target pixel taking the nearest texel as SDL's scaling blitter steps (16.16
+// fixed point, from the middle of the first pixel), blended as BlendCopyRow; `row` is room for
+// dst.w pixels.
+void BlendScaledRect(SDL_Surface* target, const SDL_Rect& dst, const void* pixels, int pitch,
+                     const SDL_Rect& src, std::uint32_t mods, std::uint32_t* row);
+
+// How SDL cuts a scaled copy from `src` (of a srcW x srcH picture) to `dst` by the target's clip
+// rectangle before it blits: in floating point, the cut ends rounded to whole pixels. `src` and
+// `dst` become the rectangles it blits between; false when nothing is left to draw.
+bool ClipScaled(const SDL_Rect& clip, int srcW, int srcH, SDL_Rect& src, SDL_Rect& dst);
+
 } // namespace eng

@@ -14,6 +14,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -62,6 +63,10 @@ DrawOp Op(DrawOp::Kind kind, float x, float y, float w, float h, Color color) {
     return op;
 }
 
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 struct Renderer::Impl {
@@ -75,14 +80,17 @@ struct Renderer::Impl {
     std::unique_ptr<SvgCache> svgs;
     std::vector<DrawOp>* recording = nullptr;
     std::uint64_t step = 0; // BeginFrame's
+    FrameCosts costs, lastCosts;
 
     explicit Impl(std::unique_ptr<RenderTarget> made) : target(std::move(made)) {
         renderer = target->Sdl();
         software = target->Software();
         AcquireMedia();
         mediaAcquired = true;
-        text = std::make_unique<TextCache>(
-            [this](void* s) { return MakeTexture(static_cast<SDL_Surface*>(s)); });
+        text = std::make_unique<TextCache>([this](void* s) {
+            ++costs.texts;
+            return MakeTexture(static_cast<SDL_Surface*>(s));
+        });
         svgs = std::make_unique<SvgCache>([this](SDL_Surface* s) { return MakeTexture(s); },
                                           [this] { return XrgbTarget(); });
         svgs->SetBudget(SvgCache::DefaultBudget(target->Width(), target->Height()));
@@ -228,6 +236,56 @@ struct Renderer::Impl {
         return true;
     }
 
+    // While the view zooms (the game-over pulse) every sprite is a scaled copy, which SDL's software
+    // renderer blends through its generic per-pixel blitter: most of such a frame. A scaled blended
+    // copy of a readable texture that SDL would not clip (wholly inside the target and the clip) is
+    // done here, stepping through the texels and blending as that blitter does. False (SDL then
+    // does it) for anything else.
+    std::vector<std::uint32_t> scaledRow;
+    bool BlendScaled(const DrawOp& op) {
+        if (!software || op.exact || op.angle != 0.0 || op.flip != 0 || !op.texture || !op.texture->_readable)
+            return false;
+        const int tw = op.texture->Width(), th = op.texture->Height();
+        SDL_Rect src = op.wholeSource ? SDL_Rect{0, 0, tw, th} : SDL_Rect{op.srcX, op.srcY, op.srcW, op.srcH};
+        // The whole pixels SDL makes of the destination.
+        SDL_Rect dst{int(op.x), int(op.y), int(op.w), int(op.h)};
+        if (dst.w <= 0 || dst.h <= 0 || (dst.w == src.w && dst.h == src.h) || src.w <= 0 || src.h <= 0 ||
+            src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th || src.w > 0x7fff ||
+            src.h > 0x7fff)
+            return false;
+        SDL_Surface* surface = TargetSurface();
+        if (!surface || surface->format->BytesPerPixel != 4) return false;
+        const Uint32 format = surface->format->format;
+        if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+        // Past the target's edge SDL scales through a temporary surface (CropScaled keeps most
+        // copies inside); the clip it cuts by as ClipScaled does.
+        SDL_Rect viewport, clip;
+        SDL_RenderGetViewport(renderer, &viewport);
+        SDL_RenderGetClipRect(renderer, &clip);
+        const SDL_Rect bounds{0, 0, surface->w, surface->h};
+        if (viewport.x != 0 || viewport.y != 0 || dst.x < 0 || dst.y < 0 || dst.x + dst.w > bounds.w ||
+            dst.y + dst.h > bounds.h)
+            return false;
+        if (!SDL_RenderIsClipEnabled(renderer) || !SDL_IntersectRect(&clip, &bounds, &clip))
+            clip = SDL_RenderIsClipEnabled(renderer) ? SDL_Rect{0, 0, 0, 0} : bounds;
+        if (SDL_RenderFlush(renderer) != 0) return false;
+        if (!ClipScaled(clip, tw, th, src, dst)) return true;
+        auto* sdl = static_cast<SDL_Texture*>(op.texture->SdlTexture());
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!sdl || SDL_LockTexture(sdl, nullptr, &pixels, &pitch) != 0) return false;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            SDL_UnlockTexture(sdl);
+            return false;
+        }
+        if (scaledRow.size() < std::size_t(dst.w)) scaledRow.resize(std::size_t(dst.w));
+        const Uint32 mods = (Uint32(op.a) << 24) | (Uint32(op.r) << 16) | (Uint32(op.g) << 8) | op.b;
+        BlendScaledRect(surface, dst, pixels, pitch, src, mods, scaledRow.data());
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_UnlockTexture(sdl);
+        return true;
+    }
+
     bool Usable(const Texture& texture) const {
         return texture.Valid() && texture.Width() > 0 && texture.Height() > 0;
     }
@@ -350,6 +408,7 @@ struct Renderer::Impl {
         if (op.kind == DrawOp::Kind::Copy && op.blend &&
             (op.a < 255 || op.r < 255 || op.g < 255 || op.b < 255) && BlendCopy(op))
             return;
+        if (op.kind == DrawOp::Kind::Copy && op.blend && BlendScaled(op)) return;
         ReplayToSdl(renderer, op);
     }
 
@@ -518,7 +577,14 @@ std::size_t Renderer::SvgEvictedCount() const { return _impl->svgs->EvictedCount
 
 std::shared_ptr<Texture> Renderer::LoadSvg(const std::string& svgText, int pixelW, int pixelH,
                                            std::string_view sourceName, SvgFit fit) {
-    return _impl->svgs->Load(svgText, pixelW, pixelH, sourceName, fit == SvgFit::Stretch);
+    const std::size_t before = _impl->svgs->RasterisedCount();
+    const auto start = std::chrono::steady_clock::now();
+    auto texture = _impl->svgs->Load(svgText, pixelW, pixelH, sourceName, fit == SvgFit::Stretch);
+    if (const std::size_t made = _impl->svgs->RasterisedCount() - before; made > 0) {
+        _impl->costs.svgs += made;
+        _impl->costs.svgMs += MsSince(start);
+    }
+    return texture;
 }
 
 void Renderer::GatherSvgs() {
@@ -543,7 +609,10 @@ std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int
 }
 
 void Renderer::BeginFrame(std::uint64_t step) {
+    _impl->costs = {};
+    const auto start = std::chrono::steady_clock::now();
     _impl->svgs->BeginFrame();
+    _impl->costs.adoptMs = MsSince(start);
     _impl->step = step > 0 ? step : FrameNumber();
     _impl->text->BeginFrame(_impl->step);
 }
@@ -649,7 +718,10 @@ void Renderer::Record(std::vector<DrawOp>* list) {
 void Renderer::DrawText(const std::string& utf8, float centerX, float centerY, float pixelHeight, Color color,
                         TextAlign align, bool bold, bool reuseNearest) {
     TextCache::Pick pick;
-    if (!_impl->text->Choose(utf8, pixelHeight, align, bold, reuseNearest, pick)) return;
+    const auto start = std::chrono::steady_clock::now();
+    const bool chosen = _impl->text->Choose(utf8, pixelHeight, align, bold, reuseNearest, pick);
+    _impl->costs.textMs += MsSince(start);
+    if (!chosen) return;
     const float left = align == TextAlign::Left     ? centerX
                        : align == TextAlign::Center ? centerX - pick.w * 0.5f
                                                     : centerX - pick.w;
@@ -683,6 +755,18 @@ bool Renderer::ReadPixel(int x, int y, std::uint8_t& r, std::uint8_t& g, std::ui
     return _impl->target->ReadPixel(x, y, r, g, b);
 }
 
-void Renderer::Present() { _impl->target->Present(_impl->EndFrame()); }
+void Renderer::Present() {
+    FrameCosts& c = _impl->costs;
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<PixelRect>* changed = _impl->EndFrame();
+    const auto composed = std::chrono::steady_clock::now();
+    _impl->target->Present(changed);
+    c.composeMs = std::chrono::duration<double, std::milli>(composed - start).count();
+    c.sendMs = MsSince(composed);
+    c.drawnArea = changed ? _impl->damagedArea : std::size_t(Width()) * std::size_t(Height());
+    _impl->lastCosts = c;
+}
+
+const Renderer::FrameCosts& Renderer::LastFrameCosts() const { return _impl->lastCosts; }
 
 } // namespace eng

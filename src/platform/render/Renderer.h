@@ -191,6 +191,19 @@ class Renderer {
     void RedrawAll();
     // Pixels the last Present drew (with tracking; the whole target when the frame was drawn whole).
     std::size_t DrawnArea() const;
+    // Where the last frame's time went, from BeginFrame to Present (the breakdown of a slow frame):
+    // milliseconds of wall time, and what was made on the frame.
+    struct FrameCosts {
+        double adoptMs = 0;    // BeginFrame: the worker's pictures made textures
+        double svgMs = 0;      // LoadSvg calls that rasterised
+        double textMs = 0;     // DrawText calls, rendering included
+        double composeMs = 0;  // Present: the frame's calls drawn (where they changed the target)
+        double sendMs = 0;     // Present: the frame sent to the window
+        std::size_t svgs = 0;  // pictures rasterised
+        std::size_t texts = 0; // texts rendered
+        std::size_t drawnArea = 0;
+    };
+    const FrameCosts& LastFrameCosts() const;
 
     // While set, every call to SDL is also appended here (null stops), as drawing the frame whole
     // makes it (with damage tracking, Present may make only parts of them). Textures are held by

@@ -308,11 +308,12 @@ void UISystem::Update() {
 
 namespace {
 // Every image of every page, shown or not, at the size it would be drawn at now (made on the
-// renderer's worker), and a few of their texts (rendered here). Each pass asks about a few dozen
-// images at most (asking hashes the whole picture); the next pass goes on where it stopped, since
-// the images already asked about are passed over.
-constexpr int kTextsPerPass = 3;
-constexpr int kImagesPerPass = 24;
+// renderer's worker), and their texts (rendered here, on the frame: a large one takes a
+// millisecond or two, so one a pass). Each pass asks about a few images at most (asking hashes the
+// whole picture); the next pass goes on where it stopped, since the images already asked about
+// are passed over.
+constexpr int kTextsPerPass = 1;
+constexpr int kImagesPerPass = 8;
 struct PrefetchBudget {
     int texts = kTextsPerPass, images = kImagesPerPass;
 };
@@ -328,9 +329,10 @@ void Prefetch(Renderer& r, GameObject& obj, const UIFrame& frame, PrefetchBudget
         if (!child->GetComponent<Canvas>()) Prefetch(r, *child, FrameIn(*child, frame), budget);
     }
 }
-// Pages change rarely; looking them over twice a second is enough. The first look waits as long,
-// to keep it off the start-up's first frames.
-constexpr std::uint64_t kPrefetchEveryFrames = 30;
+// Pages change rarely; a small look every ten frames is enough. The first look waits half a second
+// at 60 Hz, to keep it off the start-up's first frames.
+constexpr std::uint64_t kPrefetchEveryFrames = 10;
+constexpr std::uint64_t kFirstPrefetchFrame = 30;
 } // namespace
 
 void UISystem::Draw(Renderer& renderer) {
@@ -342,7 +344,7 @@ void UISystem::Draw(Renderer& renderer) {
     }
     renderer.ClearClip();
     // The first appearance of a page would otherwise rasterise all its images in that one frame.
-    if (renderer.Prefetching() && renderer.FrameNumber() > 0 &&
+    if (renderer.Prefetching() && renderer.FrameNumber() >= kFirstPrefetchFrame &&
         renderer.FrameNumber() % kPrefetchEveryFrames == 0) {
         PrefetchBudget budget;
         for (Canvas* c : ComponentList<Canvas>::All()) Prefetch(renderer, *c->gameObject, c->Frame(), budget);

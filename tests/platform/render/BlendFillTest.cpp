@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,32 @@ struct Pair {
         return n;
     }
 };
+
+// One copy of the 37 x 29 picture drawn through the renderer on one target, and the very call it
+// recorded handed to SDL's own blitter on the other, both clipped alike (no clip when empty): the
+// pixels the two disagree on. `exact`: whether the call must be an unscaled one.
+int CopyAgainstSdl(const std::string& svg, const SDL_Rect& clip, bool exact,
+                   const std::function<void(Renderer&, const Texture&)>& draw) {
+    Pair pair;
+    auto& [mine, sdls] = pair;
+    if (!mine || !sdls) return -1;
+    const auto sprite = mine->LoadSvg(svg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
+    const auto sdlSprite = sdls->LoadSvg(svg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
+    if (!sprite || !sdlSprite) return -1;
+    std::vector<DrawOp> ops;
+    mine->Record(&ops);
+    const bool clipped = clip.w > 0;
+    if (clipped) mine->SetClip(float(clip.x), float(clip.y), float(clip.w), float(clip.h));
+    draw(*mine, *sprite);
+    mine->Record(nullptr);
+    if (ops.empty() || ops.back().exact != exact) return -1;
+    DrawOp op = ops.back();
+    op.texture = sdlSprite; // the same call, to SDL's own blitter
+    auto* sdl = static_cast<SDL_Renderer*>(sdls->SdlRenderer());
+    if (clipped) SDL_RenderSetClipRect(sdl, &clip);
+    ReplayToSdl(sdl, op);
+    return pair.Differing();
+}
 
 TEST(BlendFillTest, LargeTranslucentFillsMatchSdlPixelForPixel) {
     struct Case {
@@ -188,28 +215,61 @@ TEST(BlendFillTest, TintedAndFadedCopiesMatchSdlPixelForPixel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Pair pair;
-        auto& [mine, sdls] = pair;
-        ASSERT_TRUE(mine && sdls);
-        const auto sprite = mine->LoadSvg(kSvg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
-        const auto sdlSprite = sdls->LoadSvg(kSvg, 37, 29, "sprite", Renderer::SvgFit::Stretch);
-        ASSERT_TRUE(sprite && sdlSprite);
-        std::vector<DrawOp> ops;
-        mine->Record(&ops);
-        if (c.clipped) mine->SetClip(30, 20, 21, 17);
-        mine->DrawTexture(*sprite, c.cx, c.cy, 37, 29, 0, c.tint);
-        mine->Record(nullptr);
-        ASSERT_FALSE(ops.empty());
-        DrawOp op = ops.back();
-        ASSERT_TRUE(op.exact);
-        op.texture = sdlSprite; // the same call, to SDL's own blitter
-        auto* sdl = static_cast<SDL_Renderer*>(sdls->SdlRenderer());
-        if (c.clipped) {
-            const SDL_Rect clip{30, 20, 21, 17};
-            SDL_RenderSetClipRect(sdl, &clip);
-        }
-        ReplayToSdl(sdl, op);
-        EXPECT_EQ(pair.Differing(), 0);
+        const SDL_Rect clip = c.clipped ? SDL_Rect{30, 20, 21, 17} : SDL_Rect{0, 0, 0, 0};
+        EXPECT_EQ(CopyAgainstSdl(kSvg, clip, true,
+                                 [&c](Renderer& r, const Texture& t) {
+                                     r.DrawTexture(t, c.cx, c.cy, 37, 29, 0, c.tint);
+                                 }),
+                  0);
+    }
+}
+
+// While the view zooms every sprite is a scaled copy, plain, tinted or faded; one inside the
+// target and the clip is blended by the renderer itself, with SDL's stepping and arithmetic: the
+// pixels of SDL's own scaling blitter, exactly, over clear corners, soft edges and a solid part.
+// The rest (past an edge, clipped) stay SDL's.
+TEST(BlendFillTest, ScaledCopiesMatchSdlPixelForPixel) {
+    const std::string kSvg =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="37" height="29"><defs><radialGradient id="g">)svg"
+        R"svg(<stop offset="0" stop-color="#ffcc33"/><stop offset="1" stop-color="#3366ff" stop-opacity="0.2"/>)svg"
+        R"svg(</radialGradient></defs><ellipse cx="18.5" cy="14.5" rx="18" ry="14" fill="url(#g)"/>)svg"
+        R"svg(<rect x="4" y="8" width="14" height="13" fill="#20a060"/></svg>)svg";
+    struct Case {
+        const char* name;
+        Color tint;
+        float cx, cy, w, h;
+        SDL_Rect clip = {0, 0, 0, 0}; // none when empty
+    };
+    const Case cases[] = {
+        {"grown", {1, 1, 1, 1}, 60, 45, 81, 61},
+        {"shrunk", {1, 1, 1, 1}, 60, 45, 23, 17},
+        {"grown on fractions", {1, 1, 1, 1}, 61.3f, 44.8f, 52.6f, 40.3f},
+        {"faded and shrunk", {1, 1, 1, 0.5f}, 40.5f, 30.5f, 30.2f, 20.7f},
+        {"tinted and grown", {0.9f, 0.3f, 0.6f, 0.8f}, 64, 48, 120, 90},
+        {"one side only", {1, 1, 1, 0.7f}, 50, 40, 37, 50},
+        {"off the top left", {1, 1, 1, 0.6f}, 10, 8, 60, 45},
+        // A frame drawn only where it changed clips every copy to each changed rectangle.
+        {"clipped inside", {1, 0.9f, 0.9f, 0.5f}, 40, 30, 50, 40, {30, 20, 21, 17}},
+        {"clipped at the left", {1, 1, 1, 1}, 60.4f, 45.2f, 71.3f, 55.9f, {41, 0, 128, 96}},
+        {"clipped at the right and bottom", {1, 1, 1, 0.8f}, 60, 45, 97, 73, {0, 0, 77, 59}},
+        {"clipped, shrunk", {1, 1, 1, 1}, 60, 45, 25, 19, {55, 40, 30, 30}},
+        {"clip beside it", {1, 1, 1, 1}, 30, 30, 40, 40, {90, 70, 20, 20}},
+        {"clipped on every side, shrunk", {1, 1, 1, 0.9f}, 64.7f, 48.2f, 33.4f, 26.1f, {55, 40, 13, 11}},
+        {"clipped, tinted, on fractions",
+         {0.3f, 0.9f, 0.7f, 0.6f},
+         50.3f,
+         41.9f,
+         88.8f,
+         63.1f,
+         {17, 23, 61, 39}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CopyAgainstSdl(kSvg, c.clip, false,
+                                 [&c](Renderer& r, const Texture& t) {
+                                     r.DrawTexture(t, c.cx, c.cy, c.w, c.h, 0, c.tint);
+                                 }),
+                  0);
     }
 }
 
