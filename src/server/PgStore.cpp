@@ -1,11 +1,13 @@
 #include "server/PgStore.h"
 
+#include "server/Crypto.h"
 #include "server/Week.h"
 
 #include <pqxx/pqxx>
 
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace srv {
 
@@ -80,7 +82,8 @@ const char* const kSchemaV2[] = {
 const std::pair<const char*, const char*> kStatements[] = {
     {"create_player", "INSERT INTO players (id, name, token_hash, banned, created_at_ms) "
                       "VALUES ($1::text, $2::text, $3::text, $4::boolean, $5::bigint)"},
-    {"player_by_token", "SELECT id, name, banned, created_at_ms FROM players WHERE token_hash = $1::text"},
+    {"player_by_token",
+     "SELECT id, name, banned, created_at_ms, token_hash FROM players WHERE token_hash = $1::text"},
     {"find_player", "SELECT id, name, banned, created_at_ms FROM players WHERE id = $1::text"},
     {"rename_player", "UPDATE players SET name = $2::text WHERE id = $1::text"},
     {"lock_player", "SELECT banned, name FROM players WHERE id = $1::text FOR UPDATE"},
@@ -317,7 +320,15 @@ void PgStore::CreatePlayer(const NewPlayer& player) {
 }
 
 std::optional<PlayerRecord> PgStore::PlayerByTokenHash(const std::string& tokenHash) {
-    return ReadOne(*pool_, "finding a token", "player_by_token", PlayerOf, tokenHash);
+    // As the SQLite store does: the row the index found is confirmed in constant time.
+    auto found = ReadOne(
+        *pool_, "finding a token", "player_by_token",
+        [](const pqxx::row& row) {
+            return std::pair{PlayerOf(row), row[4].as<std::string>()};
+        },
+        tokenHash);
+    if (!found || !ConstantTimeEqual(found->second, tokenHash)) return std::nullopt;
+    return found->first;
 }
 
 std::optional<PlayerRecord> PgStore::FindPlayer(const std::string& id) {
