@@ -96,7 +96,7 @@ void DesktopAdNetwork::OnDestroy() {
 void DesktopAdNetwork::Initialise(std::function<void(const AdStartStatus&)> done) {
     if (_starting || _initialised) {
         // Ready already (or about to be): the completion still comes, in a later frame.
-        RunOnGameLoop([this, done = std::move(done)] {
+        RunOnGameLoop([done = std::move(done)] {
             if (done) done(AdStartStatus{});
         });
         return;
