@@ -158,6 +158,16 @@ std::string OneInputChanged(const std::string& text) {
     });
 }
 
+// The recording with its header line that starts with `key` written as `line`.
+std::function<std::string(const std::string&)> HeaderLineAs(std::string key, std::string line) {
+    return [key = std::move(key), line = std::move(line)](const std::string& t) {
+        return EditLines(t, [&](std::vector<std::string>& l) {
+            for (auto& each : l)
+                if (each.rfind(key, 0) == 0) each = line;
+        });
+    };
+}
+
 const Tamper kTampers[] = {
     {"ScoreClaimedHigher", [](const std::string& t) { return t; }, 268, "", "replayed to "},
     {"ResultLineEdited",
@@ -198,23 +208,10 @@ const Tamper kTampers[] = {
      std::nullopt, "", "damaged recording"},
     {"Truncated", [](const std::string& t) { return t.substr(0, t.size() / 2); }, std::nullopt, "",
      "damaged recording"},
-    {"AnotherConfig",
-     [](const std::string& t) {
-         return EditLines(t, [](std::vector<std::string>& l) {
-             for (auto& line : l)
-                 if (line.rfind("config ", 0) == 0) line = "config 0123456789abcdef";
-         });
-     },
-     std::nullopt, "", "recorded with another config"},
+    {"AnotherConfig", HeaderLineAs("config ", "config 0123456789abcdef"), std::nullopt, "",
+     "recorded with another config"},
     // A screen no phone has would ask the replay for a picture of that size.
-    {"OutputOfNoScreen",
-     [](const std::string& t) {
-         return EditLines(t, [](std::vector<std::string>& l) {
-             for (auto& line : l)
-                 if (line.rfind("size ", 0) == 0) line = "size 100000 100000";
-         });
-     },
-     std::nullopt, "", "damaged recording"},
+    {"OutputOfNoScreen", HeaderLineAs("size ", "size 100000 100000"), std::nullopt, "", "damaged recording"},
     {"AnotherPlayersRecording",
      [](const std::string& t) {
          return EditLines(t, [](std::vector<std::string>& l) { l.insert(l.begin() + 2, "player p-alice"); });
