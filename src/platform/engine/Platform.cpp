@@ -32,6 +32,7 @@ namespace {
 struct PlatformState {
     std::string lastUrl;
     int reclaims = 0;
+    bool deferReclaims = false, reclaimPending = false;
     bool headless = true; // set by the engine
 };
 PlatformState& S() {
@@ -79,9 +80,24 @@ std::string Platform::PageAddress() {
 
 void Platform::ReclaimMemory() {
     ++S().reclaims;
+    if (S().deferReclaims)
+        S().reclaimPending = true;
+    else
+        compat::TrimHeap();
+}
+
+void Platform::DeferReclaims(bool defer) {
+    S().deferReclaims = defer;
+    if (!defer) ReclaimIfPending();
+}
+
+void Platform::ReclaimIfPending() {
+    if (!S().reclaimPending) return;
+    S().reclaimPending = false;
     compat::TrimHeap();
 }
 
+bool Platform::ReclaimPending() { return S().reclaimPending; }
 int Platform::ReclaimCount() { return S().reclaims; }
 void Platform::SetHeadless(bool headless) { S().headless = headless; }
 

@@ -14,6 +14,12 @@ class Platform {
     static std::string PageAddress();
     // Hands freed heap memory back to the system (the end of a run absorbs the pause).
     static void ReclaimMemory();
+    // While deferred, ReclaimMemory only notes the request and ReclaimIfPending hands the memory
+    // back: a window loop does it on a frame with room to spare rather than on the busy frame that
+    // ends a run. Ending the deferral reclaims what is pending.
+    static void DeferReclaims(bool defer);
+    static void ReclaimIfPending();
+    static bool ReclaimPending();
     static int ReclaimCount();
     static void SetHeadless(bool headless);
     // False where work must stay on the main thread (a browser page without worker threads).

@@ -30,6 +30,8 @@
 namespace eng {
 namespace {
 constexpr int kMaxStepsPerFrame = 8;
+// A frame whose work took less than this share of its period leaves room for deferred upkeep.
+constexpr double kReclaimWorkShare = 0.4;
 constexpr float kMaxFrameTime = 1.0f / 3.0f; // a long stall is not replayed as many steps
 } // namespace
 
@@ -49,6 +51,7 @@ Engine::~Engine() {
     if (_slowFrames)
         for (const std::string& line : _slowFrames->Lines()) Log::Info(line);
     PageLifecycle::Stop();
+    Platform::DeferReclaims(false);
     _scene.reset(); // every object goes through OnDestroy while the services still exist
     PhysicsSystem::ResetWorld();
     _services.reset(); // their tables are in the store's file
@@ -268,6 +271,10 @@ bool Engine::Frame() {
     const double fixed = _config.fixedDeltaTime;
     FrameBreakdown costs;
     costs.frame = _presented;
+    if (_presented == 0) Platform::DeferReclaims(true);
+    // Handing memory back takes a millisecond or more: not on the frame that asked (a run's end,
+    // busy already) but on one after a frame that left most of its period free.
+    if (_presented > 0 && _lastWorkSeconds < kReclaimWorkShare / _displayRate) Platform::ReclaimIfPending();
     if (_presented == 0) {
         // The first frame has no predecessor: it runs with no time passed.
         Step(0);

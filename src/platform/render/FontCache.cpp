@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <list>
 #include <map>
 #include <unordered_map>
@@ -28,6 +30,13 @@ const char* const kFontDirs[] = {
     "/usr/local/share/fonts",
     "/usr/share/fonts/truetype",
 };
+
+// The file's bytes, or "" when it cannot be read (the font is then opened from its path).
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return in.bad() ? std::string() : bytes;
+}
 
 bool CanOpen(const std::string& path, std::string& error) {
     TTF_Font* font = TTF_OpenFont(path.c_str(), 16);
@@ -57,6 +66,9 @@ struct FontCache::Impl {
 
     TextureMaker makeTexture;
     std::string boldPath; // empty: synthetic bold of the regular font
+    // The files' bytes, read once: a size first used mid-run (a page's first frame) then opens from
+    // memory instead of reading the file again.
+    std::string regularBytes, boldBytes;
     bool ttfStarted = false;
     bool renderFailureLogged = false;
     std::uint64_t useClock = 0;
@@ -92,7 +104,10 @@ struct FontCache::Impl {
         }
         const bool synthetic = bold && boldPath.empty();
         const std::string& path = bold && !synthetic ? boldPath : regularPath;
-        TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+        const std::string& bytes = bold && !synthetic ? boldBytes : regularBytes;
+        TTF_Font* font = bytes.empty()
+                             ? TTF_OpenFont(path.c_str(), size)
+                             : TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, size);
         if (!font) {
             LogRenderFailure("cannot open font '" + path + "' at " + std::to_string(size) + " px");
             return nullptr;
@@ -145,6 +160,8 @@ FontCache::FontCache(TextureMaker makeTexture, std::string regularPath, std::str
         boldPath.clear();
     }
     _impl->boldPath = boldPath == regularPath ? std::string() : boldPath;
+    _impl->regularBytes = ReadWhole(_regularPath);
+    if (!_impl->boldPath.empty()) _impl->boldBytes = ReadWhole(_impl->boldPath);
 }
 
 FontCache::~FontCache() = default;
