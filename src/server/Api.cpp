@@ -228,6 +228,29 @@ std::variant<PlayerRecord, ApiResponse> Authenticate(Store& store, const ApiRequ
     return *player;
 }
 
+// A signed-in player's write: who sent it and its JSON body.
+struct SignedWrite {
+    PlayerRecord player;
+    JsonBody body;
+};
+
+// What every signed-in write checks first, in this order: the token, no query parameters, the
+// player's rate (`limit`), a JSON body of only `fields`. The response of the first check that fails.
+std::variant<SignedWrite, ApiResponse> ReadSignedWrite(Store& store, RateLimiter& limit, const ApiRequest& r,
+                                                       std::initializer_list<std::string_view> fields,
+                                                       const char* tooMany) {
+    auto who = Authenticate(store, r);
+    if (auto* denied = std::get_if<ApiResponse>(&who)) return *denied;
+    PlayerRecord& player = std::get<PlayerRecord>(who);
+    std::string error;
+    if (!CheckParams(r, {}, error)) return Error(400, error);
+    int64_t retry = 0;
+    if (!limit.Allow(player.id, SteadyMs(), retry)) return TooMany(retry, tooMany);
+    auto body = ParseJsonBody(r.body, error);
+    if (!body || !OnlyFields(*body, fields, error)) return Error(400, error);
+    return SignedWrite{std::move(player), std::move(*body)};
+}
+
 } // namespace
 
 ApiResponse Api::CreatePlayer(const ApiRequest& r) {
@@ -252,17 +275,11 @@ ApiResponse Api::CreatePlayer(const ApiRequest& r) {
 }
 
 ApiResponse Api::RenamePlayer(const ApiRequest& r) {
-    auto who = Authenticate(_store, r);
-    if (auto* denied = std::get_if<ApiResponse>(&who)) return *denied;
-    const PlayerRecord& player = std::get<PlayerRecord>(who);
+    auto write = ReadSignedWrite(_store, _submits, r, {"name"}, "too many requests from this player");
+    if (auto* refused = std::get_if<ApiResponse>(&write)) return *refused;
+    const auto& [player, body] = std::get<SignedWrite>(write);
     std::string error;
-    if (!CheckParams(r, {}, error)) return Error(400, error);
-    int64_t retry = 0;
-    if (!_submits.Allow(player.id, SteadyMs(), retry))
-        return TooMany(retry, "too many requests from this player");
-    auto body = ParseJsonBody(r.body, error);
-    if (!body || !OnlyFields(*body, {"name"}, error)) return Error(400, error);
-    auto raw = StringField(*body, "name", error);
+    auto raw = StringField(body, "name", error);
     if (!raw) return Error(400, error);
     auto name = CheckPlayerName(*raw, error);
     if (!name) return Error(400, error);
@@ -273,23 +290,18 @@ ApiResponse Api::RenamePlayer(const ApiRequest& r) {
 }
 
 ApiResponse Api::SubmitRun(const ApiRequest& r) {
-    auto who = Authenticate(_store, r);
-    if (auto* denied = std::get_if<ApiResponse>(&who)) return *denied;
-    const PlayerRecord& player = std::get<PlayerRecord>(who);
+    auto write = ReadSignedWrite(_store, _submits, r, {"run_id", "score", "recording"},
+                                 "too many runs from this player");
+    if (auto* refused = std::get_if<ApiResponse>(&write)) return *refused;
+    const auto& [player, body] = std::get<SignedWrite>(write);
     std::string error;
-    if (!CheckParams(r, {}, error)) return Error(400, error);
-    int64_t retry = 0;
-    if (!_submits.Allow(player.id, SteadyMs(), retry))
-        return TooMany(retry, "too many runs from this player");
-    auto body = ParseJsonBody(r.body, error);
-    if (!body || !OnlyFields(*body, {"run_id", "score", "recording"}, error)) return Error(400, error);
-    auto runId = StringField(*body, "run_id", error);
+    auto runId = StringField(body, "run_id", error);
     if (!runId) return Error(400, error);
     if (!IdText(*runId, kMaxRunId))
         return Error(400, "field 'run_id' must be 1 to 64 characters of letters, digits, '-' and '_'");
-    auto score = IntegerField(*body, "score", 0, kMaxScore, error);
+    auto score = IntegerField(body, "score", 0, kMaxScore, error);
     if (!score) return Error(400, error);
-    auto recording = StringField(*body, "recording", error);
+    auto recording = StringField(body, "recording", error);
     if (!recording) return Error(400, error);
 
     RunRecord run;
