@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -113,6 +115,14 @@ void Platform::LowerThisThreadsPriority() {
 #ifdef __linux__
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
 #endif
+}
+
+void Platform::IdleThisThread() {
+#ifdef __linux__
+    const sched_param none{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) == 0) return;
+#endif
+    LowerThisThreadsPriority();
 }
 
 bool Platform::HasThreads() {

@@ -27,6 +27,11 @@ class Platform {
     // Puts the calling worker thread below the main thread (Linux; elsewhere nothing), so on a busy
     // machine the frames come first and the work in the background waits.
     static void LowerThisThreadsPriority();
+    // Runs the calling worker thread only when its core has nothing else to do (Linux's SCHED_IDLE;
+    // lowered as above where that is refused): a frame that wakes takes the core back at once, where
+    // a lowered priority still lets the worker finish its time slice (4 ms) first when both share a
+    // core. For work that only saves time later and may wait for as long as the machine is busy.
+    static void IdleThisThread();
     // True in a browser page (the WebAssembly build).
     static bool InBrowser();
 };

@@ -44,7 +44,7 @@ std::vector<SvgWorker::Done> SvgWorker::TakeDone() {
 }
 
 void SvgWorker::Run() {
-    Platform::LowerThisThreadsPriority(); // pictures ahead never delay a frame
+    Platform::IdleThisThread(); // pictures ahead never delay a frame
     for (;;) {
         Job job;
         {
