@@ -603,6 +603,10 @@ std::size_t Renderer::MakeGatheredSvgs() {
     return _impl->svgs->MakeGathered();
 }
 
+void Renderer::KeepSvg(const std::string& svgText, int pixelW, int pixelH) {
+    _impl->svgs->Keep(svgText, pixelW, pixelH);
+}
+
 std::shared_ptr<Texture> Renderer::CachedSvgNear(const std::string& svgText, int pixelW, int pixelH,
                                                  bool anyScale) {
     return _impl->svgs->CachedNear(svgText, pixelW, pixelH, anyScale);

@@ -97,6 +97,9 @@ class Renderer {
     void SetPrefetching(bool on);
     bool Prefetching() const;
     bool Prefetch(const std::string& svgText, int pixelW, int pixelH);
+    // Counts the cached Stretch texture of that size (if any) as drawn now, so the cache keeps it
+    // ahead of textures not drawn for longer: for art that is sure to be wanted but not drawn yet.
+    void KeepSvg(const std::string& svgText, int pixelW, int pixelH);
     // Textures the worker made and the cache took, and textures the cache let go (a caller that
     // remembers what it asked for asks again once this changes).
     std::size_t SvgPrefetchedCount() const;

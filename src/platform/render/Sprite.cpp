@@ -15,4 +15,8 @@ bool PrefetchNote::Ask(Renderer& r, const Sprite& sprite, int pixelW, int pixelH
     return true;
 }
 
+void PrefetchNote::Keep(Renderer& r) const {
+    if (_sprite) r.KeepSvg(_sprite->svg, _w, _h);
+}
+
 } // namespace eng

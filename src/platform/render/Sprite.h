@@ -24,6 +24,8 @@ class PrefetchNote {
   public:
     // True when it asked the renderer, false when there was nothing new to ask.
     bool Ask(Renderer& renderer, const Sprite& sprite, int pixelW, int pixelH);
+    // Has the renderer's cache keep what was last asked for (Renderer::KeepSvg).
+    void Keep(Renderer& renderer) const;
 
   private:
     const Sprite* _sprite = nullptr;

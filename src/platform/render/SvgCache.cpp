@@ -360,6 +360,10 @@ bool SvgCache::Prefetch(const std::string& svgText, int pixelW, int pixelH) {
     return true;
 }
 
+void SvgCache::Keep(const std::string& svgText, int pixelW, int pixelH) {
+    if (auto it = _entries.find(KeyOf(svgText, pixelW, pixelH, true)); it != _entries.end()) Use(it->second);
+}
+
 std::shared_ptr<Texture> SvgCache::Load(const std::string& svgText, int pixelW, int pixelH,
                                         std::string_view sourceName, bool stretch) {
     const Key key = KeyOf(svgText, pixelW, pixelH, stretch);

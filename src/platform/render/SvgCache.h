@@ -64,6 +64,7 @@ class SvgCache {
     void SetPrefetching(bool on);
     bool Prefetching() const { return _worker != nullptr; }
     bool Prefetch(const std::string& svgText, int pixelW, int pixelH);
+    void Keep(const std::string& svgText, int pixelW, int pixelH);
 
     void Gather();
     bool Gathering() const { return _gathering != nullptr; }

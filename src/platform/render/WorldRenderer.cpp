@@ -161,8 +161,11 @@ void PrefetchUndrawn(Renderer& r, float ppu) {
     }
     for (auto* p : ComponentList<SpritePreload>::All()) {
         if (asks <= 0) return;
-        if (p->sprite && p->gameObject->ActiveInHierarchy())
-            ask(p->prefetched, *p->sprite, p->scale.x, p->scale.y);
+        if (!p->sprite || !p->gameObject->ActiveInHierarchy()) continue;
+        ask(p->prefetched, *p->sprite, p->scale.x, p->scale.y);
+        // Kept while its object lives: else, never drawn, it would be the first texture the cache
+        // lets go, long before the object brings it.
+        p->prefetched.Keep(r);
     }
 }
 } // namespace

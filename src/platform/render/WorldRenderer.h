@@ -16,9 +16,10 @@ class WorldRenderer {
     // Frames the view's scale must hold before it counts as at rest: until then sprites are scaled
     // from textures already made rather than made at the new size.
     static constexpr int kSettleFrames = 6;
+    // Frames between two passes that ask for pictures ahead (sprites not drawn yet, SpritePreload).
+    static constexpr int kPrefetchEveryFrames = 30;
 
   private:
-    static constexpr int kPrefetchEveryFrames = 30;
     // The last frame's scale; below 0 before the first (which is drawn at rest).
     float _lastPpu = -1;
     // Frames the view's scale has held, up to kSettleFrames. On its way out the game-over pulse

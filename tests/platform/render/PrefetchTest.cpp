@@ -217,6 +217,43 @@ INSTANTIATE_TEST_SUITE_P(Prefetch, UndrawnPrefetch,
                          ::testing::Values(UndrawnCase{"Hidden", false}, UndrawnCase{"Preloaded", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What an object says it will bring is kept while the object lives. Never drawn, it would
+// otherwise be the first texture the cache lets go, and a run's first bomb would be rasterised on
+// its frame after all; it gives way only to what was drawn more recently than it was last asked for.
+TEST_F(PrefetchTest, ArtAnObjectWillBringOutlastsTexturesDrawnLongAgo) {
+    PrefetchingEngine pe(200);
+    Engine& engine = pe.engine;
+    ASSERT_NE(engine.GetRenderer(), nullptr);
+    Renderer& er = *engine.GetRenderer();
+    auto picture = [](const char* fill) {
+        return MakeSprite(fill,
+                          R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                          R"(<rect width="10" height="10" fill=")" +
+                              std::string(fill) + R"("/></svg>)",
+                          3, 2);
+    };
+    const SpriteRef art = picture("#ff0000"), once = picture("#00ff00"), now = picture("#0000ff");
+    er.SetSvgCacheBudget(2 * 60 * 40 * 4); // two of these pictures
+    engine.GetScene().CreateObject("Bringer")->AddComponent<SpritePreload>()->sprite = art;
+    engine.Step(0);
+    for (int i = 0; i < 40; ++i) engine.RenderFrame();
+    ASSERT_TRUE(FramesUntil(er, [&] { return er.SvgPrefetchedCount() == 1; }));
+
+    auto* drawn = engine.GetScene().CreateObject("Drawn")->AddComponent<SpriteRenderer>();
+    drawn->sprite = once;
+    engine.RenderFrame();
+    drawn->enabled = false;
+    for (int i = 0; i < 3 * WorldRenderer::kPrefetchEveryFrames; ++i) engine.RenderFrame();
+    drawn->sprite = now; // the cache is full: one of the two already made must go
+    drawn->enabled = true;
+    engine.RenderFrame();
+
+    const std::size_t made = er.SvgRasterisedCount();
+    engine.GetScene().CreateObject("Brought")->AddComponent<SpriteRenderer>()->sprite = art;
+    engine.RenderFrame();
+    EXPECT_EQ(er.SvgRasterisedCount(), made) << "the art made ahead was let go before it was drawn";
+}
+
 // A page not yet shown has its images and texts made while another is on screen.
 class PagePrefetchTest : public UIFixture {
   protected:
