@@ -23,6 +23,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SpritePreload.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
 #include "powerups/BlastAnimation.h"
@@ -97,10 +98,11 @@ eng::PrefabRef MakeBlockPrefab(const SceneConfig& cfg) {
 }
 
 // A trigger, so that collecting it never holds the head back.
-eng::PrefabRef MakeBallPrefab(const SceneConfig& cfg) {
+eng::PrefabRef MakeBallPrefab(const SceneConfig& cfg, RunArt& art) {
     const NodeIncreaserPowerUpSettings ballCfg = cfg.ball;
     const eng::SpriteRef ballSprite =
         Assets::Sprite("sprites/field/ball.svg", ballCfg.diameter, ballCfg.diameter);
+    art.push_back(ballSprite);
     return eng::MakePrefab("NodeIncreaserPowerUp", [ballCfg, ballSprite](eng::GameObject& root) {
         AddSprite(root, ballSprite, kPickupOrder);
         AddPickupTrigger(root, ballCfg.diameter / 2, ColliderType::ballIncreaser);
@@ -112,12 +114,13 @@ eng::PrefabRef MakeBallPrefab(const SceneConfig& cfg) {
 }
 
 // A halo that is measured, a drop that turns like a coin, a sparkle at start.
-eng::PrefabRef MakeLiquidPrefab(const SceneConfig& cfg) {
+eng::PrefabRef MakeLiquidPrefab(const SceneConfig& cfg, RunArt& art) {
     const float liquidSize = cfg.liquidPowerUp.size;
     const eng::SpriteRef haloSprite =
         Assets::Sprite("sprites/powerups/liquid_halo.svg", liquidSize, liquidSize);
     const eng::SpriteRef dropSprite =
         Assets::Sprite("sprites/powerups/liquid.svg", liquidSize * 0.7f, liquidSize * 0.7f);
+    art.insert(art.end(), {haloSprite, dropSprite});
     return eng::MakePrefab("Diamond", [liquidSize, haloSprite, dropSprite](eng::GameObject& root) {
         AddSprite(root, haloSprite, kPickupOrder);
         AddPickupTrigger(root, liquidSize * 0.4f, ColliderType::liquidPoweUP);
@@ -177,10 +180,11 @@ eng::PrefabRef MakeBlastPrefab(const SceneConfig& cfg, const eng::PrefabRef& bur
 }
 
 // The pickup, its blast area and the burst at each blasted block.
-eng::PrefabRef MakeBombPrefab(const SceneConfig& cfg) {
+eng::PrefabRef MakeBombPrefab(const SceneConfig& cfg, RunArt& art) {
     const eng::PrefabRef blastPrefab = MakeBlastPrefab(cfg, MakeBurstPrefab(cfg));
     const float bombSize = cfg.bomb.size;
     const eng::SpriteRef bombSprite = Assets::Sprite("sprites/powerups/bomb.svg", bombSize, bombSize);
+    art.push_back(bombSprite);
     return eng::MakePrefab("Bomb", [bombSize, bombSprite, blastPrefab](eng::GameObject& root) {
         AddSprite(root, bombSprite, kPickupOrder);
         AddPickupTrigger(root, bombSize * 0.4f, ColliderType::bomb);
@@ -189,13 +193,14 @@ eng::PrefabRef MakeBombPrefab(const SceneConfig& cfg) {
 }
 
 // Solid, so that the head runs into it.
-eng::PrefabRef MakeGameKillerPrefab(const SceneConfig& cfg) {
+eng::PrefabRef MakeGameKillerPrefab(const SceneConfig& cfg, RunArt& art) {
     const GameKillerPowerUPSettings killerCfg = cfg.gameKiller;
     std::vector<eng::SpriteRef> killerFrames;
     killerFrames.reserve(kGameKillerFrames);
     for (int i = 0; i < kGameKillerFrames; ++i)
         killerFrames.push_back(Assets::Sprite("sprites/powerups/gamekiller" + std::to_string(i) + ".svg",
                                               killerCfg.size, killerCfg.size));
+    art.insert(art.end(), killerFrames.begin(), killerFrames.end());
     return eng::MakePrefab("GameKillerPowerUP", [killerCfg, killerFrames](eng::GameObject& root) {
         AddSprite(root, killerFrames.front(), kPickupOrder);
         root.AddComponent<eng::CircleCollider2D>()->radius = killerCfg.size * 0.4f;
@@ -221,11 +226,18 @@ eng::PrefabRef MakeFloatingTextPrefab() {
 // hidden, out of the way.
 void BuildSpawner(SceneBuild& b, const eng::PrefabRef& tilePrefab) {
     const SceneConfig& cfg = b.config;
+    RunArt art;
     const eng::PrefabRef blockPrefab = MakeBlockPrefab(cfg);
-    const eng::PrefabRef ballPrefab = MakeBallPrefab(cfg);
-    const eng::PrefabRef liquidPrefab = MakeLiquidPrefab(cfg);
-    const eng::PrefabRef bombPrefab = MakeBombPrefab(cfg);
-    const eng::PrefabRef killerPrefab = MakeGameKillerPrefab(cfg);
+    const eng::PrefabRef ballPrefab = MakeBallPrefab(cfg, art);
+    const eng::PrefabRef liquidPrefab = MakeLiquidPrefab(cfg, art);
+    const eng::PrefabRef bombPrefab = MakeBombPrefab(cfg, art);
+    const eng::PrefabRef killerPrefab = MakeGameKillerPrefab(cfg, art);
+    const eng::PrefabRef magnetPrefab = MakeMagnetPrefab(cfg, &art);
+    // A run's pickups first show on the frame they come into view: their art, at the size it is
+    // drawn at rest, is made on the renderer's worker while the menu shows, so that frame does not
+    // rasterise it. (The blast is left to the frame: it grows on the head, at the head's scale.)
+    eng::GameObject* runArt = b.scene.CreateObject("RunArt");
+    for (const eng::SpriteRef& sprite : art) runArt->AddComponent<eng::SpritePreload>()->sprite = sprite;
 
     eng::GameObject* measured = b.scene.Instantiate(blockPrefab, {0, -1000, 0});
     measured->name = "PolygonObject";
@@ -237,7 +249,7 @@ void BuildSpawner(SceneBuild& b, const eng::PrefabRef& tilePrefab) {
     spawner->objToSpawn[size_t(ObjType::polygonObstecal)] = blockPrefab;
     spawner->objToSpawn[size_t(ObjType::increaser)] = ballPrefab;
     spawner->objToSpawn[size_t(ObjType::bomb)] = bombPrefab;
-    spawner->objToSpawn[size_t(ObjType::magnet)] = MakeMagnetPrefab(cfg);
+    spawner->objToSpawn[size_t(ObjType::magnet)] = magnetPrefab;
     spawner->objToSpawn[size_t(ObjType::liquidPowerUP)] = liquidPrefab;
     spawner->objToSpawn[size_t(ObjType::gameKiller)] = killerPrefab;
     spawner->backgroundTemplate = tilePrefab;

@@ -3,8 +3,11 @@
 // wired to each other. Each subsystem adds its objects in its own builder, in this order:
 // the log console, flow and sound, the service handlers, snake and camera, field, interface,
 // services.
+#include <vector>
+
 #include "app/SceneConfig.h"
 #include "platform/engine/Prefab.h"
+#include "platform/render/Sprite.h"
 
 namespace eng {
 class Scene;
@@ -48,8 +51,12 @@ void BuildGameScene(eng::Scene& scene, const SceneConfig& config);
 
 // The subsystem builders (each in its own file under app/).
 void BuildFlowObjects(SceneBuild& b);
-// The magnet pickup's template (the field builder hands it to the generator).
-eng::PrefabRef MakeMagnetPrefab(const SceneConfig& config);
+// The art of what a run lays, which no object draws before the run starts: the field builder has
+// it made ahead while the menu shows.
+using RunArt = std::vector<eng::SpriteRef>;
+// The magnet pickup's template (the field builder hands it to the generator); its art goes into
+// `art` when given.
+eng::PrefabRef MakeMagnetPrefab(const SceneConfig& config, RunArt* art = nullptr);
 void BuildSnakeObjects(SceneBuild& b);
 void BuildFieldObjects(SceneBuild& b);
 // The pages, the HUD, the page switcher and the desktop controls; last, over everything else.

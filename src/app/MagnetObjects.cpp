@@ -14,11 +14,12 @@
 #include "powerups/Pulse.h"
 #include "powerups/Rotate.h"
 
-eng::PrefabRef MakeMagnetPrefab(const SceneConfig& cfg) {
+eng::PrefabRef MakeMagnetPrefab(const SceneConfig& cfg, RunArt* art) {
     const MagnetEffectSettings areaCfg = cfg.magnetEffect;
     const eng::SpriteRef icon = Assets::Sprite("sprites/powerups/magnet.svg", 1.0f, 1.0f);
     const eng::SpriteRef reach =
         Assets::Sprite("sprites/powerups/magnet_area.svg", areaCfg.areaWidth, areaCfg.areaHeight);
+    if (art) art->insert(art->end(), {icon, reach});
     auto area = eng::MakePrefab("MagnetEffect", [areaCfg, icon, reach](eng::GameObject& root) {
         // Its reach, drawn faintly over the background and under everything in the field.
         eng::GameObject* visual = root.GetScene().CreateObject("Visual", &root);
