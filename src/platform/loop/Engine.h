@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/Scene.h"
 #include "platform/input/EventPump.h"
 
 namespace eng {
 
 class Renderer;
+class Scene;
 class StepPoses;
 class SlowFrames;
 class Window;
