@@ -9,6 +9,7 @@
 #include "diagnostics/Debugger.h"
 #include "platform/debug/ImGuiLayer.h"
 #include "platform/loop/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 
