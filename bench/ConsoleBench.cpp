@@ -9,7 +9,9 @@
 #include "diagnostics/Debugger.h"
 #include "platform/debug/ImGuiLayer.h"
 #include "platform/loop/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 
 static void BM_ConsoleFrame(benchmark::State& state) {
     eng::Log::SetStderrEnabled(false);

@@ -27,6 +27,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Scene.h"
 #include "platform/render/DrawReplay.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"

@@ -2,6 +2,7 @@
 #include "app/GameScene.h"
 #include "diagnostics/Debugger.h"
 #include "platform/loop/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 
 void BuildDebugObjects(SceneBuild& b) {

@@ -12,6 +12,7 @@
 #include "app/RunRecorder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/loop/Engine.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "flow/PlayerPrefManager.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "ui/SnakeInShop.h"
 

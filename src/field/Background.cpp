@@ -1,7 +1,5 @@
 #include "field/Background.h"
 
-#include "flow/GameData.h"
-#include "flow/GamePlayManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 

@@ -3,7 +3,7 @@
 // width once, puts the camera home at every run start, and after all updates lifts it to keep a
 // fixed vertical offset from the snake head: it never moves down or sideways by itself.
 // Also holds `isStopped`, the flag with which the snake's climb is halted while it pays a block.
-#include "platform/config/Schema.h"
+#include "field/CameraScriptSettings.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
@@ -12,17 +12,6 @@
 namespace eng {
 class Camera;
 }
-
-// Designer settings.
-struct CameraScriptSettings {
-    // Camera y = head y + this, once the head is high enough (world units; negative: the camera
-    // centre below the head).
-    float gapBetweenSnakeAndCameraInY = -10;
-    // The first background tile's size, world units; its width is the world's width.
-    float backgroundWidth = 9;
-    float backgroundHeight = 16;
-};
-const eng::Schema<CameraScriptSettings>& CameraScriptSettingsSchema();
 
 class CameraScript : public eng::Behaviour, public CameraScriptSettings {
   public:

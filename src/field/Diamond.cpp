@@ -1,6 +1,5 @@
 #include "field/Diamond.h"
 
-#include "flow/GameData.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/ParticleSystem.h"

@@ -2,8 +2,8 @@
 // The liquid power-up pickup (generator type liquidPowerUP, tag liquidPoweUP): collecting it grants
 // safe mode, which the head does. The pickup plays its effect from start and removes itself once its
 // top edge is below the bottom of the screen; it goes with its tile at game over.
+#include "field/DiamondSettings.h"
 #include "field/FieldObject.h"
-#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -11,12 +11,6 @@
 namespace eng {
 class ParticleSystem;
 }
-
-// Designer settings of the pickup template.
-struct DiamondSettings {
-    float size = 1.0f; // sprite and trigger, world units
-};
-const eng::Schema<DiamondSettings>& DiamondSettingsSchema();
 
 class Diamond : public FieldObject {
   public:

@@ -4,7 +4,6 @@
 
 #include "field/GameCollider.h"
 #include "field/Spawner.h"
-#include "flow/GameData.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"

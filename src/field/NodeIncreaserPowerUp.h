@@ -7,7 +7,7 @@
 // ball switches its collider off (the head can no longer collect it), steps towards the area each
 // frame and is credited to the snake when it arrives within 0.3 units or the area is gone.
 #include "field/FieldObject.h"
-#include "platform/config/Schema.h"
+#include "field/NodeIncreaserPowerUpSettings.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -16,13 +16,6 @@ namespace eng {
 class Collider2D;
 class TextMesh;
 } // namespace eng
-
-// Designer settings of the ball template.
-struct NodeIncreaserPowerUpSettings {
-    float diameter = 0.8f;  // sprite and circle, world units
-    float textSize = 0.42f; // line height of the number, world units
-};
-const eng::Schema<NodeIncreaserPowerUpSettings>& NodeIncreaserPowerUpSettingsSchema();
 
 class NodeIncreaserPowerUp : public FieldObject {
   public:

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "field/Spawner.h"
-#include "flow/GameData.h"
+#include "flow/GameDataSettings.h"
 #include "platform/config/ConfigFile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "flow/GameData.h"
-#include "flow/GamePlayManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"

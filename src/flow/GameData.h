@@ -2,24 +2,10 @@
 // The numbers of a run that several subsystems share: the score with its change notification, the
 // diamond balance, the generator's starting ranges and the screen's world edges (refreshed every
 // frame while a run is not over). Also the measuring operation SizeOfObj.
-#include "platform/config/Schema.h"
+#include "flow/GameDataSettings.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
-
-// Designer settings: the starting values of each run's generator ranges.
-struct GameDataSettings {
-    int minNumberOnBlock = 1;
-    int maxNumberOnBlock = 6;
-    int changeInMinNumberOnBlock = 1;
-    int changeInMaxNumberOnBlock = 10;
-    int ChangeAfterScreen = 4;
-    int minNumberOnIncreaser = 1;
-    int maxNumberOnIncreaser = 6;
-    // Diamonds paid when a run ends, for each screen it reached after the first; 0 pays nothing.
-    int diamondsPerScreen = 5;
-};
-const eng::Schema<GameDataSettings>& GameDataSettingsSchema();
 
 using ScoreChangedAction = std::function<void()>;
 

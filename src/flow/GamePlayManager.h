@@ -5,7 +5,7 @@
 // power-up.
 #include <functional>
 
-#include "platform/config/Schema.h"
+#include "flow/GamePlayManagerSettings.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
@@ -17,16 +17,6 @@ namespace eng {
 class Camera;
 class TextMesh;
 } // namespace eng
-
-// Designer settings.
-struct GamePlayManagerSettings {
-    float startingSpeed = 4.0f; // world units per second, up is positive
-    float maxSpeed = 9.0f;
-    float speedChangeAtEachScreen = 0.25f;  // added by the generator at each new screen
-    float waitTimeForGameOver = 1.6f;       // seconds of the game-over shake
-    float effectTimeForContinueGame = 3.0f; // seconds of safe mode (and scoring grace) after a continue
-};
-const eng::Schema<GamePlayManagerSettings>& GamePlayManagerSettingsSchema();
 
 using OnPlayModeAction = std::function<void()>;
 using OnGameOverAction = std::function<void()>;

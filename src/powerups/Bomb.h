@@ -3,18 +3,12 @@
 // (BombEffect) riding ahead of the head, and the pickup goes. Also removed at game over and once
 // its top edge is below the bottom of the screen.
 #include "field/FieldObject.h"
-#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Prefab.h"
-
-// Designer settings of the pickup template.
-struct BombSettings {
-    float size = 1.0f; // sprite and trigger, world units
-};
-const eng::Schema<BombSettings>& BombSettingsSchema();
+#include "powerups/BombSettings.h"
 
 class Bomb : public FieldObject {
   public:

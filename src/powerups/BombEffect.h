@@ -6,26 +6,17 @@
 //
 // The area is a box trigger on a dynamic body of its own (contacts need a dynamic body; the blocks
 // are static), moved to head + gap every physics step and placed there every frame.
-#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Prefab.h"
+#include "powerups/BombEffectSettings.h"
 
 namespace eng {
 class BoxCollider2D;
 class Rigidbody2D;
 } // namespace eng
-
-// Designer settings of the blast-area template.
-struct BombEffectSettings {
-    float lifeTime = 3.0f;   // seconds of game time
-    bool isFirstBomb = true; // while true every blasted block plays the blast sound
-    float areaWidth = 3.2f;  // trigger box, world units
-    float areaHeight = 1.6f;
-};
-const eng::Schema<BombEffectSettings>& BombEffectSettingsSchema();
 
 class BombEffect : public eng::Behaviour, public BombEffectSettings {
   public:

@@ -7,22 +7,14 @@
 #include <vector>
 
 #include "field/FieldObject.h"
-#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Sprite.h"
+#include "powerups/GameKillerPowerUPSettings.h"
 
 namespace eng {
 class SpriteRenderer;
 }
-
-// Designer settings of the hazard template.
-struct GameKillerPowerUPSettings {
-    float secondForSpriteChange = 0.12f; // seconds of game time each frame stays on screen
-    int currentSpriteIndex = 0;          // frame the animation starts from (modulo the frame count)
-    float size = 1.3f;                   // sprite and collider, world units
-};
-const eng::Schema<GameKillerPowerUPSettings>& GameKillerPowerUPSettingsSchema();
 
 class GameKillerPowerUP : public FieldObject, public GameKillerPowerUPSettings {
   public:

@@ -2,24 +2,16 @@
 // The magnet's attraction area: a box trigger tagged magnetEffect riding `gapBetWeenPlayer` ahead of
 // the snake head for `lifeTime` seconds of game time, while a HUD bar with its icon runs down. Balls
 // that enter it pull themselves in. All live areas share one bar index.
-#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Sprite.h"
+#include "powerups/MagnetEffectSettings.h"
 
 namespace eng {
 class BoxCollider2D;
 class Rigidbody2D;
 } // namespace eng
-
-// Designer settings of the attraction-area template.
-struct MagnetEffectSettings {
-    float lifeTime = 6.0f;  // seconds of game time
-    float areaWidth = 7.0f; // trigger box, world units
-    float areaHeight = 5.0f;
-};
-const eng::Schema<MagnetEffectSettings>& MagnetEffectSettingsSchema();
 
 class MagnetEffect : public eng::Behaviour, public MagnetEffectSettings {
   public:

@@ -10,31 +10,18 @@
 // contact go through the same dispatch, so a pickup made a trigger never holds the head back.
 #include <vector>
 
-#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/input/Input.h"
+#include "snake/SnakeSettings.h"
 
 namespace eng {
 class Rigidbody2D;
 class SpriteRenderer;
 class TextMesh;
 } // namespace eng
-
-// Designer settings.
-struct SnakeSettings {
-    // World units per second of sideways movement per pixel of finger movement per frame, the
-    // pixels measured at the play area's reference width (Screen::kReferenceWidth, the width this
-    // was tuned at): the same finger movement steers the same on every screen.
-    float slidingSpeed = 1.0f;
-    // Per second: how fast the head turns back upright; the body nodes' sideways follow rate.
-    float followingSpeed = 15.0f;
-    // x, y, z offset of the count text from the head, world units; applied once at start.
-    std::vector<float> textGap{0.0f, 0.75f, 0.0f};
-};
-const eng::Schema<SnakeSettings>& SnakeSettingsSchema();
 
 class Snake : public eng::Behaviour, public SnakeSettings {
   public:

@@ -6,20 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/config/Schema.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Object.h"
+#include "ui/SnakeInShopSettings.h"
 
 namespace eng {
 class UIText;
 }
-
-// Designer settings: the prices of skins 1, 2, 3 … in diamonds (skin 0 is everyone's from the start).
-struct SnakeInShopSettings {
-    static constexpr int kSkinsForSale = 4;
-    std::vector<int> snakeValue{150, 250, 450, 700};
-};
-const eng::Schema<SnakeInShopSettings>& SnakeInShopSettingsSchema();
 
 class SnakeInShop : public eng::Behaviour {
   public:

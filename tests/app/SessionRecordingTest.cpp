@@ -22,6 +22,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/input/TextEntry.h"
 #include "platform/loop/Engine.h"

@@ -16,7 +16,7 @@
 #include <exception>
 #include <vector>
 
-#include "platform/engine/Object.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/compat/Coroutine.h"
 
 namespace eng {

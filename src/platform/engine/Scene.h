@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/Prefab.h"
+#include "platform/engine/Ref.h"
 
 namespace eng {
 
 class Behaviour;
+class Component;
+class GameObject;
 
 class Scene {
   public:
@@ -39,9 +42,10 @@ class Scene {
     void Destroy(Component* component);
 
     GameObject* Find(const std::string& name) const; // depth-first over every object
-    // Every component of type T on live objects, depth-first in creation order.
-    template <class T> void FindAll(std::vector<T*>& out) const {
-        for (auto& r : _roots) r->GetComponentsInChildren<T>(out);
+    // Every component of type T on live objects, depth-first in creation order. Needs GameObject.h
+    // (Node is a template parameter so that this header does not).
+    template <class T, class Node = GameObject> void FindAll(std::vector<T*>& out) const {
+        for (const auto& r : _roots) static_cast<const Node&>(*r).template GetComponentsInChildren<T>(out);
     }
     // Every live component whose type is exactly T, in creation order; cheap enough for every frame.
     template <class T> const std::vector<Component*>& OfExactType() const {

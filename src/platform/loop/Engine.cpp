@@ -10,6 +10,7 @@
 #include "platform/engine/ComponentList.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/loop/PageLifecycle.h"

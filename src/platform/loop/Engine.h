@@ -11,13 +11,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/engine/Scene.h"
 #include "platform/input/EventPump.h"
 
 namespace eng {
 
 class Renderer;
+class Scene;
 class StepPoses;
 class SlowFrames;
 class Window;
