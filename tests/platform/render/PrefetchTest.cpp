@@ -233,7 +233,7 @@ TEST_F(PrefetchTest, ArtAnObjectWillBringOutlastsTexturesDrawnLongAgo) {
                           3, 2);
     };
     const SpriteRef art = picture("#ff0000"), once = picture("#00ff00"), now = picture("#0000ff");
-    er.SetSvgCacheBudget(2 * 60 * 40 * 4); // two of these pictures
+    er.SetSvgCacheBudget(std::size_t{2} * 60 * 40 * 4); // two of these pictures
     engine.GetScene().CreateObject("Bringer")->AddComponent<SpritePreload>()->sprite = art;
     engine.Step(0);
     for (int i = 0; i < 40; ++i) engine.RenderFrame();
